@@ -1,0 +1,18 @@
+# Flags every pachisim target gets through the interface target
+# pachisim::flags. Results must be bit-exact in every build: no contraction
+# into fused multiply-adds, no fast math, SSE2 arithmetic on x86.
+add_library(pachisim_flags INTERFACE)
+add_library(pachisim::flags ALIAS pachisim_flags)
+
+target_compile_options(pachisim_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+  -ffp-contract=off -fno-fast-math)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  target_compile_options(pachisim_flags INTERFACE -msse2 -mfpmath=sse)
+endif()
+
+option(PACHISIM_WERROR "Treat warnings as errors" OFF)
+if(PACHISIM_WERROR)
+  target_compile_options(pachisim_flags INTERFACE -Werror)
+endif()

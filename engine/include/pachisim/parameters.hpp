@@ -1,0 +1,55 @@
+// Run parameters: the eight texts a player types, the rules that turn them
+// into numbers, and the eight validation rules with their messages.
+// Texts are bytes; messages are UTF-8. Nothing here fails or throws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pachisim {
+
+// The eight field texts in field order: exchange rate, spin rate, balls per
+// round, support ball delta, play hours, saved balls, carry-over, day count.
+struct ParameterTexts {
+    std::array<std::string, 8> texts;
+};
+
+// The eight validated inputs of one run.
+struct RunParameters {
+    double exchangeRate = 0;      // yen per ball, (0, 4]
+    double spinRate = 0;          // spins per 1000 yen, > 15, may be +inf
+    double ballsPerRound = 0;     // balls per jackpot round, [0, 200]
+    double supportBallDelta = 0;  // balls per supported spin, [-10, 10]
+    double playHours = 0;         // hours a day, (0, 20]
+    double savedBalls = 0;        // saved balls each day, >= 0, may be +inf
+    std::int32_t carryOver = 0;   // 1: a running chain is played out at closing
+    std::int32_t dayCount = 0;    // days, [1, 1000]
+};
+
+// The form's initial texts, which are the program's defaults.
+ParameterTexts defaultParameterTexts();
+
+// Decimal rule: the double nearest to the leading decimal number of `text`
+// (sign, digits, '.', exponent letter e/E/d/D); 0 when there is none.
+double parseDecimalText(std::string_view text);
+
+// Integer rule: the leading signed decimal integer of `text`, saturated to
+// the 32-bit signed range; 0 when there is none.
+std::int32_t parseIntegerText(std::string_view text);
+
+// Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8.
+RunParameters parseRunParameters(const ParameterTexts& texts);
+
+// The message (UTF-8) of the first rule that `parameters` fail, or none.
+std::optional<std::string_view> validateRunParameters(const RunParameters& parameters);
+
+// Index (0-7) of the first rule that fails, or none; same order as above.
+std::optional<int> firstFailingRule(const RunParameters& parameters);
+
+// The message (UTF-8) of rule `index` (0-7).
+std::string_view ruleMessage(int index);
+
+}  // namespace pachisim

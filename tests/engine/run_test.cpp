@@ -1,0 +1,127 @@
+#include "pachisim/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pachisim {
+namespace {
+
+TEST(SummarizeRun, TallyExample) {
+    RunTally tally;
+    tally.firstHits = 3;
+    tally.totalPayoutBalls = 4000;
+    tally.longestChain = 5;
+    tally.bestWin = 12345.75;
+    tally.maxInvestment = 20000.5;
+    tally.sumInvestment = 100001;
+    tally.sumNetGain = -70001;
+    EXPECT_EQ(summarizeRun(tally, 10), (RunResults{5, 1333, 12345, 10000, 20000, -7000}));
+}
+
+TEST(SummarizeRun, NoFirstHitAndTruncationTowardZero) {
+    RunTally tally;
+    tally.sumNetGain = -0.5;
+    tally.totalPayoutBalls = -18870;
+    EXPECT_EQ(summarizeRun(tally, 1), (RunResults{0, 0, 0, 0, 0, 0}));
+    tally.firstHits = 21;
+    EXPECT_EQ(summarizeRun(tally, 1).averagePayout, -898);
+}
+
+TEST(TruncateToInt32, Values) {
+    EXPECT_EQ(truncateToInt32(1234.99), 1234);
+    EXPECT_EQ(truncateToInt32(-1234.9), -1234);
+    EXPECT_EQ(truncateToInt32(-0.5), 0);
+    EXPECT_EQ(truncateToInt32(1e300), 2147483647);
+    EXPECT_EQ(truncateToInt32(-1e300), -2147483647 - 1);
+}
+
+TEST(RecordDay, MaximaOnlyOnStrictlyGreater) {
+    RunTally tally;
+    recordDay(tally, DayOutcome{0, 0, 500, -500});
+    EXPECT_EQ(tally.bestWin, 0);
+    EXPECT_EQ(tally.maxInvestment, 500);
+    recordDay(tally, DayOutcome{0, 0, 500, 300});
+    recordDay(tally, DayOutcome{0, 0, 400, 300});
+    EXPECT_EQ(tally.bestWin, 300);
+    EXPECT_EQ(tally.maxInvestment, 500);
+    EXPECT_EQ(tally.sumInvestment, 1400);
+    EXPECT_EQ(tally.sumNetGain, 100);
+}
+
+RunParameters fromValues(double exchangeRate, double spinRate, double ballsPerRound, double supportBallDelta,
+                         double playHours, double savedBalls, std::int32_t carryOver, std::int32_t dayCount) {
+    return RunParameters{exchangeRate, spinRate, ballsPerRound, supportBallDelta,
+                         playHours,    savedBalls, carryOver,   dayCount};
+}
+
+// Whole runs seeded with 5489; the reference figures of the machine.
+struct WholeRun { RunParameters parameters; RunResults results; };
+
+const std::vector<WholeRun>& wholeRuns() {
+    static const std::vector<WholeRun> runs = {
+        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000), {35, 1905, 100059, 17953, 80000, 9821}},
+        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000), {35, 1879, 102318, 18577, 92000, 8561}},
+        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 1), {16, 2378, 32172, 5863, 5863, 32172}},
+        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 0, 1), {10, 1977, 15345, 5863, 5863, 15345}},
+        {fromValues(4.0, 20.0, 0, -10, 2, 0, 0, 10), {14, -898, 0, 21650, 24000, -23390}},
+        {fromValues(3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1), {0, 0, 0, 500, 500, -500}},
+    };
+    return runs;
+}
+
+TEST(RunSimulation, WholeRunsSeeded5489) {
+    for (const WholeRun& run : wholeRuns()) {
+        SCOPED_TRACE(run.parameters.dayCount);
+        RandomSource source;
+        source.seed(5489);
+        EXPECT_EQ(runSimulation(run.parameters, source), run.results);
+    }
+}
+
+TEST(RunSimulation, FifthRowTally) {
+    RandomSource source;
+    source.seed(5489);
+    const RunTally tally = playRun(wholeRuns()[4].parameters, source);
+    EXPECT_EQ(tally.totalPayoutBalls, -18870);
+    EXPECT_EQ(tally.firstHits, 21);
+}
+
+TEST(RunSimulation, SameSeedSameFigures) {
+    const RunParameters p = wholeRuns()[0].parameters;
+    RandomSource a;
+    a.seed(99);
+    RandomSource b;
+    b.seed(12345);
+    runSimulation(p, b);
+    b.seed(99);
+    EXPECT_EQ(runSimulation(p, a), runSimulation(p, b));
+}
+
+TEST(PlayRun, ObserverSeesEveryDayAndChangesNothing) {
+    const RunParameters p = fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 50);
+    RandomSource plain;
+    plain.seed(7);
+    const RunTally expected = playRun(p, plain);
+    RandomSource observed;
+    observed.seed(7);
+    std::vector<DayReport> days;
+    const RunTally tally = playRun(p, observed, [&](const DayReport& d) { days.push_back(d); });
+    EXPECT_EQ(tally.sumNetGain, expected.sumNetGain);
+    EXPECT_EQ(tally.totalPayoutBalls, expected.totalPayoutBalls);
+    ASSERT_EQ(days.size(), 50u);
+    double firstHits = 0, netGain = 0, longest = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        EXPECT_EQ(days[i].day, static_cast<std::int32_t>(i + 1));
+        EXPECT_GE(days[i].spins, 3000);
+        firstHits += days[i].firstHits;
+        netGain += days[i].outcome.dayNetGain;
+        longest = std::max(longest, days[i].longestChain);
+    }
+    EXPECT_EQ(firstHits, tally.firstHits);
+    EXPECT_EQ(netGain, tally.sumNetGain);
+    EXPECT_EQ(longest, tally.longestChain);
+}
+
+}  // namespace
+}  // namespace pachisim
