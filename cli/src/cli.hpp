@@ -1,0 +1,15 @@
+// The pachisim command line: one entry point that parses the arguments,
+// runs the command and writes its output, for main() and for tests.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace pachisim::cli {
+
+// Runs `pachisim` with `args` (without the program name); returns the exit
+// code: 0 success, 1 a parameter broke a rule, 2 a usage error.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace pachisim::cli

@@ -1,0 +1,134 @@
+#include "cli.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pachisim::cli {
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// The machine's reference figures, seeded with 5489, through the command line.
+TEST(RunCommand, WholeRunsSeeded5489AsJson) {
+    struct Case { std::vector<std::string> args; std::vector<int> figures; };
+    const Case cases[] = {
+        {{}, {35, 1905, 100059, 17953, 80000, 9821}},
+        {{"--carry-over=0"}, {35, 1879, 102318, 18577, 92000, 8561}},
+        {{"--days=1"}, {16, 2378, 32172, 5863, 5863, 32172}},
+        {{"--carry-over=0", "--days=1"}, {10, 1977, 15345, 5863, 5863, 15345}},
+        {{"--exchange-rate=4.0", "--balls-per-round=0", "--support-delta=-10", "--play-hours=2",
+          "--saved-balls=0", "--carry-over=0", "--days=10"},
+         {14, -898, 0, 21650, 24000, -23390}},
+        {{"--play-hours", "0.004", "--saved-balls", "0", "--carry-over", "0", "--days", "1"},
+         {0, 0, 0, 500, 500, -500}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", "--seed=5489", "--format=json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = run(args);
+        SCOPED_TRACE(o.out);
+        ASSERT_EQ(o.code, 0);
+        EXPECT_EQ(o.err, "");
+        const auto json = nlohmann::json::parse(o.out);
+        EXPECT_EQ(json["seed"], 5489);
+        const auto& r = json["results"];
+        const std::vector<int> figures{r["longestChain"], r["averagePayout"], r["bestWin"],
+                                       r["averageInvestment"], r["maxInvestment"], r["averageNetGain"]};
+        EXPECT_EQ(figures, c.figures);
+    }
+}
+
+TEST(RunCommand, JsonHasParametersAndKeyOrder) {
+    const Outcome o = run({"run", "--seed=1", "--format=json", "--spin-rate=1e999", "--days=2"});
+    ASSERT_EQ(o.code, 0);
+    const auto json = nlohmann::ordered_json::parse(o.out);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"seed", "parameters", "results"}));
+    EXPECT_EQ(json["parameters"]["spinRate"], "Infinity");
+    EXPECT_EQ(json["parameters"]["exchangeRate"], 3.0);
+    EXPECT_EQ(json["parameters"]["dayCount"], 2);
+}
+
+TEST(RunCommand, BrokenRuleGivesItsMessageAndExitCode1) {
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"--support-delta=-10.5"}, "時短増減：－１０～１０の間の数字を半角で入力してください\n"},
+        {{"--spin-rate=15"}, "回転率：１５より大きい数字を半角で入力してください\n"},
+        {{"--exchange-rate=", "--days=0"}, "換金率：0<換金率≦4の数字を半角で入れてください\n"},  // first rule only
+        {{"--days=99999999999"}, "日数：１～１０００の整数を半角で入力してください\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", "--seed=1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.message);
+    }
+}
+
+TEST(RunCommand, UsageErrorsExitWith2AndAHint) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "--bogus"},                 // unknown option
+        {"run", "--days"},                  // missing value
+        {"run", "--seed=-1"},               // negative seed
+        {"run", "--seed=4294967296"},       // beyond 32 bits
+        {"run", "--seed=12x"},              // not a number
+        {"run", "--seed="},                 // empty seed
+        {"run", "--format=xml"},            // unknown format
+        {"walk"},                           // unknown command
+        {},                                 // no command
+    };
+    for (const auto& args : cases) {
+        const Outcome o = run(args);
+        SCOPED_TRACE(o.err);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("--help"), std::string::npos);
+    }
+}
+
+TEST(RunCommand, SeedLimitsAndDefaultSeedIsShown) {
+    EXPECT_EQ(run({"run", "--seed=4294967295", "--days=1"}).code, 0);
+    EXPECT_EQ(run({"run", "--seed=0", "--days=1"}).code, 0);
+    const Outcome o = run({"run", "--days=1", "--format=json"});
+    ASSERT_EQ(o.code, 0);
+    EXPECT_TRUE(nlohmann::json::parse(o.out)["seed"].is_number_unsigned());
+}
+
+TEST(RunCommand, TextShowsSeedParametersAndFigures) {
+    const Outcome o = run({"run", "--seed=5489", "--days=1"});
+    ASSERT_EQ(o.code, 0);
+    for (const char* piece : {"seed 5489", "--seed=5489", "換金率", "回／千円", "最大連チャン", "32172", "平均収支"})
+        EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
+}
+
+TEST(Cli, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("run"), std::string::npos);
+    const Outcome runHelp = run({"run", "--help"});
+    EXPECT_EQ(runHelp.code, 0);
+    EXPECT_NE(runHelp.out.find("--spin-rate"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("pachisim ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pachisim::cli
