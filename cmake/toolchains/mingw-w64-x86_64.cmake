@@ -1,12 +1,13 @@
-# Cross-build for 64-bit Windows with Debian's mingw-w64 toolchain, win32
-# thread model throughout. Executables link libgcc and libstdc++ statically,
-# so they need no DLL beyond those of Windows itself; they run under Wine.
+# Cross-build for 64-bit Windows with Debian's mingw-w64 toolchain, posix
+# thread model throughout (GoogleTest needs std::mutex). Executables link
+# libgcc, libstdc++ and winpthreads statically, so they need no DLL beyond
+# those of Windows itself. Test programs run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(PACHISIM_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${PACHISIM_MINGW_TRIPLET}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${PACHISIM_MINGW_TRIPLET}-g++-win32)
+set(CMAKE_C_COMPILER ${PACHISIM_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PACHISIM_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${PACHISIM_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PACHISIM_MINGW_TRIPLET})
@@ -17,7 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(PACHISIM_WINE wine)
   if(PACHISIM_WINE)
