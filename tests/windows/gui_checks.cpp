@@ -412,14 +412,30 @@ struct RunCase {
 
 std::wstring repeated(wchar_t c, std::size_t count) { return std::wstring(count, c); }
 
+// Sends a message and waits for its answer, at most a minute: a press that
+// shows a message box instead of running would never be answered.
+std::optional<LRESULT> sendWithTimeLimit(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, &result) == 0) return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+std::optional<LRESULT> pressStart(const Target& target) {
+    return sendWithTimeLimit(control(target, kStartButtonId), BM_CLICK, 0, 0);
+}
+
 // Presses the start button and checks the six figures against the engine
 // for every seed that the millisecond clock showed during the press.
 void pressAndCheckFigures(const Target& target, const std::string& name, const RunParameters& parameters,
-                          const std::function<LRESULT()>& press) {
+                          const std::function<std::optional<LRESULT>()>& press) {
     const std::uint32_t before = timeGetTime();
-    const LRESULT result = press();
+    const std::optional<LRESULT> result = press();
     const std::uint32_t after = timeGetTime();
-    expectEqual(name + ": the command returns", result, LRESULT{0});
+    if (!result) {
+        report(false, name + ": the press is answered within a minute");
+        return;
+    }
+    expectEqual(name + ": the command returns", *result, LRESULT{0});
     const std::array<std::wstring, 6> shown = resultTexts(target);
     const std::optional<std::uint32_t> seed = seedThatShows(parameters, before, after, shown);
     report(seed.has_value(), name + ": figures " + joined(shown) + " are the run of seed " +
@@ -448,7 +464,7 @@ void checkStartCommand(const std::wstring& program) {
          {3, 20, 71, 0, 12, 2500, 1, 1}},
     };
     std::array<std::wstring, 6> previous = resultTexts(target);
-    expectEqual("result fields before the first run", joined(previous), std::string("     "));
+    report(previous == std::array<std::wstring, 6>{}, "result fields empty before the first run");
     for (const RunCase& c : cases) {
         if (c.texts) {
             setInputTexts(target, *c.texts);
@@ -460,22 +476,22 @@ void checkStartCommand(const std::wstring& program) {
             expectEqual(std::string(c.name) + ": results unchanged by typing", joined(resultTexts(target)),
                         joined(previous));
         }
-        pressAndCheckFigures(target, c.name, c.parameters,
-                             [&] { return SendMessageW(button, BM_CLICK, 0, 0); });
+        pressAndCheckFigures(target, c.name, c.parameters, [&] { return pressStart(target); });
         previous = resultTexts(target);
     }
 
     // The command runs whatever the notification code; other identifiers do nothing.
     setInputTexts(target, oneDay);
     pressAndCheckFigures(target, "WM_COMMAND 1000 with a double-click code", {3, 20, 71, 0, 12, 2500, 0, 1}, [&] {
-        return SendMessageW(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_DOUBLECLICKED),
-                            reinterpret_cast<LPARAM>(button));
+        return sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_DOUBLECLICKED),
+                                 reinterpret_cast<LPARAM>(button));
     });
     previous = resultTexts(target);
     for (int id : {1001, 1009, 1014, 1020, 0}) {
         const std::string name = "WM_COMMAND " + std::to_string(id);
         expectEqual(name + " returns 0",
-                    SendMessageW(target.window, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0), LRESULT{0});
+                    sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0).value_or(-1),
+                    LRESULT{0});
         expectEqual(name + " changes no result", joined(resultTexts(target)), joined(previous));
         report(findMessageBox(target.thread, 0) == nullptr, name + " shows no message box");
     }
@@ -512,7 +528,7 @@ void checkBadFields(const std::wstring& program) {
     // Figures from a good run first, so that "unchanged" has something to keep.
     const std::array<std::wstring, 8> good = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"0", L"1"};
     setInputTexts(target, good);
-    SendMessageW(button, BM_CLICK, 0, 0);
+    pressStart(target);
     const std::array<std::wstring, 6> before = resultTexts(target);
     report(!before[0].empty(), "a good run fills the result fields: " + joined(before));
 
@@ -634,7 +650,7 @@ void stepLaunch(const std::wstring& program, bool press) {
     Target target;
     if (!launch(program, target)) return;
     if (press) {
-        SendMessageW(control(target, kStartButtonId), BM_CLICK, 0, 0);
+        pressStart(target);
         report(!windowText(control(target, kFirstResultId)).empty(), "the run shows figures: " + joined(resultTexts(target)));
     }
     POINT origin{0, 0};
