@@ -5,8 +5,8 @@
 // PROGRAM is the Windows path of pachisim.exe. Each case starts its own copy
 // and closes it, except the steps that the driver script strings together
 // around a screenshot or a processor-time measurement:
-//   launch        start a copy and leave it running
-//   launch-run    start a copy, press start once, print the client origin
+//   launch        start a copy and leave it running; print where the window is
+//   launch-run    start a copy, press start once; print where the window is
 //   close         close the running copy and check its exit code
 // Prints one line per check; the exit code is the number of failed checks.
 
