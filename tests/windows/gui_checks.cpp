@@ -225,7 +225,7 @@ void closeAndExpectExitCodeZero(HANDLE process, HWND window) {
 // ----------------------------------------------------------------------------
 // What the form should be
 
-struct ControlSpec {
+struct ExpectedControl {
     int id;
     const wchar_t* className;
     unsigned long style;
@@ -235,7 +235,7 @@ struct ControlSpec {
 
 constexpr unsigned long kButton = 0x50000000, kEdit = 0x50800002, kStatic = 0x50000000;
 
-const ControlSpec kControls[43] = {
+const ExpectedControl kControls[43] = {
     {1000, L"Button", kButton, L"シミュレーション開始！", 40, 195, 400, 40},
     {1001, L"Edit", kEdit, L"3.0", 105, 20, 50, 22},
     {1002, L"Edit", kEdit, L"20.0", 320, 20, 50, 22},
@@ -380,24 +380,24 @@ void checkControls(const std::wstring& program) {
     GetGUIThreadInfo(target.thread, &gui);
 
     for (std::size_t i = 0; i < 43; ++i) {
-        const ControlSpec& spec = kControls[i];
+        const ExpectedControl& expected = kControls[i];
         const HWND child = children[i];  // in creation order
-        const std::string name = "control " + std::to_string(spec.id);
-        expectEqual(name + " identifier", GetDlgCtrlID(child), spec.id);
-        report(sameClass(child, spec.className), name + " class " + utf8(className(child)));
+        const std::string name = "control " + std::to_string(expected.id);
+        expectEqual(name + " identifier", GetDlgCtrlID(child), expected.id);
+        report(sameClass(child, expected.className), name + " class " + utf8(className(child)));
         auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
         // An edit control keeps WS_BORDER to itself and draws that border.
         if (sameClass(child, L"Edit")) style |= WS_BORDER;
-        expectBits(name + " style", style, spec.style);
+        expectBits(name + " style", style, expected.style);
         expectBits(name + " extended style", static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)), 0);
         RECT rect{};
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, target.window, reinterpret_cast<POINT*>(&rect), 2);
-        const bool placed = rect.left == spec.x && rect.top == spec.y && rect.right - rect.left == spec.width &&
-                            rect.bottom - rect.top == spec.height;
+        const bool placed = rect.left == expected.x && rect.top == expected.y && rect.right - rect.left == expected.width &&
+                            rect.bottom - rect.top == expected.height;
         report(placed, name + " rectangle " + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
                            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top));
-        expectEqual(name + " text", windowText(child), std::wstring(spec.text));
+        expectEqual(name + " text", windowText(child), std::wstring(expected.text));
         expectEqual(name + " has no font of its own", SendMessageW(child, WM_GETFONT, 0, 0), LRESULT{0});
         expectEqual(name + " has no focus", gui.hwndFocus != child, true);
     }
