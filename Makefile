@@ -1,7 +1,7 @@
 # Quick start: `make run` plays the defaults, `make test` runs every suite.
 # Both install what is missing first (scripts/install-deps).
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench clean windows gui
 
 all: build
 
@@ -20,6 +20,18 @@ test: deps
 
 bench: build
 	build/default/bench/pachisim_bench
+
+# The Windows program build/windows/app/pachisim.exe and the Windows builds
+# of the tests, cross-built with mingw-w64.
+windows: deps
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
+
+# Opens pachisim.exe under Wine on the current display, in a Wine prefix of
+# the build tree (prepared on first use).
+gui: windows
+	@test -n "$$DISPLAY" || { echo "make gui: no display (DISPLAY is not set)" >&2; exit 1; }
+	scripts/wine-run build/windows/wineprefix-desktop build/windows/app/pachisim.exe
 
 clean:
 	rm -rf build

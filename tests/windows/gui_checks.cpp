@@ -1,0 +1,713 @@
+// Drives the real pachisim.exe with window messages and checks what it shows.
+//
+//   gui_checks CASE PROGRAM
+//
+// PROGRAM is the Windows path of pachisim.exe. Each case starts its own copy
+// and closes it, except the steps that the driver script strings together
+// around a screenshot or a processor-time measurement:
+//   launch        start a copy and leave it running; print where the window is
+//   launch-run    start a copy, press start once; print where the window is
+//   close         close the running copy and check its exit code
+// Prints one line per check; the exit code is the number of failed checks.
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "pachisim/parameters.hpp"
+#include "pachisim/random_source.hpp"
+#include "pachisim/run.hpp"
+
+namespace {
+
+using pachisim::RunParameters;
+using pachisim::RunResults;
+
+// ----------------------------------------------------------------------------
+// Reporting
+
+int failures = 0;
+
+std::string utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                         0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                        nullptr);
+    return out;
+}
+
+void report(bool passed, const std::string& what) {
+    std::printf("%s %s\n", passed ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!passed) ++failures;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(1, '"').append(text).append(1, '"');
+    return out;
+}
+
+template <typename T>
+std::string shown(const T& value) {
+    if constexpr (std::is_convertible_v<T, std::wstring_view>) {
+        return quoted(utf8(value));
+    } else if constexpr (std::is_convertible_v<T, std::string_view>) {
+        return quoted(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? "yes" : "no";
+    } else {
+        return std::to_string(value);
+    }
+}
+
+template <typename T, typename U>
+bool expectEqual(const std::string& what, const T& actual, const U& expected) {
+    const bool passed = actual == expected;
+    report(passed, what + (passed ? ": " + shown(actual) : ": got " + shown(actual) + ", want " + shown(expected)));
+    return passed;
+}
+
+std::string hex(unsigned long value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08lX", value);
+    return buffer;
+}
+
+void expectBits(const std::string& what, unsigned long actual, unsigned long expected) {
+    const bool passed = actual == expected;
+    report(passed, what + (passed ? ": " + hex(actual) : ": got " + hex(actual) + ", want " + hex(expected)));
+}
+
+// ----------------------------------------------------------------------------
+// Windows of the program under test
+
+constexpr DWORD kPatienceMs = 30000;
+
+std::wstring windowText(HWND window) {
+    wchar_t buffer[1024] = {};
+    SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+void setWindowText(HWND window, const std::wstring& text) {
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring className(HWND window) {
+    wchar_t buffer[256] = {};
+    GetClassNameW(window, buffer, 256);
+    return buffer;
+}
+
+bool sameClass(HWND window, const wchar_t* name) { return lstrcmpiW(className(window).c_str(), name) == 0; }
+
+DWORD processOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+// Top-level windows of class `name`, hidden ones included.
+std::vector<HWND> topLevelWindows(const wchar_t* name) {
+    struct Search { const wchar_t* name; std::vector<HWND> found; } search{name, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (sameClass(window, s.name)) s.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> childWindows(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+// The message box that the program's thread shows, once it is there.
+HWND findMessageBox(DWORD thread, DWORD waitMs) {
+    const DWORD start = GetTickCount();
+    do {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM data) -> BOOL {
+                if (sameClass(window, L"#32770") && IsWindowVisible(window)) {
+                    *reinterpret_cast<HWND*>(data) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (found != nullptr) return found;
+        Sleep(20);
+    } while (GetTickCount() - start < waitMs);
+    return nullptr;
+}
+
+// A running copy of the program and its main window.
+struct Target {
+    PROCESS_INFORMATION process{};
+    HWND window = nullptr;
+    DWORD thread = 0;
+
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() {
+        if (process.hProcess != nullptr) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+    }
+};
+
+bool startProcess(const std::wstring& program, PROCESS_INFORMATION& info) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info) != 0;
+}
+
+// Starts a copy and waits until its window is there and idle.
+bool launch(const std::wstring& program, Target& target) {
+    if (!startProcess(program, target.process)) {
+        report(false, "start " + utf8(program) + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    WaitForInputIdle(target.process.hProcess, kPatienceMs);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kPatienceMs) {
+        for (HWND window : topLevelWindows(L"SIMULATOR")) {
+            if (processOf(window) == target.process.dwProcessId && IsWindowVisible(window)) {
+                target.window = window;
+                target.thread = GetWindowThreadProcessId(window, nullptr);
+                return true;
+            }
+        }
+        if (WaitForSingleObject(target.process.hProcess, 50) == WAIT_OBJECT_0) break;
+    }
+    report(false, "the main window appears");
+    return false;
+}
+
+// Closes the window as its close box does and waits for the process's end.
+void closeAndExpectExitCodeZero(HANDLE process, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(process, kPatienceMs) == WAIT_OBJECT_0;
+    report(ended, "WM_CLOSE ends the process");
+    DWORD code = 12345;
+    GetExitCodeProcess(process, &code);
+    if (ended) expectEqual("exit code after WM_CLOSE", static_cast<long>(code), 0L);
+}
+
+// ----------------------------------------------------------------------------
+// What the form should be
+
+struct ExpectedControl {
+    int id;
+    const wchar_t* className;
+    unsigned long style;
+    const wchar_t* text;
+    int x, y, width, height;
+};
+
+constexpr unsigned long kButton = 0x50000000, kEdit = 0x50800002, kStatic = 0x50000000;
+
+const ExpectedControl kControls[43] = {
+    {1000, L"Button", kButton, L"シミュレーション開始！", 40, 195, 400, 40},
+    {1001, L"Edit", kEdit, L"3.0", 105, 20, 50, 22},
+    {1002, L"Edit", kEdit, L"20.0", 320, 20, 50, 22},
+    {1003, L"Edit", kEdit, L"71.0", 105, 65, 50, 22},
+    {1004, L"Edit", kEdit, L"0", 320, 65, 50, 22},
+    {1005, L"Edit", kEdit, L"12", 105, 110, 50, 22},
+    {1006, L"Edit", kEdit, L"2500", 320, 110, 50, 22},
+    {1007, L"Edit", kEdit, L"1", 105, 155, 50, 22},
+    {1008, L"Edit", kEdit, L"1000", 315, 155, 60, 22},
+    {1009, L"Edit", kEdit, L"", 135, 260, 70, 22},
+    {1010, L"Edit", kEdit, L"", 350, 260, 70, 22},
+    {1011, L"Edit", kEdit, L"", 135, 305, 70, 22},
+    {1012, L"Edit", kEdit, L"", 350, 305, 70, 22},
+    {1013, L"Edit", kEdit, L"", 135, 350, 70, 22},
+    {1014, L"Edit", kEdit, L"", 350, 350, 70, 22},
+    {1020, L"Static", kStatic, L"換金率", 50, 21, 100, 22},
+    {1021, L"Static", kStatic, L"円", 160, 21, 100, 22},
+    {1022, L"Static", kStatic, L"回転率", 265, 21, 100, 22},
+    {1023, L"Static", kStatic, L"回／千円", 375, 21, 100, 22},
+    {1024, L"Static", kStatic, L"大当出玉", 35, 65, 100, 22},
+    {1025, L"Static", kStatic, L"玉／１Ｒ", 160, 65, 100, 22},
+    {1026, L"Static", kStatic, L"時短増減", 250, 65, 100, 22},
+    {1027, L"Static", kStatic, L"玉／回転", 375, 65, 100, 22},
+    {1028, L"Static", kStatic, L"打つ時間", 35, 111, 100, 22},
+    {1029, L"Static", kStatic, L"時間", 160, 111, 100, 22},
+    {1030, L"Static", kStatic, L"貯玉", 280, 111, 100, 22},
+    {1031, L"Static", kStatic, L"玉使用", 375, 111, 100, 22},
+    {1032, L"Static", kStatic, L"持ち越し", 35, 156, 100, 22},
+    {1033, L"Static", kStatic, L"０:無 １:有", 160, 156, 100, 22},
+    {1034, L"Static", kStatic, L"日数", 278, 156, 180, 22},
+    {1035, L"Static", kStatic, L"日", 380, 156, 100, 22},
+    {1036, L"Static", kStatic, L"最大連チャン", 35, 261, 180, 22},
+    {1037, L"Static", kStatic, L"回", 210, 261, 100, 22},
+    {1038, L"Static", kStatic, L"平均出玉", 280, 261, 100, 22},
+    {1039, L"Static", kStatic, L"玉", 425, 261, 100, 22},
+    {1040, L"Static", kStatic, L"最高勝ち額", 50, 306, 100, 22},
+    {1041, L"Static", kStatic, L"円", 210, 306, 100, 22},
+    {1042, L"Static", kStatic, L"平均投資", 280, 306, 100, 22},
+    {1043, L"Static", kStatic, L"円", 425, 306, 100, 22},
+    {1044, L"Static", kStatic, L"最大投資", 65, 351, 100, 22},
+    {1045, L"Static", kStatic, L"円", 210, 351, 100, 22},
+    {1046, L"Static", kStatic, L"平均収支", 280, 351, 100, 22},
+    {1047, L"Static", kStatic, L"円", 425, 351, 100, 22},
+};
+
+constexpr int kStartButtonId = 1000;
+constexpr int kFirstInputId = 1001;
+constexpr int kFirstResultId = 1009;
+
+const std::array<std::wstring, 8> kDefaultTexts = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"1", L"1000"};
+
+HWND control(const Target& target, int id) { return GetDlgItem(target.window, id); }
+
+std::array<std::wstring, 6> resultTexts(const Target& target) {
+    std::array<std::wstring, 6> texts;
+    for (int i = 0; i < 6; ++i) texts[static_cast<std::size_t>(i)] = windowText(control(target, kFirstResultId + i));
+    return texts;
+}
+
+void setInputTexts(const Target& target, const std::array<std::wstring, 8>& texts) {
+    for (int i = 0; i < 8; ++i) setWindowText(control(target, kFirstInputId + i), texts[static_cast<std::size_t>(i)]);
+}
+
+std::array<std::wstring, 6> shownFigures(const RunResults& r) {
+    const std::int32_t figures[6] = {r.longestChain,      r.averagePayout, r.bestWin,
+                                     r.averageInvestment, r.maxInvestment, r.averageNetGain};
+    std::array<std::wstring, 6> texts;
+    for (std::size_t i = 0; i < 6; ++i) texts[i] = std::to_wstring(figures[i]);
+    return texts;
+}
+
+std::string joined(const std::array<std::wstring, 6>& texts) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out.append(1, ' ');
+        out.append(utf8(texts[i]));
+    }
+    return out;
+}
+
+// The seed in [first, last] whose run shows `shown`, if there is one.
+std::optional<std::uint32_t> seedThatShows(const RunParameters& parameters, std::uint32_t first,
+                                           std::uint32_t last, const std::array<std::wstring, 6>& shown) {
+    for (std::uint32_t seed = first;; ++seed) {
+        pachisim::RandomSource source;
+        source.seed(seed);
+        if (shownFigures(pachisim::runSimulation(parameters, source)) == shown) return seed;
+        if (seed == last) return std::nullopt;
+    }
+}
+
+// ----------------------------------------------------------------------------
+// Cases
+
+void checkWindow(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+    const HWND window = target.window;
+    expectEqual("window class", className(window), std::wstring(L"SIMULATOR"));
+    expectEqual("window title", windowText(window), std::wstring(L"  ミラクシオ"));
+    const auto style = static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE));
+    // The system adds WS_CLIPSIBLINGS to every top-level window; ShowWindow adds WS_VISIBLE.
+    expectBits("window style", style & ~static_cast<unsigned long>(WS_CLIPSIBLINGS), 0x00CA0000 | WS_VISIBLE);
+    // WS_EX_WINDOWEDGE comes with every caption.
+    const auto exStyle = static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE));
+    expectBits("window extended style", exStyle & ~static_cast<unsigned long>(WS_EX_WINDOWEDGE), 0);
+    expectBits("class style", static_cast<unsigned long>(GetClassLongPtrW(window, GCL_STYLE)),
+               CS_HREDRAW | CS_VREDRAW);
+    expectEqual("no owner", GetWindow(window, GW_OWNER) == nullptr, true);
+    expectEqual("no menu", GetMenu(window) == nullptr, true);
+    expectEqual("one window of the class", topLevelWindows(L"SIMULATOR").size(), std::size_t{1});
+
+    RECT client{};
+    GetClientRect(window, &client);
+    expectEqual("client width", client.right - client.left, 480L);
+    expectEqual("client height", client.bottom - client.top, 400L);
+
+    const int width = 480 + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER) +
+                      GetSystemMetrics(SM_CXDLGFRAME);
+    const int height = 400 + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYBORDER) +
+                       GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    expectEqual("window x", outer.left, static_cast<long>(x));
+    expectEqual("window y", outer.top, static_cast<long>(y));
+    expectEqual("window width", outer.right - outer.left, static_cast<long>(width));
+    expectEqual("window height", outer.bottom - outer.top, static_cast<long>(height));
+
+    closeAndExpectExitCodeZero(target.process.hProcess, window);
+}
+
+void checkControls(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+    const std::vector<HWND> children = childWindows(target.window);
+    if (!expectEqual("number of controls", children.size(), std::size_t{43})) return;
+
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(target.thread, &gui);
+
+    for (std::size_t i = 0; i < 43; ++i) {
+        const ExpectedControl& expected = kControls[i];
+        const HWND child = children[i];  // in creation order
+        const std::string name = "control " + std::to_string(expected.id);
+        expectEqual(name + " identifier", GetDlgCtrlID(child), expected.id);
+        report(sameClass(child, expected.className), name + " class " + utf8(className(child)));
+        auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
+        // An edit control keeps WS_BORDER to itself and draws that border.
+        if (sameClass(child, L"Edit")) style |= WS_BORDER;
+        expectBits(name + " style", style, expected.style);
+        expectBits(name + " extended style", static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)), 0);
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, target.window, reinterpret_cast<POINT*>(&rect), 2);
+        const bool placed = rect.left == expected.x && rect.top == expected.y && rect.right - rect.left == expected.width &&
+                            rect.bottom - rect.top == expected.height;
+        report(placed, name + " rectangle " + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+                           std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top));
+        expectEqual(name + " text", windowText(child), std::wstring(expected.text));
+        expectEqual(name + " has no font of its own", SendMessageW(child, WM_GETFONT, 0, 0), LRESULT{0});
+        expectEqual(name + " has no focus", gui.hwndFocus != child, true);
+    }
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
+}
+
+struct RunCase {
+    const char* name;
+    std::optional<std::array<std::wstring, 8>> texts;  // none: the initial texts
+    RunParameters parameters;                          // what the texts read as
+};
+
+std::wstring repeated(wchar_t c, std::size_t count) { return std::wstring(count, c); }
+
+// Sends a message and waits for its answer, at most a minute: a press that
+// shows a message box instead of running would never be answered.
+std::optional<LRESULT> sendWithTimeLimit(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, &result) == 0) return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+std::optional<LRESULT> pressStart(const Target& target) {
+    return sendWithTimeLimit(control(target, kStartButtonId), BM_CLICK, 0, 0);
+}
+
+// Presses the start button and checks the six figures against the engine
+// for every seed that the millisecond clock showed during the press.
+void pressAndCheckFigures(const Target& target, const std::string& name, const RunParameters& parameters,
+                          const std::function<std::optional<LRESULT>()>& press) {
+    const std::uint32_t before = timeGetTime();
+    const std::optional<LRESULT> result = press();
+    const std::uint32_t after = timeGetTime();
+    if (!result) {
+        report(false, name + ": the press is answered within a minute");
+        return;
+    }
+    expectEqual(name + ": the command returns", *result, LRESULT{0});
+    const std::array<std::wstring, 6> shown = resultTexts(target);
+    const std::optional<std::uint32_t> seed = seedThatShows(parameters, before, after, shown);
+    report(seed.has_value(), name + ": figures " + joined(shown) + " are the run of seed " +
+                                 (seed ? std::to_string(*seed) : "none") + " in " + std::to_string(before) +
+                                 ".." + std::to_string(after));
+}
+
+void checkStartCommand(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+    const HWND button = control(target, kStartButtonId);
+
+    const std::array<std::wstring, 8> oneDay = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"0", L"1"};
+    const RunCase cases[] = {
+        {"initial texts", std::nullopt, {3, 20, 71, 0, 12, 2500, 1, 1000}},
+        {"losing machine", std::array<std::wstring, 8>{L"4", L"20", L"0", L"-10", L"2", L"0", L"0", L"10"},
+         {4, 20, 0, -10, 2, 0, 0, 10}},
+        {"one day without carry-over", oneDay, {3, 20, 71, 0, 12, 2500, 0, 1}},
+        {"texts read by the number rules",
+         std::array<std::wstring, 8>{L" 3,5", L"2e1", L"71abc", L"+0", L"1.5", L"２５００", L"1.9", L"5"},
+         {3, 20, 71, 0, 1.5, 0, 1, 5}},
+        // Only the first 254 characters are read: 0...01 of 10000.
+        {"long day-count text",
+         std::array<std::wstring, 8>{L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"1",
+                                     repeated(L'0', 253) + L"10000"},
+         {3, 20, 71, 0, 12, 2500, 1, 1}},
+    };
+    std::array<std::wstring, 6> previous = resultTexts(target);
+    report(previous == std::array<std::wstring, 6>{}, "result fields empty before the first run");
+    for (const RunCase& c : cases) {
+        if (c.texts) {
+            setInputTexts(target, *c.texts);
+            for (int i = 0; i < 8; ++i) {
+                expectEqual(std::string(c.name) + ": field " + std::to_string(kFirstInputId + i) + " holds its text",
+                            windowText(control(target, kFirstInputId + i)).size(), (*c.texts)[static_cast<std::size_t>(i)].size());
+            }
+            // Typing (the fields' change notifications) starts no run.
+            expectEqual(std::string(c.name) + ": results unchanged by typing", joined(resultTexts(target)),
+                        joined(previous));
+        }
+        pressAndCheckFigures(target, c.name, c.parameters, [&] { return pressStart(target); });
+        previous = resultTexts(target);
+    }
+
+    // The command runs whatever the notification code; other identifiers do nothing.
+    setInputTexts(target, oneDay);
+    pressAndCheckFigures(target, "WM_COMMAND 1000 with a double-click code", {3, 20, 71, 0, 12, 2500, 0, 1}, [&] {
+        return sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_DOUBLECLICKED),
+                                 reinterpret_cast<LPARAM>(button));
+    });
+    previous = resultTexts(target);
+    for (int id : {1001, 1009, 1014, 1020, 0}) {
+        const std::string name = "WM_COMMAND " + std::to_string(id);
+        expectEqual(name + " returns 0",
+                    sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0).value_or(-1),
+                    LRESULT{0});
+        expectEqual(name + " changes no result", joined(resultTexts(target)), joined(previous));
+        report(findMessageBox(target.thread, 0) == nullptr, name + " shows no message box");
+    }
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::pair<int, std::wstring>> texts;  // field index and text, over the good texts
+    const wchar_t* message;
+};
+
+void checkBadFields(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+    const HWND button = control(target, kStartButtonId);
+
+    const wchar_t* rule1 = L"換金率：0<換金率≦4の数字を半角で入れてください";
+    const wchar_t* rule2 = L"回転率：１５より大きい数字を半角で入力してください";
+    const BadCase cases[] = {
+        {"exchange rate 4.01", {{0, L"4.01"}}, rule1},
+        {"spin rate 15", {{1, L"15"}}, rule2},
+        {"spin rate in full-width digits", {{1, L"２０"}}, rule2},
+        {"spin rate whose 254 characters end in 1", {{1, repeated(L' ', 253) + L"16"}}, rule2},
+        {"balls per round 200.5", {{2, L"200.5"}}, L"大当出玉：０～２００の間の数字を半角で入力してください"},
+        {"support ball delta 10.5", {{3, L"10.5"}}, L"時短増減：－１０～１０の間の数字を半角で入力してください"},
+        {"play hours 0", {{4, L"0"}}, L"打つ時間：０～２０の間の数字を半角で入力してください"},
+        {"saved balls -1", {{5, L"-1"}}, L"貯玉：０以上の整数を半角で入力してください"},
+        {"carry-over 2", {{6, L"2"}}, L"持ち越し：０か１を半角で入力してください"},
+        {"day count 1001", {{7, L"1001"}}, L"日数：１～１０００の整数を半角で入力してください"},
+        {"bad exchange rate and bad day count", {{0, L"0"}, {7, L"0"}}, rule1},
+    };
+
+    // Figures from a good run first, so that "unchanged" has something to keep.
+    const std::array<std::wstring, 8> good = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"0", L"1"};
+    setInputTexts(target, good);
+    pressStart(target);
+    const std::array<std::wstring, 6> before = resultTexts(target);
+    report(!before[0].empty(), "a good run fills the result fields: " + joined(before));
+
+    for (const BadCase& c : cases) {
+        const std::string name = c.name;
+        std::array<std::wstring, 8> texts = good;
+        for (const auto& [index, text] : c.texts) texts[static_cast<std::size_t>(index)] = text;
+        setInputTexts(target, texts);
+
+        // The box is modal inside the command, so the press is posted.
+        PostMessageW(button, BM_CLICK, 0, 0);
+        const HWND box = findMessageBox(target.thread, kPatienceMs);
+        if (box == nullptr) {
+            report(false, name + ": a message box appears");
+            continue;
+        }
+        expectEqual(name + ": caption", windowText(box), std::wstring(L"メッセージ"));
+        expectEqual(name + ": owned by the main window", GetWindow(box, GW_OWNER) == target.window, true);
+        std::vector<HWND> buttons;
+        std::vector<std::wstring> statics;
+        int icons = 0;
+        for (HWND child : childWindows(box)) {
+            if (!IsWindowVisible(child)) continue;
+            if (sameClass(child, L"Button")) buttons.push_back(child);
+            if (sameClass(child, L"Static")) {
+                const auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
+                if ((style & SS_TYPEMASK) == SS_ICON) {
+                    if (SendMessageW(child, STM_GETICON, 0, 0) != 0) ++icons;
+                } else {
+                    statics.push_back(windowText(child));
+                }
+            }
+        }
+        expectEqual(name + ": one text", statics.size(), std::size_t{1});
+        if (!statics.empty()) expectEqual(name + ": message", statics[0], std::wstring(c.message));
+        expectEqual(name + ": no icon", icons, 0);
+        expectEqual(name + ": one button", buttons.size(), std::size_t{1});
+        if (!buttons.empty()) {
+            expectEqual(name + ": the button is OK", GetDlgCtrlID(buttons[0]), IDOK);
+            PostMessageW(buttons[0], BM_CLICK, 0, 0);
+        } else {
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        const DWORD start = GetTickCount();
+        while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
+        report(!IsWindow(box), name + ": OK closes the box");
+        report(findMessageBox(target.thread, 300) == nullptr, name + ": no second box");
+        expectEqual(name + ": results unchanged", joined(resultTexts(target)), joined(before));
+    }
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
+}
+
+void checkSingleInstance(const std::wstring& program) {
+    Target first;
+    if (!launch(program, first)) return;
+    const std::wstring title = windowText(first.window);
+
+    PROCESS_INFORMATION second{};
+    if (startProcess(program, second)) {
+        const DWORD start = GetTickCount();
+        const bool ended = WaitForSingleObject(second.hProcess, kPatienceMs) == WAIT_OBJECT_0;
+        report(ended, "a second copy ends by itself, after " + std::to_string(GetTickCount() - start) + " ms");
+        DWORD code = 12345;
+        GetExitCodeProcess(second.hProcess, &code);
+        if (!ended) TerminateProcess(second.hProcess, 99);
+        expectEqual("exit code of the second copy", static_cast<long>(code), 0L);
+        CloseHandle(second.hProcess);
+        CloseHandle(second.hThread);
+    } else {
+        report(false, "start a second copy");
+    }
+    const std::vector<HWND> windows = topLevelWindows(L"SIMULATOR");
+    expectEqual("windows of the class while the second copy ran", windows.size(), std::size_t{1});
+    expectEqual("the first copy's window stays", windows.size() == 1 && windows[0] == first.window, true);
+    expectEqual("the first copy's title is unchanged", windowText(first.window), title);
+    expectEqual("the first copy still runs", WaitForSingleObject(first.process.hProcess, 0), DWORD{WAIT_TIMEOUT});
+
+    closeAndExpectExitCodeZero(first.process.hProcess, first.window);
+    // Once the first copy has ended, a new copy runs again.
+    Target third;
+    if (launch(program, third)) {
+        report(true, "a copy starts after the first has ended");
+        closeAndExpectExitCodeZero(third.process.hProcess, third.window);
+    }
+}
+
+void checkResources(const std::wstring& program) {
+    const HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        report(false, "load the program as a resource file");
+        return;
+    }
+    std::vector<ULONG_PTR> types;
+    EnumResourceTypesW(
+        module,
+        [](HMODULE, LPWSTR type, LONG_PTR data) -> BOOL {
+            reinterpret_cast<std::vector<ULONG_PTR>*>(data)->push_back(
+                IS_INTRESOURCE(type) ? reinterpret_cast<ULONG_PTR>(type) : ~ULONG_PTR{0});
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&types));
+    expectEqual("resource types", types.size() == 1 && types[0] == 24, true);
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    report(found != nullptr, "manifest resource 1");
+    if (found != nullptr) {
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        const std::string manifest(data, SizeofResource(module, found));
+        report(manifest.find("level=\"asInvoker\"") != std::string::npos, "manifest asks for asInvoker");
+        report(manifest.find("uiAccess=\"false\"") != std::string::npos, "manifest asks for no UI access");
+        report(manifest.find("Common-Controls") == std::string::npos && manifest.find("dependency") == std::string::npos,
+               "manifest names no themed common controls");
+    }
+    FreeLibrary(module);
+}
+
+// Steps that the driver script combines with work on the host side.
+
+void stepLaunch(const std::wstring& program, bool press) {
+    Target target;
+    if (!launch(program, target)) return;
+    if (press) {
+        pressStart(target);
+        report(!windowText(control(target, kFirstResultId)).empty(), "the run shows figures: " + joined(resultTexts(target)));
+    }
+    POINT origin{0, 0};
+    ClientToScreen(target.window, &origin);
+    RECT outer{};
+    GetWindowRect(target.window, &outer);
+    std::printf("client-origin %ld %ld\n", origin.x, origin.y);
+    std::printf("window-rect %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top);
+    // Leave the copy running for the driver.
+    CloseHandle(target.process.hProcess);
+    CloseHandle(target.process.hThread);
+    target.process = {};
+}
+
+void stepClose() {
+    const std::vector<HWND> windows = topLevelWindows(L"SIMULATOR");
+    if (!expectEqual("one running copy", windows.size(), std::size_t{1})) return;
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processOf(windows[0]));
+    if (process == nullptr) {
+        report(false, "open the running copy");
+        return;
+    }
+    closeAndExpectExitCodeZero(process, windows[0]);
+    CloseHandle(process);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gui_checks CASE [PROGRAM]\n");
+        return 100;
+    }
+    const std::wstring which = argv[1];
+    const std::wstring program = argc > 2 ? argv[2] : L"";
+    if (which == L"window") {
+        checkWindow(program);
+    } else if (which == L"controls") {
+        checkControls(program);
+    } else if (which == L"start") {
+        checkStartCommand(program);
+    } else if (which == L"bad-fields") {
+        checkBadFields(program);
+    } else if (which == L"single-instance") {
+        checkSingleInstance(program);
+    } else if (which == L"resources") {
+        checkResources(program);
+    } else if (which == L"launch") {
+        stepLaunch(program, false);
+    } else if (which == L"launch-run") {
+        stepLaunch(program, true);
+    } else if (which == L"close") {
+        stepClose();
+    } else {
+        std::fprintf(stderr, "unknown case %s\n", utf8(which).c_str());
+        return 100;
+    }
+    return failures;
+}
