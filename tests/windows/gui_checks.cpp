@@ -13,14 +13,17 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -70,6 +73,10 @@ std::string shown(const T& value) {
         return quoted(value);
     } else if constexpr (std::is_same_v<T, bool>) {
         return value ? "yes" : "no";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(value));
+        return buffer;
     } else {
         return std::to_string(value);
     }
@@ -98,14 +105,40 @@ void expectBits(const std::string& what, unsigned long actual, unsigned long exp
 
 constexpr DWORD kPatienceMs = 30000;
 
+// Sends a message to a window of the program and waits for its answer, at
+// most kPatienceMs; none when the program does not answer in time.
+std::optional<LRESULT> sendPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatienceMs, &result) == 0) {
+        return std::nullopt;
+    }
+    return static_cast<LRESULT>(result);
+}
+
+const std::wstring kNoAnswer = L"(no answer)";
+
 std::wstring windowText(HWND window) {
     wchar_t buffer[1024] = {};
-    SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
+    if (!sendPatiently(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer))) return kNoAnswer;
     return buffer;
 }
 
+// The whole text of a window, however long.
+std::wstring fullWindowText(HWND window) {
+    const std::optional<LRESULT> length = sendPatiently(window, WM_GETTEXTLENGTH, 0, 0);
+    if (!length) return kNoAnswer;
+    std::wstring text(static_cast<std::size_t>(*length) + 1, L'\0');
+    const std::optional<LRESULT> copied =
+        sendPatiently(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    if (!copied) return kNoAnswer;
+    text.resize(static_cast<std::size_t>(*copied));
+    return text;
+}
+
 void setWindowText(HWND window, const std::wstring& text) {
-    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (!sendPatiently(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()))) {
+        report(false, "the program takes a text of " + std::to_string(text.size()) + " units in time");
+    }
 }
 
 std::wstring className(HWND window) {
@@ -285,6 +318,18 @@ constexpr int kStartButtonId = 1000;
 constexpr int kFirstInputId = 1001;
 constexpr int kFirstResultId = 1009;
 
+// The messages of the eight rules, in field order, as the boxes show them.
+const wchar_t* const kRuleMessages[8] = {
+    L"換金率：0<換金率≦4の数字を半角で入れてください",
+    L"回転率：１５より大きい数字を半角で入力してください",
+    L"大当出玉：０～２００の間の数字を半角で入力してください",
+    L"時短増減：－１０～１０の間の数字を半角で入力してください",
+    L"打つ時間：０～２０の間の数字を半角で入力してください",
+    L"貯玉：０以上の整数を半角で入力してください",
+    L"持ち越し：０か１を半角で入力してください",
+    L"日数：１～１０００の整数を半角で入力してください",
+};
+
 const std::array<std::wstring, 8> kDefaultTexts = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"1", L"1000"};
 
 HWND control(const Target& target, int id) { return GetDlgItem(target.window, id); }
@@ -316,15 +361,27 @@ std::string joined(const std::array<std::wstring, 6>& texts) {
     return out;
 }
 
-// The seed in [first, last] whose run shows `shown`, if there is one.
+// The seed in [first, last] whose run shows `shown`, if there is one. Seeds
+// are tried outward from `around` (from `first` when not given), where the
+// caller expects the seed to lie.
 std::optional<std::uint32_t> seedThatShows(const RunParameters& parameters, std::uint32_t first,
-                                           std::uint32_t last, const std::array<std::wstring, 6>& shown) {
-    for (std::uint32_t seed = first;; ++seed) {
+                                           std::uint32_t last, const std::array<std::wstring, 6>& shown,
+                                           std::optional<std::uint32_t> around = std::nullopt) {
+    if (last < first) return std::nullopt;
+    const std::uint32_t centre = std::clamp(around.value_or(first), first, last);
+    auto shows = [&](std::uint32_t seed) {
         pachisim::RandomSource source;
         source.seed(seed);
-        if (shownFigures(pachisim::runSimulation(parameters, source)) == shown) return seed;
-        if (seed == last) return std::nullopt;
+        return shownFigures(pachisim::runSimulation(parameters, source)) == shown;
+    };
+    for (std::uint32_t step = 0; step <= last - first; ++step) {
+        const bool above = last - centre >= step;
+        const bool below = step > 0 && centre - first >= step;
+        if (above && shows(centre + step)) return centre + step;
+        if (below && shows(centre - step)) return centre - step;
+        if (!above && !below) break;
     }
+    return std::nullopt;
 }
 
 // ----------------------------------------------------------------------------
@@ -433,6 +490,11 @@ void pressAndCheckFigures(const Target& target, const std::string& name, const R
     const std::uint32_t after = timeGetTime();
     if (!result) {
         report(false, name + ": the press is answered within a minute");
+        // A message box in place of the run would hold up every later check.
+        if (const HWND box = findMessageBox(target.thread, 0)) {
+            report(false, name + ": a message box shows " + shown(windowText(GetDlgItem(box, 0xFFFF))));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
         return;
     }
     expectEqual(name + ": the command returns", *result, LRESULT{0});
@@ -498,6 +560,52 @@ void checkStartCommand(const std::wstring& program) {
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
+// Presses start and checks the message box that the press shows: caption,
+// owner, the one message, no icon and one OK button, which closes it. The
+// result fields must still show `before` afterwards.
+void pressAndExpectMessageBox(const Target& target, const std::string& name, const std::wstring& message,
+                              const std::array<std::wstring, 6>& before) {
+    // The box is modal inside the command, so the press is posted.
+    PostMessageW(control(target, kStartButtonId), BM_CLICK, 0, 0);
+    const HWND box = findMessageBox(target.thread, kPatienceMs);
+    if (box == nullptr) {
+        report(false, name + ": a message box appears");
+        return;
+    }
+    expectEqual(name + ": caption", windowText(box), std::wstring(L"メッセージ"));
+    expectEqual(name + ": owned by the main window", GetWindow(box, GW_OWNER) == target.window, true);
+    std::vector<HWND> buttons;
+    std::vector<std::wstring> statics;
+    int icons = 0;
+    for (HWND child : childWindows(box)) {
+        if (!IsWindowVisible(child)) continue;
+        if (sameClass(child, L"Button")) buttons.push_back(child);
+        if (sameClass(child, L"Static")) {
+            const auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                if (SendMessageW(child, STM_GETICON, 0, 0) != 0) ++icons;
+            } else {
+                statics.push_back(windowText(child));
+            }
+        }
+    }
+    expectEqual(name + ": one text", statics.size(), std::size_t{1});
+    if (!statics.empty()) expectEqual(name + ": message", statics[0], message);
+    expectEqual(name + ": no icon", icons, 0);
+    expectEqual(name + ": one button", buttons.size(), std::size_t{1});
+    if (!buttons.empty()) {
+        expectEqual(name + ": the button is OK", GetDlgCtrlID(buttons[0]), IDOK);
+        PostMessageW(buttons[0], BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    const DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
+    report(!IsWindow(box), name + ": OK closes the box");
+    report(findMessageBox(target.thread, 300) == nullptr, name + ": no second box");
+    expectEqual(name + ": results unchanged", joined(resultTexts(target)), joined(before));
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::pair<int, std::wstring>> texts;  // field index and text, over the good texts
@@ -507,22 +615,19 @@ struct BadCase {
 void checkBadFields(const std::wstring& program) {
     Target target;
     if (!launch(program, target)) return;
-    const HWND button = control(target, kStartButtonId);
 
-    const wchar_t* rule1 = L"換金率：0<換金率≦4の数字を半角で入れてください";
-    const wchar_t* rule2 = L"回転率：１５より大きい数字を半角で入力してください";
     const BadCase cases[] = {
-        {"exchange rate 4.01", {{0, L"4.01"}}, rule1},
-        {"spin rate 15", {{1, L"15"}}, rule2},
-        {"spin rate in full-width digits", {{1, L"２０"}}, rule2},
-        {"spin rate whose 254 characters end in 1", {{1, repeated(L' ', 253) + L"16"}}, rule2},
-        {"balls per round 200.5", {{2, L"200.5"}}, L"大当出玉：０～２００の間の数字を半角で入力してください"},
-        {"support ball delta 10.5", {{3, L"10.5"}}, L"時短増減：－１０～１０の間の数字を半角で入力してください"},
-        {"play hours 0", {{4, L"0"}}, L"打つ時間：０～２０の間の数字を半角で入力してください"},
-        {"saved balls -1", {{5, L"-1"}}, L"貯玉：０以上の整数を半角で入力してください"},
-        {"carry-over 2", {{6, L"2"}}, L"持ち越し：０か１を半角で入力してください"},
-        {"day count 1001", {{7, L"1001"}}, L"日数：１～１０００の整数を半角で入力してください"},
-        {"bad exchange rate and bad day count", {{0, L"0"}, {7, L"0"}}, rule1},
+        {"exchange rate 4.01", {{0, L"4.01"}}, kRuleMessages[0]},
+        {"spin rate 15", {{1, L"15"}}, kRuleMessages[1]},
+        {"spin rate in full-width digits", {{1, L"２０"}}, kRuleMessages[1]},
+        {"spin rate whose 254 characters end in 1", {{1, repeated(L' ', 253) + L"16"}}, kRuleMessages[1]},
+        {"balls per round 200.5", {{2, L"200.5"}}, kRuleMessages[2]},
+        {"support ball delta 10.5", {{3, L"10.5"}}, kRuleMessages[3]},
+        {"play hours 0", {{4, L"0"}}, kRuleMessages[4]},
+        {"saved balls -1", {{5, L"-1"}}, kRuleMessages[5]},
+        {"carry-over 2", {{6, L"2"}}, kRuleMessages[6]},
+        {"day count 1001", {{7, L"1001"}}, kRuleMessages[7]},
+        {"bad exchange rate and bad day count", {{0, L"0"}, {7, L"0"}}, kRuleMessages[0]},
     };
 
     // Figures from a good run first, so that "unchanged" has something to keep.
@@ -538,45 +643,7 @@ void checkBadFields(const std::wstring& program) {
         for (const auto& [index, text] : c.texts) texts[static_cast<std::size_t>(index)] = text;
         setInputTexts(target, texts);
 
-        // The box is modal inside the command, so the press is posted.
-        PostMessageW(button, BM_CLICK, 0, 0);
-        const HWND box = findMessageBox(target.thread, kPatienceMs);
-        if (box == nullptr) {
-            report(false, name + ": a message box appears");
-            continue;
-        }
-        expectEqual(name + ": caption", windowText(box), std::wstring(L"メッセージ"));
-        expectEqual(name + ": owned by the main window", GetWindow(box, GW_OWNER) == target.window, true);
-        std::vector<HWND> buttons;
-        std::vector<std::wstring> statics;
-        int icons = 0;
-        for (HWND child : childWindows(box)) {
-            if (!IsWindowVisible(child)) continue;
-            if (sameClass(child, L"Button")) buttons.push_back(child);
-            if (sameClass(child, L"Static")) {
-                const auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
-                if ((style & SS_TYPEMASK) == SS_ICON) {
-                    if (SendMessageW(child, STM_GETICON, 0, 0) != 0) ++icons;
-                } else {
-                    statics.push_back(windowText(child));
-                }
-            }
-        }
-        expectEqual(name + ": one text", statics.size(), std::size_t{1});
-        if (!statics.empty()) expectEqual(name + ": message", statics[0], std::wstring(c.message));
-        expectEqual(name + ": no icon", icons, 0);
-        expectEqual(name + ": one button", buttons.size(), std::size_t{1});
-        if (!buttons.empty()) {
-            expectEqual(name + ": the button is OK", GetDlgCtrlID(buttons[0]), IDOK);
-            PostMessageW(buttons[0], BM_CLICK, 0, 0);
-        } else {
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        }
-        const DWORD start = GetTickCount();
-        while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
-        report(!IsWindow(box), name + ": OK closes the box");
-        report(findMessageBox(target.thread, 300) == nullptr, name + ": no second box");
-        expectEqual(name + ": results unchanged", joined(resultTexts(target)), joined(before));
+        pressAndExpectMessageBox(target, name, c.message, before);
     }
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
@@ -644,6 +711,304 @@ void checkResources(const std::wstring& program) {
     FreeLibrary(module);
 }
 
+// ----------------------------------------------------------------------------
+// The window under abuse
+
+// The program reads each field with a limit of 255 units, NUL included.
+constexpr std::size_t kReadUnits = 254;
+
+// Two days of one hour: cases that run cost little.
+const std::array<std::wstring, 8> kSmallRunTexts = {L"3.0", L"20.0", L"71.0", L"0", L"1", L"2500", L"0", L"2"};
+
+std::wstring wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// What the engine makes of the texts that the fields hold: the first 254
+// units of each, in UTF-8 (the system's conversion, a lone surrogate
+// becoming U+FFFD).
+RunParameters engineReading(const std::array<std::wstring, 8>& held) {
+    pachisim::ParameterTexts texts;
+    for (std::size_t i = 0; i < held.size(); ++i) texts.texts[i] = utf8(std::wstring_view(held[i]).substr(0, kReadUnits));
+    return pachisim::parseRunParameters(texts);
+}
+
+double fieldValue(const RunParameters& p, int field) {
+    switch (field) {
+    case 0: return p.exchangeRate;
+    case 1: return p.spinRate;
+    case 2: return p.ballsPerRound;
+    case 3: return p.supportBallDelta;
+    case 4: return p.playHours;
+    case 5: return p.savedBalls;
+    case 6: return p.carryOver;
+    default: return p.dayCount;
+    }
+}
+
+// The program answers a sent message and a further press still gives the
+// engine's figures.
+void expectAnswering(const Target& target, const std::string& when) {
+    report(sendPatiently(target.window, WM_NULL, 0, 0).has_value(), "WM_NULL is answered " + when);
+    setInputTexts(target, kSmallRunTexts);
+    pressAndCheckFigures(target, "a further press " + when, engineReading(kSmallRunTexts),
+                         [&] { return pressStart(target); });
+}
+
+struct AbuseCase {
+    const char* name;
+    int field;               // index 0-7 of the field that gets the text, over the small-run texts
+    std::wstring text;
+    double readsAs;          // the value that the field's first 254 units read as
+    const wchar_t* message;  // the box that the press shows, or none: a run
+};
+
+void checkAbusedFields(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    const AbuseCase cases[] = {
+        // WM_SETTEXT is not bound by the typing limit of the field. (The edit
+        // control takes a few seconds over 30000 digits, so there are few.)
+        {"30000 digits of day count, 2 in the first 254", 7, repeated(L'0', 253) + L"2" + repeated(L'9', 29746), 2,
+         nullptr},
+        {"30000 ones of day count", 7, repeated(L'1', 30000), 2147483647, kRuleMessages[7]},
+        {"30000 spaces before the play hours", 4, repeated(L' ', 29998) + L"12", 0, kRuleMessages[4]},
+        {"exchange rate 0...04 whose unit 255 adds a 0", 0, repeated(L'0', 253) + L"4" + repeated(L'0', 46), 4, nullptr},
+        {"a spin rate of 300 nines", 1, repeated(L'9', 300), 1e254, nullptr},
+        {"saved balls 1e99...9 beyond the range of doubles", 5, L"1e" + repeated(L'9', 298), infinity, nullptr},
+        // Control characters: only tab to carriage return are white space.
+        {"tab, line feed, vertical tab, form feed, return and space before the play hours", 4, L"\t\n\v\f\r 1", 1,
+         nullptr},
+        {"SOH before the exchange rate", 0, L"\x01" L"3", 0, kRuleMessages[0]},
+        {"DEL inside the day count", 7, L"2\x7F" L"5", 2, nullptr},
+        {"ESC inside the spin rate", 1, L"2\x1B" L"0", 2, kRuleMessages[1]},
+        {"next line (U+0085) before a negative saved balls", 5, L"\x85" L"-1", 0, nullptr},
+        {"no-break space before the play hours", 4, L"\xA0" L"12", 0, kRuleMessages[4]},
+        {"byte-order mark before the exchange rate", 0, L"\xFEFF" L"3", 0, kRuleMessages[0]},
+        // Beyond the Basic Multilingual Plane: surrogate pairs.
+        {"a surrogate pair inside the play hours", 4, L"1\U0001F600" L"2", 1, nullptr},
+        {"a surrogate pair straddling the 254-unit limit", 7, repeated(L'0', 252) + L"3\U00020000" L"0", 3, nullptr},
+        {"a surrogate pair as units 253 and 254", 1, repeated(L' ', 250) + L"16\U0001F600" L"0", 16, nullptr},
+        {"a mathematical digit as exponent of saved balls", 5, L"2e\U0001D7D1", 2, nullptr},
+        {"a spin rate in mathematical digits", 1, L"\U0001D7D0\U0001D7CE", 0, kRuleMessages[1]},
+        // Lone surrogates end a number like any other character outside ASCII.
+        {"a lone high surrogate inside the day count", 7, L"1\xD800" L"001", 1, nullptr},
+        {"a lone low surrogate inside the spin rate", 1, L"2\xDC00" L"0", 2, kRuleMessages[1]},
+        {"a reversed pair inside the exchange rate", 0, L"3\xDC00\xD800" L".5", 3, nullptr},
+        {"a lone high surrogate ending the carry-over", 6, L"1\xDBFF", 1, nullptr},
+        {"a lone low surrogate for play hours", 4, L"\xDFFF", 0, kRuleMessages[4]},
+        {"a lone high surrogate as the 254th unit", 7, repeated(L'0', 253) + L"\xD800" L"5", 0, kRuleMessages[7]},
+        // Full-width forms are no digits, signs, points or spaces.
+        {"an ideographic space before the play hours", 4, L"　12", 0, kRuleMessages[4]},
+        {"a full-width point in the exchange rate", 0, L"3．5", 3, nullptr},
+        {"a full-width minus before saved balls", 5, L"－1", 0, nullptr},
+        {"a full-width digit after the day count", 7, L"2０", 2, nullptr},
+        {"a day count in full-width digits", 7, L"１０", 0, kRuleMessages[7]},
+        {"balls per round in full-width digits", 2, L"７１", 0, nullptr},
+    };
+
+    // A run first, so that "results unchanged" after a box has figures to keep.
+    setInputTexts(target, kSmallRunTexts);
+    pressAndCheckFigures(target, "small run", engineReading(kSmallRunTexts), [&] { return pressStart(target); });
+
+    for (const AbuseCase& c : cases) {
+        const std::string name = c.name;
+        std::array<std::wstring, 8> texts = kSmallRunTexts;
+        texts[static_cast<std::size_t>(c.field)] = c.text;
+        setInputTexts(target, texts);
+        std::array<std::wstring, 8> held;
+        for (int i = 0; i < 8; ++i) held[static_cast<std::size_t>(i)] = fullWindowText(control(target, kFirstInputId + i));
+        const std::wstring& got = held[static_cast<std::size_t>(c.field)];
+        report(got == c.text, name + ": field " + std::to_string(kFirstInputId + c.field) + " holds the " +
+                                  std::to_string(c.text.size()) + " units given" +
+                                  (got == c.text ? "" : ", not " + std::to_string(got.size()) + " units " +
+                                                            shown(got.substr(0, 40))));
+
+        // The expectation, from the engine and from the table.
+        const RunParameters reading = engineReading(held);
+        expectEqual(name + ": the engine reads the field as", fieldValue(reading, c.field), c.readsAs);
+        const std::optional<std::string_view> verdict = pachisim::validateRunParameters(reading);
+        expectEqual(name + ": the engine's message", verdict ? wide(*verdict) : std::wstring(L"none"),
+                    std::wstring(c.message != nullptr ? c.message : L"none"));
+
+        if (c.message != nullptr) {
+            pressAndExpectMessageBox(target, name, c.message, resultTexts(target));
+        } else {
+            pressAndCheckFigures(target, name, reading, [&] { return pressStart(target); });
+        }
+    }
+    expectAnswering(target, "after the abused fields");
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
+}
+
+// Takes the six result figures of the first run that ends from now on, as
+// the fields show them between that run and whatever message is queued
+// behind it. One thread per field asks its field for its text, again and
+// again while the field is empty. The program answers such questions only
+// between messages, and before any posted message: a question asked while a
+// run goes on is answered once the run has written all six figures, before
+// the next queued press or close is handled.
+class ResultSnapshot {
+public:
+    // The result fields must be empty.
+    explicit ResultSnapshot(const Target& target) {
+        for (std::size_t i = 0; i < threads_.size(); ++i) {
+            const HWND field = control(target, kFirstResultId + static_cast<int>(i));
+            threads_[i] = std::thread([this, i, field] { texts_[i] = firstText(field); });
+        }
+    }
+    ResultSnapshot(const ResultSnapshot&) = delete;
+    ResultSnapshot& operator=(const ResultSnapshot&) = delete;
+    ~ResultSnapshot() { join(); }
+
+    std::array<std::wstring, 6> take() {
+        join();
+        return texts_;
+    }
+
+private:
+    static std::wstring firstText(HWND field) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kPatienceMs) {
+            wchar_t buffer[64] = {};
+            DWORD_PTR copied = 0;
+            if (SendMessageTimeoutW(field, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kPatienceMs,
+                                    &copied) == 0) {
+                break;
+            }
+            if (buffer[0] != L'\0') return buffer;
+            // Leave room between questions for the press to be taken from the queue.
+            Sleep(1);
+        }
+        return kNoAnswer;
+    }
+
+    void join() {
+        for (std::thread& thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
+    }
+
+    std::array<std::wstring, 6> texts_;
+    std::array<std::thread, 6> threads_;
+};
+
+void clearResults(const Target& target) {
+    for (int i = 0; i < 6; ++i) setWindowText(control(target, kFirstResultId + i), L"");
+}
+
+// A way to press start with a posted message.
+struct PostedPress {
+    const char* name;
+    bool toButton;  // BM_CLICK to the button, or WM_COMMAND 1000 to the window
+};
+
+const PostedPress kPostedPresses[] = {
+    {"BM_CLICK posted to the button", true},
+    {"WM_COMMAND 1000 posted to the window", false},
+};
+
+void postPress(const Target& target, const PostedPress& press) {
+    const HWND button = control(target, kStartButtonId);
+    if (press.toButton) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+}
+
+// Checks figures that the snapshot took against the engine's runs of the
+// seeds in [first, last]; returns the seed.
+std::optional<std::uint32_t> expectRunOfSeed(const std::string& what, const RunParameters& parameters,
+                                             std::uint32_t first, std::uint32_t last,
+                                             const std::array<std::wstring, 6>& shown,
+                                             std::optional<std::uint32_t> around = std::nullopt) {
+    if (std::find(shown.begin(), shown.end(), kNoAnswer) != shown.end()) {
+        report(false, what + ": figures " + joined(shown) + " read from the fields");
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> seed = seedThatShows(parameters, first, last, shown, around);
+    report(seed.has_value(), what + ": figures " + joined(shown) + " are the run of seed " +
+                                 (seed ? std::to_string(*seed) : "none") + " in " + std::to_string(first) + ".." +
+                                 std::to_string(last));
+    return seed;
+}
+
+// Two presses posted back to back: two complete runs, one after the other.
+// The initial texts make runs of 1000 days, which last many milliseconds, so
+// the second run starts from a later clock value than the first.
+void checkDoublePress(const std::wstring& program) {
+    Target target;
+    if (!launch(program, target)) return;
+    const RunParameters parameters = engineReading(kDefaultTexts);
+    // Handled after both presses: a selection in the first input field.
+    const HWND marked = control(target, kFirstInputId);
+    const LRESULT mark = MAKELONG(1, 2);
+
+    for (const PostedPress& press : kPostedPresses) {
+        const std::string name = std::string("two ") + press.name;
+        setInputTexts(target, kDefaultTexts);
+        clearResults(target);
+        sendPatiently(marked, EM_SETSEL, 0, 0);
+
+        const std::uint32_t start = timeGetTime();
+        ResultSnapshot snapshot(target);
+        postPress(target, press);
+        postPress(target, press);
+        PostMessageW(marked, EM_SETSEL, 1, 2);
+        const std::array<std::wstring, 6> between = snapshot.take();
+        const std::uint32_t taken = timeGetTime();
+
+        bool handled = false;
+        for (const DWORD waitStart = GetTickCount(); !handled && GetTickCount() - waitStart < kPatienceMs; Sleep(5)) {
+            handled = sendPatiently(marked, EM_GETSEL, 0, 0) == mark;
+        }
+        report(handled, name + ": the message posted behind them is handled");
+        const std::uint32_t end = timeGetTime();
+
+        const std::optional<std::uint32_t> first =
+            expectRunOfSeed(name + ": first run", parameters, start, taken, between);
+        if (first) {
+            expectRunOfSeed(name + ": second run, from a later seed", parameters, *first + 1, end,
+                            resultTexts(target), taken);
+        }
+    }
+    expectAnswering(target, "after the double presses");
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
+}
+
+// WM_CLOSE posted right behind a press: the run completes and writes its
+// figures, then the window closes and the process ends with exit code 0.
+void checkCloseDuringRun(const std::wstring& program) {
+    const RunParameters parameters = engineReading(kDefaultTexts);
+    for (const PostedPress& press : kPostedPresses) {
+        const std::string name = std::string("WM_CLOSE behind ") + press.name;
+        Target target;
+        if (!launch(program, target)) return;
+
+        const std::uint32_t start = timeGetTime();
+        ResultSnapshot snapshot(target);
+        postPress(target, press);
+        PostMessageW(target.window, WM_CLOSE, 0, 0);
+        const std::array<std::wstring, 6> shown = snapshot.take();
+        const std::uint32_t taken = timeGetTime();
+
+        const bool ended = WaitForSingleObject(target.process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
+        report(ended, name + ": the process ends");
+        DWORD code = 12345;
+        GetExitCodeProcess(target.process.hProcess, &code);
+        if (ended) expectEqual(name + ": exit code", static_cast<long>(code), 0L);
+        report(!IsWindow(target.window), name + ": the window is gone");
+        expectRunOfSeed(name + ": the run completes first", parameters, start, taken, shown);
+    }
+}
+
 // Steps that the driver script combines with work on the host side.
 
 void stepLaunch(const std::wstring& program, bool press) {
@@ -699,6 +1064,12 @@ int wmain(int argc, wchar_t** argv) {
         checkSingleInstance(program);
     } else if (which == L"resources") {
         checkResources(program);
+    } else if (which == L"abused-fields") {
+        checkAbusedFields(program);
+    } else if (which == L"double-press") {
+        checkDoublePress(program);
+    } else if (which == L"close-during-run") {
+        checkCloseDuringRun(program);
     } else if (which == L"launch") {
         stepLaunch(program, false);
     } else if (which == L"launch-run") {
