@@ -1007,6 +1007,24 @@ void checkCloseDuringRun(const std::wstring& program) {
         report(!IsWindow(target.window), name + ": the window is gone");
         expectRunOfSeed(name + ": the run completes first", parameters, start, taken, shown);
     }
+
+    // WM_CLOSE while a message box is open: the box's own loop hands it to
+    // the window, which goes with its box.
+    const std::string name = "WM_CLOSE while a message box is open";
+    Target target;
+    if (!launch(program, target)) return;
+    std::array<std::wstring, 8> texts = kSmallRunTexts;
+    texts[7] = L"0";
+    setInputTexts(target, texts);
+    PostMessageW(control(target, kStartButtonId), BM_CLICK, 0, 0);
+    const HWND box = findMessageBox(target.thread, kPatienceMs);
+    report(box != nullptr, name + ": the box is open");
+    PostMessageW(target.window, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(target.process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
+    report(ended, name + ": the process ends");
+    DWORD code = 12345;
+    GetExitCodeProcess(target.process.hProcess, &code);
+    if (ended) expectEqual(name + ": exit code", static_cast<long>(code), 0L);
 }
 
 // Steps that the driver script combines with work on the host side.
