@@ -860,7 +860,7 @@ public:
     explicit ResultSnapshot(const Target& target) {
         for (std::size_t i = 0; i < threads_.size(); ++i) {
             const HWND field = control(target, kFirstResultId + static_cast<int>(i));
-            threads_[i] = std::thread([this, i, field] { texts_[i] = firstText(field); });
+            threads_[i] = std::thread([this, i, field] { texts_[i] = firstText(field, answeredAt_[i]); });
         }
     }
     ResultSnapshot(const ResultSnapshot&) = delete;
@@ -872,8 +872,15 @@ public:
         return texts_;
     }
 
+    // The clock when the first field answered with figures: close to when
+    // the run ended and the next queued message was taken.
+    std::uint32_t firstAnswerTime() {
+        join();
+        return *std::min_element(answeredAt_.begin(), answeredAt_.end());
+    }
+
 private:
-    static std::wstring firstText(HWND field) {
+    static std::wstring firstText(HWND field, std::uint32_t& answeredAt) {
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < kPatienceMs) {
             wchar_t buffer[64] = {};
@@ -882,6 +889,7 @@ private:
                                     &copied) == 0) {
                 break;
             }
+            answeredAt = timeGetTime();
             if (buffer[0] != L'\0') return buffer;
             // Leave room between questions for the press to be taken from the queue.
             Sleep(1);
@@ -896,6 +904,7 @@ private:
     }
 
     std::array<std::wstring, 6> texts_;
+    std::array<std::uint32_t, 6> answeredAt_{};
     std::array<std::thread, 6> threads_;
 };
 
@@ -957,8 +966,8 @@ void checkDoublePress(const std::wstring& program) {
         clearResults(target);
         sendPatiently(marked, EM_SETSEL, 0, 0);
 
-        const std::uint32_t start = timeGetTime();
         ResultSnapshot snapshot(target);
+        const std::uint32_t start = timeGetTime();
         postPress(target, press);
         postPress(target, press);
         PostMessageW(marked, EM_SETSEL, 1, 2);
@@ -976,7 +985,7 @@ void checkDoublePress(const std::wstring& program) {
             expectRunOfSeed(name + ": first run", parameters, start, taken, between);
         if (first) {
             expectRunOfSeed(name + ": second run, from a later seed", parameters, *first + 1, end,
-                            resultTexts(target), taken);
+                            resultTexts(target), snapshot.firstAnswerTime());
         }
     }
     expectAnswering(target, "after the double presses");
@@ -992,8 +1001,8 @@ void checkCloseDuringRun(const std::wstring& program) {
         Target target;
         if (!launch(program, target)) return;
 
-        const std::uint32_t start = timeGetTime();
         ResultSnapshot snapshot(target);
+        const std::uint32_t start = timeGetTime();
         postPress(target, press);
         PostMessageW(target.window, WM_CLOSE, 0, 0);
         const std::array<std::wstring, 6> shown = snapshot.take();
