@@ -773,8 +773,8 @@ void checkAbusedFields(const std::wstring& program) {
 
     const double infinity = std::numeric_limits<double>::infinity();
     const AbuseCase cases[] = {
-        // WM_SETTEXT is not bound by the typing limit of the field. (The edit
-        // control takes a few seconds over 30000 digits, so there are few.)
+        // WM_SETTEXT is not bound by the typing limit of the field. (Wine's
+        // edit control takes seconds over 30000 digits, so few cases have them.)
         {"30000 digits of day count, 2 in the first 254", 7, repeated(L'0', 253) + L"2" + repeated(L'9', 29746), 2,
          nullptr},
         {"30000 ones of day count", 7, repeated(L'1', 30000), 2147483647, kRuleMessages[7]},
