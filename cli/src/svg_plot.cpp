@@ -82,9 +82,10 @@ std::string line(double x1, double y1, double x2, double y2, std::string_view at
 
 std::string header(std::string_view title, std::string_view subtitle) {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(kWidth) + "\" height=\"" +
-           coordinate(kHeight) + "\" viewBox=\"0 0 " + coordinate(kWidth) + " " + coordinate(kHeight) +
-           "\" font-family=\"" + kFont + "\">\n";
+    const std::string width = std::to_string(static_cast<int>(kWidth));
+    const std::string height = std::to_string(static_cast<int>(kHeight));
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + kFont + "\">\n";
     svg += "<title>" + escaped(title) + "</title>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + coordinate(kWidth) + "\" height=\"" + coordinate(kHeight) +
            "\" fill=\"#ffffff\"/>\n";
