@@ -5,6 +5,7 @@
 // balance graph as an SVG plot.
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <vector>

@@ -263,6 +263,9 @@ std::string renderSweepPlot(const SweepPlot& plot) {
         svg += "<rect x=\"" + coordinate(f.px(b.low)) + "\" y=\"" + coordinate(y0 - 5) + "\" width=\"" +
                coordinate(std::max(f.px(b.high) - f.px(b.low), 1.0)) +
                "\" height=\"10\" fill=\"#e07b00\" fill-opacity=\"0.45\"/>\n";
+        // End caps keep a narrow interval visible beside the marker.
+        for (double end : {b.low, b.high})
+            svg += line(f.px(end), y0 - 9, f.px(end), y0 + 9, "stroke=\"#b35f00\" stroke-width=\"1.5\"");
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"");
         svg += "<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y0) +
                "\" r=\"5\" fill=\"#e07b00\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "commands.hpp"
