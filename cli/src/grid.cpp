@@ -54,42 +54,42 @@ std::string decimalText(std::int64_t count, std::size_t scale) {
 
 }  // namespace
 
-VarySpec parseVarySpec(std::string_view text) {
+Vary parseVary(std::string_view text) {
     const std::string shape = "--vary expects NAME=FROM:TO:STEP, for example spin-rate=16:22:0.5";
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) throw UsageError(shape + "; got '" + std::string(text) + "'");
 
-    VarySpec spec;
-    spec.name = std::string(text.substr(0, equals));
+    Vary vary;
+    vary.name = std::string(text.substr(0, equals));
     // The six decimal parameters come first in field order.
     const auto decimalNames = std::span(parameterOptionNames()).first(6);
-    const auto named = std::find(decimalNames.begin(), decimalNames.end(), spec.name);
+    const auto named = std::find(decimalNames.begin(), decimalNames.end(), vary.name);
     if (named == decimalNames.end()) {
         std::string names;
         for (std::string_view n : decimalNames) names += (names.empty() ? "" : ", ") + std::string(n);
-        throw UsageError("--vary: unknown parameter '" + spec.name + "'; it must be one of " + names);
+        throw UsageError("--vary: unknown parameter '" + vary.name + "'; it must be one of " + names);
     }
-    spec.field = static_cast<int>(named - decimalNames.begin());
+    vary.field = static_cast<int>(named - decimalNames.begin());
 
     const std::string_view range = text.substr(equals + 1);
     const std::size_t colon1 = range.find(':');
     const std::size_t colon2 = colon1 == std::string_view::npos ? colon1 : range.find(':', colon1 + 1);
     if (colon2 == std::string_view::npos || range.find(':', colon2 + 1) != std::string_view::npos)
         throw UsageError(shape + "; got '" + std::string(text) + "'");
-    spec.from = std::string(range.substr(0, colon1));
-    spec.to = std::string(range.substr(colon1 + 1, colon2 - colon1 - 1));
-    spec.step = std::string(range.substr(colon2 + 1));
+    vary.from = std::string(range.substr(0, colon1));
+    vary.to = std::string(range.substr(colon1 + 1, colon2 - colon1 - 1));
+    vary.step = std::string(range.substr(colon2 + 1));
 
     DecimalText from, to, step;
     const std::pair<const std::string*, DecimalText*> parts[] = {
-        {&spec.from, &from}, {&spec.to, &to}, {&spec.step, &step}};
+        {&vary.from, &from}, {&vary.to, &to}, {&vary.step, &step}};
     for (const auto& [partText, decimal] : parts) {
         if (!readDecimal(*partText, *decimal))
             throw UsageError("--vary: '" + *partText + "' is not a plain decimal number such as 18 or -2.5");
     }
     const std::size_t scale =
         std::max({from.fractionDigits.size(), to.fractionDigits.size(), step.fractionDigits.size()});
-    spec.decimals = static_cast<int>(scale);
+    vary.decimals = static_cast<int>(scale);
     std::int64_t counts[3];
     for (int k = 0; k < 3; ++k) {
         counts[k] = scaled(*parts[k].second, scale);
@@ -99,9 +99,9 @@ VarySpec parseVarySpec(std::string_view text) {
         if (parts[k].second->negative) counts[k] = -counts[k];
     }
     const auto [fromCount, toCount, stepCount] = counts;
-    if (stepCount <= 0) throw UsageError("--vary: STEP must be greater than 0; got '" + spec.step + "'");
+    if (stepCount <= 0) throw UsageError("--vary: STEP must be greater than 0; got '" + vary.step + "'");
     if (toCount < fromCount)
-        throw UsageError("--vary: TO (" + spec.to + ") must not be less than FROM (" + spec.from + ")");
+        throw UsageError("--vary: TO (" + vary.to + ") must not be less than FROM (" + vary.from + ")");
     const std::int64_t steps = (toCount - fromCount) / stepCount;
     if (static_cast<std::uint64_t>(steps) >= kMaxGridValues)
         throw UsageError("--vary: " + std::to_string(steps + 1) + " grid values; a sweep takes at most " +
@@ -111,9 +111,9 @@ VarySpec parseVarySpec(std::string_view text) {
         GridValue g;
         g.text = decimalText(fromCount + i * stepCount, scale);
         g.value = parseDecimalText(g.text);
-        spec.grid.push_back(std::move(g));
+        vary.grid.push_back(std::move(g));
     }
-    return spec;
+    return vary;
 }
 
 RunParameters withValue(RunParameters p, int field, double value) {

@@ -26,7 +26,7 @@ struct GridValue {
 };
 
 // A parsed `--vary`: which parameter, its range as given, and the grid.
-struct VarySpec {
+struct Vary {
     int field = 0;  // index 0-5 of the parameter in field order
     std::string name, from, to, step;
     int decimals = 0;  // decimals of the finest of FROM, TO and STEP
@@ -38,7 +38,7 @@ struct VarySpec {
 // The grid holds FROM + i * STEP for i = 0, 1, ... while the value is at
 // most TO (so TO is included when it lies on the grid), at most
 // kMaxGridValues values. Throws UsageError with the reason.
-VarySpec parseVarySpec(std::string_view text);
+Vary parseVary(std::string_view text);
 
 // `parameters` with the varied field set to `value`.
 RunParameters withValue(RunParameters parameters, int field, double value);

@@ -118,7 +118,7 @@ void writeTable(std::ostream& out, const std::vector<std::string>& headings,
 
 // The sweep as computed, ready to be shown.
 struct Sweep {
-    VarySpec spec;
+    Vary vary;
     RunParameters base;
     std::int64_t runs = 0;
     std::uint32_t seed = 0;
@@ -128,7 +128,7 @@ struct Sweep {
 
 std::uint32_t lastSeed(const Sweep& s) { return static_cast<std::uint32_t>(s.seed + static_cast<std::uint32_t>(s.runs - 1)); }
 
-std::string breakEvenText(const Sweep& s, double value) { return formatFixed(value, s.spec.decimals + 2); }
+std::string breakEvenText(const Sweep& s, double value) { return formatFixed(value, s.vary.decimals + 2); }
 
 // "19.10 to 19.45"; an end at the edge of the grid may lie beyond it.
 std::string intervalText(const Sweep& s, const BreakEven& b) {
@@ -138,12 +138,12 @@ std::string intervalText(const Sweep& s, const BreakEven& b) {
 
 // "Break-even spin-rate: 19.274 (±2 standard errors: 19.10 to 19.45)" or why there is none.
 std::string breakEvenSentence(const Sweep& s) {
-    const std::string& name = s.spec.name;
+    const std::string& name = s.vary.name;
     if (!s.breakEven) {
         bool below = true;
         for (const ValueStatistics& v : s.values) below = below && v.daily.mean < 0;
-        return "The mean daily net gain does not cross 0 between " + s.spec.grid.front().text + " and " +
-               s.spec.grid.back().text + ": it stays " + (below ? "below" : "above") + " 0 at every value of the grid.";
+        return "The mean daily net gain does not cross 0 between " + s.vary.grid.front().text + " and " +
+               s.vary.grid.back().text + ": it stays " + (below ? "below" : "above") + " 0 at every value of the grid.";
     }
     const BreakEven& b = *s.breakEven;
     std::string text = "Break-even " + name + ": " + breakEvenText(s, b.value) +
@@ -154,34 +154,34 @@ std::string breakEvenSentence(const Sweep& s) {
 }
 
 void writeText(std::ostream& out, const Sweep& s) {
-    const VarySpec& spec = s.spec;
+    const Vary& vary = s.vary;
     const std::int32_t days = s.base.dayCount;
-    out << "ミラクシオ sweep: " << spec.name << " from " << spec.from << " to " << spec.to << " step " << spec.step
-        << " (" << spec.grid.size() << (spec.grid.size() == 1 ? " value" : " values") << "), " << s.runs
+    out << "ミラクシオ sweep: " << vary.name << " from " << vary.from << " to " << vary.to << " step " << vary.step
+        << " (" << vary.grid.size() << (vary.grid.size() == 1 ? " value" : " values") << "), " << s.runs
         << (s.runs == 1 ? " run" : " runs") << " of " << days << (days == 1 ? " day" : " days")
         << " at each value\n";
     out << "Seeds " << s.seed << " to " << lastSeed(s) << " at every value (repeat with --seed=" << s.seed << ")\n\n";
     out << "Parameters\n";
-    writeParametersText(out, s.base, spec.field);
+    writeParametersText(out, s.base, vary.field);
 
-    out << "\nDaily net gain in 円 by " << spec.name
+    out << "\nDaily net gain in 円 by " << vary.name
         << ": mean over all days of all runs with its standard error, the expected\n"
            "hourly result, percentiles of the runs' average day, and the share of runs that end ahead\n";
     std::vector<std::vector<std::string>> rows;
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const ValueStatistics& v = s.values[g];
-        rows.push_back({spec.grid[g].text, formatFixed(v.daily.mean, 1), formatFixed(v.daily.standardError, 1),
+        rows.push_back({vary.grid[g].text, formatFixed(v.daily.mean, 1), formatFixed(v.daily.standardError, 1),
                         formatFixed(v.hourly, 1), formatFixed(v.percentiles[0], 0), formatFixed(v.percentiles[1], 0),
                         formatFixed(v.percentiles[2], 0), formatFixed(v.aheadShare * 100, 1) + " %"});
     }
-    writeTable(out, {spec.name, "mean", "±SE", "per hour", "p5", "p50", "p95", "ahead"}, rows);
+    writeTable(out, {vary.name, "mean", "±SE", "per hour", "p5", "p50", "p95", "ahead"}, rows);
 
     out << "\nMeans of the six figures over the runs\n";
-    std::vector<std::string> headings{spec.name};
+    std::vector<std::string> headings{vary.name};
     for (const FieldLabels& l : resultLabels()) headings.emplace_back(l.name);
     rows.clear();
     for (std::size_t g = 0; g < s.values.size(); ++g) {
-        std::vector<std::string> row{spec.grid[g].text};
+        std::vector<std::string> row{vary.grid[g].text};
         for (double m : s.values[g].figureMeans) row.push_back(formatFixed(m, 1));
         rows.push_back(std::move(row));
     }
@@ -192,14 +192,14 @@ void writeText(std::ostream& out, const Sweep& s) {
 }
 
 void writeCsv(std::ostream& out, const Sweep& s) {
-    out << kFieldKeys[static_cast<std::size_t>(s.spec.field)]
+    out << kFieldKeys[static_cast<std::size_t>(s.vary.field)]
         << ",meanDailyNetGain,standardError,expectedHourlyResult,p5AverageDailyNetGain,p50AverageDailyNetGain,"
            "p95AverageDailyNetGain,aheadShare";
     out << ",meanLongestChain,meanAveragePayout,meanBestWin,meanAverageInvestment,meanMaxInvestment,"
            "meanAverageNetGain\n";
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const ValueStatistics& v = s.values[g];
-        out << formatNumber(s.spec.grid[g].value) << ',' << formatNumber(v.daily.mean) << ','
+        out << formatNumber(s.vary.grid[g].value) << ',' << formatNumber(v.daily.mean) << ','
             << formatNumber(v.daily.standardError) << ',' << formatNumber(v.hourly);
         for (double p : v.percentiles) out << ',' << formatNumber(p);
         out << ',' << formatNumber(v.aheadShare);
@@ -209,11 +209,11 @@ void writeCsv(std::ostream& out, const Sweep& s) {
 }
 
 void writeJson(std::ostream& out, const Sweep& s) {
-    const VarySpec& spec = s.spec;
+    const Vary& vary = s.vary;
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (const GridValue& g : spec.grid) values.push_back(g.value);
+    for (const GridValue& g : vary.grid) values.push_back(g.value);
     nlohmann::ordered_json parameters = parametersJson(s.base);
-    parameters[kFieldKeys[static_cast<std::size_t>(spec.field)]] = nullptr;
+    parameters[kFieldKeys[static_cast<std::size_t>(vary.field)]] = nullptr;
 
     nlohmann::ordered_json grid = nlohmann::ordered_json::array();
     for (std::size_t g = 0; g < s.values.size(); ++g) {
@@ -222,7 +222,7 @@ void writeJson(std::ostream& out, const Sweep& s) {
         for (std::size_t k = 0; k < std::size(kRunPercentiles); ++k)
             percentiles["p" + std::to_string(kRunPercentiles[k])] = v.percentiles[k];
         for (std::size_t k = 0; k < 6; ++k) means[kFigureKeys[k]] = v.figureMeans[k];
-        grid.push_back({{"value", spec.grid[g].value},
+        grid.push_back({{"value", vary.grid[g].value},
                         {"meanDailyNetGain", v.daily.mean},
                         {"standardError", v.daily.standardError},
                         {"expectedHourlyResult", v.hourly},
@@ -241,7 +241,7 @@ void writeJson(std::ostream& out, const Sweep& s) {
     const nlohmann::ordered_json document{
         {"seed", s.seed},
         {"runs", s.runs},
-        {"vary", {{"name", spec.name}, {"from", spec.from}, {"to", spec.to}, {"step", spec.step}, {"values", values}}},
+        {"vary", {{"name", vary.name}, {"from", vary.from}, {"to", vary.to}, {"step", vary.step}, {"values", values}}},
         {"parameters", parameters},
         {"grid", grid},
         {"breakEven", breakEven},
@@ -251,14 +251,14 @@ void writeJson(std::ostream& out, const Sweep& s) {
 
 std::string sweepPlotSvg(const Sweep& s) {
     SweepPlot plot;
-    plot.title = "Mean daily net gain by " + std::string(kPlotNames[static_cast<std::size_t>(s.spec.field)]) + " (" + std::to_string(s.runs) + " runs of " +
+    plot.title = "Mean daily net gain by " + std::string(kPlotNames[static_cast<std::size_t>(s.vary.field)]) + " (" + std::to_string(s.runs) + " runs of " +
                  std::to_string(s.base.dayCount) + " days at each value)";
     plot.subtitle = "seeds " + std::to_string(s.seed) + " to " + std::to_string(lastSeed(s)) + "; " +
                     (s.breakEven ? "break-even " + breakEvenText(s, s.breakEven->value)
                                  : std::string("the mean does not cross 0 on this grid"));
-    plot.axisLabel = kAxisLabels[static_cast<std::size_t>(s.spec.field)];
+    plot.axisLabel = kAxisLabels[static_cast<std::size_t>(s.vary.field)];
     for (std::size_t g = 0; g < s.values.size(); ++g) {
-        plot.values.push_back(s.spec.grid[g].value);
+        plot.values.push_back(s.vary.grid[g].value);
         plot.means.push_back(s.values[g].daily.mean);
         plot.low.push_back(s.values[g].percentiles[0]);
         plot.high.push_back(s.values[g].percentiles[2]);
@@ -273,15 +273,15 @@ std::string sweepPlotSvg(const Sweep& s) {
 
 // Refuses, before any work, a sweep that would run for hours or use too much memory.
 void checkLimits(const Sweep& s) {
-    const auto values = static_cast<std::int64_t>(s.spec.grid.size());
+    const auto values = static_cast<std::int64_t>(s.vary.grid.size());
     if (values * s.runs > kMaxTotalRuns) {
         throw UsageError(std::to_string(values) + " grid values × " + std::to_string(s.runs) + " runs is " +
                          std::to_string(values * s.runs) + " runs; a sweep plays at most " +
                          std::to_string(kMaxTotalRuns) + " runs in all");
     }
     double spins = 0;
-    for (const GridValue& g : s.spec.grid) {
-        const double hours = s.spec.field == 4 ? g.value : s.base.playHours;
+    for (const GridValue& g : s.vary.grid) {
+        const double hours = s.vary.field == 4 ? g.value : s.base.playHours;
         spins += static_cast<double>(s.runs) * s.base.dayCount * (spinsPerHour * hours);
     }
     if (spins > kMaxBudgetedSpins) {
@@ -296,23 +296,23 @@ void checkLimits(const Sweep& s) {
 int executeSweep(const SweepOptions& options, const CLI::App& command, bool showProgress, std::ostream& out,
                  std::ostream& err) {
     Sweep s;
-    s.spec = parseVarySpec(options.vary);
-    const std::string option = "--" + s.spec.name;
+    s.vary = parseVary(options.vary);
+    const std::string option = "--" + s.vary.name;
     if (command.count(option) > 0)
-        throw UsageError(option + " cannot be given together with --vary=" + s.spec.name + "=...");
+        throw UsageError(option + " cannot be given together with --vary=" + s.vary.name + "=...");
 
     // The other parameters are judged with the default in the varied field.
     const RunParameters defaults = parseRunParameters(defaultParameterTexts());
-    s.base = withValue(parseRunParameters(options.texts), s.spec.field, fieldValue(defaults, s.spec.field));
+    s.base = withValue(parseRunParameters(options.texts), s.vary.field, fieldValue(defaults, s.vary.field));
     if (const auto rule = firstFailingRule(s.base)) {
         err << ruleMessage(*rule) << '\n';
         return kExitBadParameter;
     }
     std::vector<RunParameters> gridParameters;
-    for (const GridValue& g : s.spec.grid) {
-        gridParameters.push_back(withValue(s.base, s.spec.field, g.value));
+    for (const GridValue& g : s.vary.grid) {
+        gridParameters.push_back(withValue(s.base, s.vary.field, g.value));
         if (const auto rule = firstFailingRule(gridParameters.back()))
-            throw UsageError("--vary: " + s.spec.name + "=" + g.text + " breaks the rule of its field: " +
+            throw UsageError("--vary: " + s.vary.name + "=" + g.text + " breaks the rule of its field: " +
                              std::string(ruleMessage(*rule)));
     }
     s.runs = options.runs;
@@ -348,7 +348,7 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, bool show
         errors.push_back(s.values.back().daily.standardError);
     }
     std::vector<double> gridValues;
-    for (const GridValue& g : s.spec.grid) gridValues.push_back(g.value);
+    for (const GridValue& g : s.vary.grid) gridValues.push_back(g.value);
     s.breakEven = findBreakEven(gridValues, means, errors);
 
     if (!options.plot.empty()) writeFileAtomically(options.plot, sweepPlotSvg(s));

@@ -10,15 +10,15 @@
 namespace pachisim::cli {
 namespace {
 
-std::vector<std::string> texts(const VarySpec& spec) {
+std::vector<std::string> texts(const Vary& vary) {
     std::vector<std::string> t;
-    for (const GridValue& g : spec.grid) t.push_back(g.text);
+    for (const GridValue& g : vary.grid) t.push_back(g.text);
     return t;
 }
 
 // Grid values are FROM + i * STEP in decimal, up to TO.
-TEST(VarySpec, GridValuesInDecimal) {
-    struct Case { const char* spec; int field; std::vector<std::string> grid; };
+TEST(VaryOption, GridValuesInDecimal) {
+    struct Case { const char* vary; int field; std::vector<std::string> grid; };
     const Case cases[] = {
         {"spin-rate=16:18:0.5", 1, {"16", "16.5", "17", "17.5", "18"}},
         {"exchange-rate=0.1:0.3:0.1", 0, {"0.1", "0.2", "0.3"}},
@@ -30,29 +30,29 @@ TEST(VarySpec, GridValuesInDecimal) {
         {"support-delta=-0.5:-0.5:1", 3, {"-0.5"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const VarySpec spec = parseVarySpec(c.spec);
-        EXPECT_EQ(spec.field, c.field);
-        EXPECT_EQ(texts(spec), c.grid);
+        SCOPED_TRACE(c.vary);
+        const Vary vary = parseVary(c.vary);
+        EXPECT_EQ(vary.field, c.field);
+        EXPECT_EQ(texts(vary), c.grid);
     }
 }
 
 // Each value reads exactly as the same text typed into its option would.
-TEST(VarySpec, ValuesAreTheDoublesOfTheirTexts) {
-    const VarySpec spec = parseVarySpec("exchange-rate=0.1:0.3:0.1");
-    ASSERT_EQ(spec.grid.size(), 3u);
-    EXPECT_EQ(spec.grid[2].value, 0.3);  // not 0.1 + 0.1 + 0.1
-    for (const GridValue& g : spec.grid) EXPECT_EQ(g.value, parseDecimalText(g.text));
-    EXPECT_EQ(spec.decimals, 1);
-    EXPECT_EQ(parseVarySpec("spin-rate=16.50:17:0.25").decimals, 2);
+TEST(VaryOption, ValuesAreTheDoublesOfTheirTexts) {
+    const Vary vary = parseVary("exchange-rate=0.1:0.3:0.1");
+    ASSERT_EQ(vary.grid.size(), 3u);
+    EXPECT_EQ(vary.grid[2].value, 0.3);  // not 0.1 + 0.1 + 0.1
+    for (const GridValue& g : vary.grid) EXPECT_EQ(g.value, parseDecimalText(g.text));
+    EXPECT_EQ(vary.decimals, 1);
+    EXPECT_EQ(parseVary("spin-rate=16.50:17:0.25").decimals, 2);
 }
 
-TEST(VarySpec, LargestGridIsAllowed) {
-    EXPECT_EQ(parseVarySpec("saved-balls=0:999:1").grid.size(), kMaxGridValues);
+TEST(VaryOption, LargestGridIsAllowed) {
+    EXPECT_EQ(parseVary("saved-balls=0:999:1").grid.size(), kMaxGridValues);
 }
 
-TEST(VarySpec, BadSpecsAreUsageErrorsWithTheirReason) {
-    struct Case { const char* spec; const char* reason; };
+TEST(VaryOption, BadSpecsAreUsageErrorsWithTheirReason) {
+    struct Case { const char* vary; const char* reason; };
     const Case cases[] = {
         {"", "NAME=FROM:TO:STEP"},                              // nothing
         {"spin-rate", "NAME=FROM:TO:STEP"},                     // no range
@@ -73,9 +73,9 @@ TEST(VarySpec, BadSpecsAreUsageErrorsWithTheirReason) {
         {"spin-rate=16:17:0.0000000000000001", "too many digits"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.vary);
         try {
-            parseVarySpec(c.spec);
+            parseVary(c.vary);
             ADD_FAILURE() << "accepted";
         } catch (const UsageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -83,7 +83,7 @@ TEST(VarySpec, BadSpecsAreUsageErrorsWithTheirReason) {
     }
 }
 
-TEST(VarySpec, WithValueSetsOneField) {
+TEST(VaryOption, WithValueSetsOneField) {
     const RunParameters base = parseRunParameters(defaultParameterTexts());
     for (int field = 0; field < 6; ++field) {
         const RunParameters p = withValue(base, field, 1.25);
