@@ -212,12 +212,15 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     }
 
     const double lx = f.left + 14, ly = f.top + 16;
-    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) +
-           "\" width=\"250\" height=\"40\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"250\" height=\"" +
+           (d.amount > 0 ? "40" : "22") + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
     svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f5fbf\" stroke-width=\"2\""),
                      "cumulative net gain");
-    svg += legendRow(lx, ly + 18, line(lx, ly + 18, lx + 22, ly + 18, "stroke=\"#d62728\" stroke-width=\"2.2\""),
-                     "deepest drawdown");
+    if (d.amount > 0) {
+        svg += legendRow(lx, ly + 18,
+                         line(lx, ly + 18, lx + 22, ly + 18, "stroke=\"#d62728\" stroke-width=\"2.2\""),
+                         "deepest drawdown");
+    }
     svg += "</svg>\n";
     return svg;
 }
