@@ -13,7 +13,11 @@ RunResults playRunResults(const RunParameters& parameters, RandomSource& source)
     return runSimulation(parameters, source);
 }
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
+    return playRun(parameters, source, observer);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
                  "conditions you give and shows what a player can expect.",
                  "pachisim"};
@@ -23,6 +27,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     std::vector<Command> commands;
     commands.push_back(addRunCommand(app));
+    commands.push_back(addDaysCommand(app));
+    commands.push_back(addSweepCommand(app, errIsTerminal));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
