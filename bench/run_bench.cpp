@@ -96,8 +96,7 @@ void BlockGeneration(benchmark::State& state) {
     source.seed(kSeed);
     HitMasks masks;
     for (auto _ : state) {
-        twistBlock(source.words, level);
-        markHits(source.words, masks, level);
+        generateBlock(source.words, masks, level);
         benchmark::DoNotOptimize(masks);
     }
     state.counters["per_output"] = benchmark::Counter(

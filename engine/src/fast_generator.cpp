@@ -1,9 +1,11 @@
 // Whole-block MT19937 generation and hit marking, in scalar code and in AVX2
 // and AVX-512 code compiled through GCC target attributes, so that a portable
-// build still uses the vector units when the processor has them.
+// build still uses the vector units when the processor has them. The vector
+// code twists, tempers and compares a vector of words in one pass.
 
 #include "pachisim/fast_generator.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -23,25 +25,59 @@ constexpr int kMiddle = 397;
 constexpr std::uint32_t kMatrix = 0x9908b0dfu;
 constexpr std::uint32_t kUpperMask = 0x80000000u;
 constexpr std::uint32_t kLowerMask = 0x7fffffffu;
-constexpr std::uint64_t kBlockEndBits = ~std::uint64_t{0} << (kSize % 64);  // bits 624-639
+constexpr std::uint32_t kTemperB = 0x9d2c5680u;
+constexpr std::uint32_t kTemperC = 0xefc60000u;
 
-// One word of the published twist, for the tails that the vectors leave.
+// One word of the published twist, without a branch on the low bit.
 constexpr std::uint32_t twistWord(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {
     const std::uint32_t y = (upper & kUpperMask) | (lower & kLowerMask);
-    return far ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+    return far ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
+}
+
+// Twists words [from, to) in place; `to` is at most 623.
+void twistRange(Words& words, int from, int to) {
+    std::uint32_t* w = words.data();
+    for (int k = from; k < to; ++k) {
+        const int far = k < kSize - kMiddle ? k + kMiddle : k + kMiddle - kSize;
+        w[k] = twistWord(w[k], w[k + 1], w[far]);
+    }
+}
+
+// The last word wraps around to the renewed first one.
+void twistLast(Words& words) { words[kSize - 1] = twistWord(words[kSize - 1], words[0], words[kMiddle - 1]); }
+
+// Sets the block-end bits and the summary of non-empty words.
+void finishMask(HitMask& mask) {
+    mask.bits[HitMask::kWords - 1] |= ~std::uint64_t{0} << (kSize % 64);
+    mask.nonEmpty = 0;
+    for (int w = 0; w < HitMask::kWords; ++w) {
+        mask.nonEmpty |= static_cast<std::uint32_t>(mask.bits[static_cast<std::size_t>(w)] != 0) << w;
+    }
 }
 
 void markHitsScalar(const Words& words, HitMasks& masks) {
-    masks = HitMasks{};
-    for (int i = 0; i < kSize; ++i) {
-        const std::uint32_t k = temper(words[static_cast<std::size_t>(i)]);
-        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
-        const auto word = static_cast<std::size_t>(i >> 6);
-        if (k < normalHitBound) masks.normal[word] |= bit;
-        if (k < probabilityChangeHitBound) masks.probabilityChange[word] |= bit;
+    // The bits gather in registers, one 64-bit word of each mask at a time.
+    for (int w = 0; w < HitMask::kWords; ++w) {
+        // Each output enters at the top and moves down one place per output.
+        const int count = std::min(64, kSize - 64 * w);
+        std::uint64_t normal = 0;
+        std::uint64_t change = 0;
+        for (int b = 0; b < count; ++b) {
+            const std::uint32_t k = temper(words[static_cast<std::size_t>(64 * w + b)]);
+            normal = (normal >> 1) | (std::uint64_t{k < normalHitBound} << 63);
+            change = (change >> 1) | (std::uint64_t{k < probabilityChangeHitBound} << 63);
+        }
+        masks.normal.bits[static_cast<std::size_t>(w)] = normal >> (64 - count);
+        masks.probabilityChange.bits[static_cast<std::size_t>(w)] = change >> (64 - count);
     }
-    masks.normal[HitMasks::kWords - 1] |= kBlockEndBits;
-    masks.probabilityChange[HitMasks::kWords - 1] |= kBlockEndBits;
+    finishMask(masks.normal);
+    finishMask(masks.probabilityChange);
+}
+
+void generateBlockScalar(Words& words, HitMasks& masks) {
+    twistRange(words, 0, kSize - 1);
+    twistLast(words);
+    markHitsScalar(words, masks);
 }
 
 #if PACHISIM_X86_DISPATCH
@@ -51,54 +87,87 @@ void markHitsScalar(const Words& words, HitMasks& masks) {
 #define PACHISIM_AVX2 __attribute__((target("avx2"), always_inline)) inline
 #define PACHISIM_AVX512 __attribute__((target("avx512f"), always_inline)) inline
 
+// Where the vectors stop: the first part of the twist reads old words 397
+// ahead, the second part renewed words 227 behind. The words in between and
+// the last vector's worth are twisted one by one, so that every vector of
+// marks starts at a multiple of its width.
+template <int kWidth>
+struct VectorPlan {
+    static constexpr int firstEnd = (kSize - kMiddle) / kWidth * kWidth;        // 224
+    static constexpr int secondBegin = firstEnd + kWidth;                        // 232 or 240
+    static constexpr int secondEnd = kSize - kWidth;                             // 616 or 608
+    static_assert(secondBegin >= kSize - kMiddle, "the second part reads renewed words only");
+};
+
 PACHISIM_AVX2 __m256i load8(const std::uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+PACHISIM_AVX2 __m256i splat8(std::uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
+
 PACHISIM_AVX2 __m256i twist8(const std::uint32_t* at, const std::uint32_t* far) {
-    const __m256i y = _mm256_or_si256(_mm256_and_si256(load8(at), _mm256_set1_epi32(static_cast<int>(kUpperMask))),
-                                      _mm256_and_si256(load8(at + 1), _mm256_set1_epi32(kLowerMask)));
+    const __m256i y = _mm256_or_si256(_mm256_and_si256(load8(at), splat8(kUpperMask)),
+                                      _mm256_and_si256(load8(at + 1), splat8(kLowerMask)));
     // All ones where y is odd: the matrix is applied exactly there.
     const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi32(y, 31), 31);
     return _mm256_xor_si256(_mm256_xor_si256(load8(far), _mm256_srli_epi32(y, 1)),
-                            _mm256_and_si256(odd, _mm256_set1_epi32(static_cast<int>(kMatrix))));
+                            _mm256_and_si256(odd, splat8(kMatrix)));
 }
 
 PACHISIM_AVX2 __m256i temper8(__m256i y) {
     y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
-    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), _mm256_set1_epi32(static_cast<int>(0x9d2c5680u))));
-    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), _mm256_set1_epi32(static_cast<int>(0xefc60000u))));
+    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), splat8(kTemperB)));
+    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), splat8(kTemperC)));
     return _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
 }
 
-__attribute__((target("avx2"))) void twistBlockAvx2(Words& words) {
-    std::uint32_t* w = words.data();
-    int k = 0;
-    // Each vector reads its eight successors before it overwrites them; the
-    // second part reads words that this twist has already renewed.
-    for (; k + 8 <= kSize - kMiddle; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), twist8(w + k, w + k + kMiddle));
-    for (; k < kSize - kMiddle; ++k) w[k] = twistWord(w[k], w[k + 1], w[k + kMiddle]);
-    for (; k + 8 <= kSize - 1; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), twist8(w + k, w + k + kMiddle - kSize));
-    for (; k < kSize - 1; ++k) w[k] = twistWord(w[k], w[k + 1], w[k + kMiddle - kSize]);
-    w[kSize - 1] = twistWord(w[kSize - 1], w[0], w[kMiddle - 1]);
+// Marks the eight words of `y`, which start at word 8 * chunk. Unsigned
+// k < bound is a signed comparison with the top bits of both flipped.
+PACHISIM_AVX2 void mark8(__m256i y, int chunk, unsigned char* normal, unsigned char* change) {
+    const __m256i k = _mm256_xor_si256(temper8(y), splat8(0x80000000u));
+    const __m256i normalHit = _mm256_cmpgt_epi32(splat8(normalHitBound ^ 0x80000000u), k);
+    const __m256i changeHit = _mm256_cmpgt_epi32(splat8(probabilityChangeHitBound ^ 0x80000000u), k);
+    normal[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(normalHit)));
+    change[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(changeHit)));
+}
+
+// x86 is little-endian: byte j of the marks holds outputs 8j to 8j+7.
+PACHISIM_AVX2 void storeMarks8(const unsigned char* normal, const unsigned char* change, HitMasks& masks) {
+    std::memcpy(masks.normal.bits.data(), normal, sizeof masks.normal.bits);
+    std::memcpy(masks.probabilityChange.bits.data(), change, sizeof masks.probabilityChange.bits);
+    finishMask(masks.normal);
+    finishMask(masks.probabilityChange);
 }
 
 __attribute__((target("avx2"))) void markHitsAvx2(const Words& words, HitMasks& masks) {
-    // Unsigned k < bound as a signed comparison of both with the top bit flipped.
-    const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i normalBound = _mm256_set1_epi32(static_cast<int>(normalHitBound ^ 0x80000000u));
-    const __m256i changeBound = _mm256_set1_epi32(static_cast<int>(probabilityChangeHitBound ^ 0x80000000u));
-    unsigned char normal[HitMasks::kWords * 8];
-    unsigned char change[HitMasks::kWords * 8];
-    for (int j = 0; j < kSize / 8; ++j) {
-        const __m256i k = _mm256_xor_si256(temper8(load8(words.data() + 8 * j)), flip);
-        normal[j] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(normalBound, k))));
-        change[j] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(changeBound, k))));
+    unsigned char normal[HitMask::kWords * 8] = {};
+    unsigned char change[HitMask::kWords * 8] = {};
+    for (int j = 0; j < kSize / 8; ++j) mark8(load8(words.data() + 8 * j), j, normal, change);
+    storeMarks8(normal, change, masks);
+}
+
+__attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& masks) {
+    using Plan = VectorPlan<8>;
+    unsigned char normal[HitMask::kWords * 8] = {};
+    unsigned char change[HitMask::kWords * 8] = {};
+    std::uint32_t* w = words.data();
+    // Each vector reads its eight successors before it overwrites them.
+    for (int k = 0; k < Plan::firstEnd; k += 8) {
+        const __m256i y = twist8(w + k, w + k + kMiddle);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
+        mark8(y, k / 8, normal, change);
     }
-    for (int j = kSize / 8; j < HitMasks::kWords * 8; ++j) normal[j] = change[j] = 0xff;
-    // x86 is little-endian: byte j holds the bits of outputs 8j to 8j+7.
-    std::memcpy(masks.normal.data(), normal, sizeof normal);
-    std::memcpy(masks.probabilityChange.data(), change, sizeof change);
+    twistRange(words, Plan::firstEnd, Plan::secondBegin);
+    mark8(load8(w + Plan::firstEnd), Plan::firstEnd / 8, normal, change);
+    for (int k = Plan::secondBegin; k < Plan::secondEnd; k += 8) {
+        const __m256i y = twist8(w + k, w + k + kMiddle - kSize);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
+        mark8(y, k / 8, normal, change);
+    }
+    twistRange(words, Plan::secondEnd, kSize - 1);
+    twistLast(words);
+    mark8(load8(w + Plan::secondEnd), Plan::secondEnd / 8, normal, change);
+    storeMarks8(normal, change, masks);
 }
 
 // GCC 12 warns that the unmasked AVX-512 shifts read an undefined source;
@@ -112,44 +181,65 @@ PACHISIM_AVX512 __m512i shiftRightSigned16(__m512i y) { return _mm512_maskz_srai
 
 PACHISIM_AVX512 __m512i load16(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
 
+PACHISIM_AVX512 __m512i splat16(std::uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
+
 PACHISIM_AVX512 __m512i twist16(const std::uint32_t* at, const std::uint32_t* far) {
-    const __m512i y = _mm512_or_si512(_mm512_and_si512(load16(at), _mm512_set1_epi32(static_cast<int>(kUpperMask))),
-                                      _mm512_and_si512(load16(at + 1), _mm512_set1_epi32(kLowerMask)));
+    // 0xca: the first operand selects bits of the second, else the third.
+    const __m512i y = _mm512_ternarylogic_epi32(splat16(kUpperMask), load16(at), load16(at + 1), 0xca);
     const __m512i odd = shiftRightSigned16<31>(shiftLeft16<31>(y));
-    return _mm512_xor_si512(_mm512_xor_si512(load16(far), shiftRight16<1>(y)),
-                            _mm512_and_si512(odd, _mm512_set1_epi32(static_cast<int>(kMatrix))));
+    // 0x96: the exclusive or of all three operands.
+    return _mm512_ternarylogic_epi32(load16(far), shiftRight16<1>(y), _mm512_and_si512(odd, splat16(kMatrix)), 0x96);
 }
 
 PACHISIM_AVX512 __m512i temper16(__m512i y) {
+    // 0x78: the first operand exclusive-or the and of the other two.
     y = _mm512_xor_si512(y, shiftRight16<11>(y));
-    y = _mm512_xor_si512(y, _mm512_and_si512(shiftLeft16<7>(y), _mm512_set1_epi32(static_cast<int>(0x9d2c5680u))));
-    y = _mm512_xor_si512(y, _mm512_and_si512(shiftLeft16<15>(y), _mm512_set1_epi32(static_cast<int>(0xefc60000u))));
+    y = _mm512_ternarylogic_epi32(y, shiftLeft16<7>(y), splat16(kTemperB), 0x78);
+    y = _mm512_ternarylogic_epi32(y, shiftLeft16<15>(y), splat16(kTemperC), 0x78);
     return _mm512_xor_si512(y, shiftRight16<18>(y));
 }
 
-__attribute__((target("avx512f"))) void twistBlockAvx512(Words& words) {
-    std::uint32_t* w = words.data();
-    int k = 0;
-    for (; k + 16 <= kSize - kMiddle; k += 16) _mm512_storeu_si512(w + k, twist16(w + k, w + k + kMiddle));
-    for (; k < kSize - kMiddle; ++k) w[k] = twistWord(w[k], w[k + 1], w[k + kMiddle]);
-    for (; k + 16 <= kSize - 1; k += 16) _mm512_storeu_si512(w + k, twist16(w + k, w + k + kMiddle - kSize));
-    for (; k < kSize - 1; ++k) w[k] = twistWord(w[k], w[k + 1], w[k + kMiddle - kSize]);
-    w[kSize - 1] = twistWord(w[kSize - 1], w[0], w[kMiddle - 1]);
+PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint16_t* normal, std::uint16_t* change) {
+    const __m512i k = temper16(y);
+    normal[chunk] = _mm512_cmplt_epu32_mask(k, splat16(normalHitBound));
+    change[chunk] = _mm512_cmplt_epu32_mask(k, splat16(probabilityChangeHitBound));
+}
+
+PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16_t* change, HitMasks& masks) {
+    std::memcpy(masks.normal.bits.data(), normal, sizeof masks.normal.bits);
+    std::memcpy(masks.probabilityChange.bits.data(), change, sizeof masks.probabilityChange.bits);
+    finishMask(masks.normal);
+    finishMask(masks.probabilityChange);
 }
 
 __attribute__((target("avx512f"))) void markHitsAvx512(const Words& words, HitMasks& masks) {
-    const __m512i normalBound = _mm512_set1_epi32(static_cast<int>(normalHitBound));
-    const __m512i changeBound = _mm512_set1_epi32(static_cast<int>(probabilityChangeHitBound));
-    std::uint16_t normal[HitMasks::kWords * 4];
-    std::uint16_t change[HitMasks::kWords * 4];
-    for (int j = 0; j < kSize / 16; ++j) {
-        const __m512i k = temper16(load16(words.data() + 16 * j));
-        normal[j] = _mm512_cmplt_epu32_mask(k, normalBound);
-        change[j] = _mm512_cmplt_epu32_mask(k, changeBound);
+    std::uint16_t normal[HitMask::kWords * 4] = {};
+    std::uint16_t change[HitMask::kWords * 4] = {};
+    for (int j = 0; j < kSize / 16; ++j) mark16(load16(words.data() + 16 * j), j, normal, change);
+    storeMarks16(normal, change, masks);
+}
+
+__attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, HitMasks& masks) {
+    using Plan = VectorPlan<16>;
+    std::uint16_t normal[HitMask::kWords * 4] = {};
+    std::uint16_t change[HitMask::kWords * 4] = {};
+    std::uint32_t* w = words.data();
+    for (int k = 0; k < Plan::firstEnd; k += 16) {
+        const __m512i y = twist16(w + k, w + k + kMiddle);
+        _mm512_storeu_si512(w + k, y);
+        mark16(y, k / 16, normal, change);
     }
-    normal[kSize / 16] = change[kSize / 16] = 0xffff;
-    std::memcpy(masks.normal.data(), normal, sizeof normal);
-    std::memcpy(masks.probabilityChange.data(), change, sizeof change);
+    twistRange(words, Plan::firstEnd, Plan::secondBegin);
+    mark16(load16(w + Plan::firstEnd), Plan::firstEnd / 16, normal, change);
+    for (int k = Plan::secondBegin; k < Plan::secondEnd; k += 16) {
+        const __m512i y = twist16(w + k, w + k + kMiddle - kSize);
+        _mm512_storeu_si512(w + k, y);
+        mark16(y, k / 16, normal, change);
+    }
+    twistRange(words, Plan::secondEnd, kSize - 1);
+    twistLast(words);
+    mark16(load16(w + Plan::secondEnd), Plan::secondEnd / 16, normal, change);
+    storeMarks16(normal, change, masks);
 }
 
 #endif  // PACHISIM_X86_DISPATCH
@@ -177,13 +267,13 @@ SimdLevel bestSimdLevel() {
     return best;
 }
 
-void twistBlock(Words& words, SimdLevel level) {
+void generateBlock(Words& words, HitMasks& masks, SimdLevel level) {
     switch (level) {
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: twistBlockAvx2(words); return;
-        case SimdLevel::Avx512: twistBlockAvx512(words); return;
+        case SimdLevel::Avx2: generateBlockAvx2(words, masks); return;
+        case SimdLevel::Avx512: generateBlockAvx512(words, masks); return;
 #endif
-        default: twistState(words); return;
+        default: generateBlockScalar(words, masks); return;
     }
 }
 

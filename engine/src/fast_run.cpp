@@ -1,7 +1,9 @@
 // The fast day loop. Spins are played in runs: from the hit masks of the
 // current block it finds how many misses come before the next hit, the day's
 // budget or the stretch limit, and plays all of them with one closed-form
-// sum; only hits and mode entries are handled one at a time.
+// sum; only hits and mode entries are handled one at a time. What chance
+// decides (the outcome of a hit, the support mode that follows) is looked up
+// in tables rather than branched on.
 
 #include "pachisim/fast_run.hpp"
 
@@ -17,7 +19,8 @@ namespace {
 constexpr int kBlockSize = RandomSource::kStateSize;
 // The seed that a never-seeded source falls back to before its first output.
 constexpr std::uint32_t kFallbackSeed = 5489u;
-constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
+constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
 
 // The source's words with the hit masks of the current block, and the index
 // of the next output to draw (624: the block is used up).
@@ -38,8 +41,7 @@ struct BlockStream {
     // Twists in the next block, seeding first as nextOutput would.
     void refill() {
         if (source.position == RandomSource::kUnseeded) source.seed(kFallbackSeed);
-        twistBlock(source.words, level);
-        markHits(source.words, masks, level);
+        generateBlock(source.words, masks, level);
         source.position = 0;
         next = 0;
     }
@@ -51,148 +53,175 @@ struct BlockStream {
     }
 };
 
-// A run of spins: `misses` misses, then a hit with `output` if `hit`.
+// A run of spins: `spins` spins, the last of them the hit of output `at`
+// if `hit`, all of them misses otherwise.
 struct SpinRun {
-    std::int64_t misses = 0;
-    bool hit = false;
-    std::uint32_t output = 0;
+    std::int64_t spins;
+    bool hit;
+    int at;
 };
 
 // Draws at most `allowed` (1 or more) spins up to and including the next
 // output that `mask` marks as a hit.
-SpinRun drawRun(BlockStream& blocks, const std::array<std::uint64_t, HitMasks::kWords>& mask,
-                std::int64_t allowed) {
-    SpinRun run;
+inline SpinRun drawRun(BlockStream& blocks, const HitMask& mask, std::int64_t allowed) {
+    std::int64_t misses = 0;
+    if (blocks.next == kBlockSize) blocks.refill();
     for (;;) {
-        if (blocks.next == kBlockSize) blocks.refill();
-        const int hit = nextMarked(mask, blocks.next);
-        const std::int64_t gap = hit - blocks.next;
+        const int at = nextMarked(mask, blocks.next);
+        const std::int64_t gap = at - blocks.next;
         if (gap >= allowed) {
             blocks.next += static_cast<int>(allowed);
-            run.misses += allowed;
-            return run;
+            return SpinRun{misses + allowed, false, 0};
         }
-        run.misses += gap;
+        if (at < kBlockSize) {
+            blocks.next = at + 1;
+            return SpinRun{misses + gap + 1, true, at};
+        }
+        misses += gap;
         allowed -= gap;
-        blocks.next = hit;
-        if (hit < kBlockSize) {
-            run.hit = true;
-            run.output = temper(blocks.source.words[static_cast<std::size_t>(hit)]);
-            blocks.next = hit + 1;
-            return run;
-        }
+        blocks.refill();
     }
 }
 
-// What a run's parameters fix for every day.
-struct DayRules {
-    double negativeCost;      // -(ballsPer1000Yen / spinRate): a Normal spin adds it
-    double supportDelta;      // supportBallDelta
-    double ballsPerRound;
-    std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
-    std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
+// A support mode as the day loop reads it. A support stretch is always
+// played by one run: it ends with a hit, at its limit, or at the budget.
+struct SupportRules {
+    const HitMask* mask;  // the hits at this mode's odds
+    std::uint32_t lotteryLimit;
+    std::int64_t stretchLimit;
+    bool backToNormal;    // the mode after the limit is Normal (else TimeShortening)
 };
 
-DayRules dayRules(const RunParameters& p) {
+// What a run's parameters fix for every day.
+struct DayRules {
+    RepeatedAddend negativeCost;  // -(balls per Normal spin): x - c is x + (-c)
+    RepeatedAddend supportDelta;  // balls per support spin
+    std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
+    std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
+    std::array<SupportRules, 3> support;         // indexed by PlayMode
+    std::array<double, kHitNumbers> payouts;     // ballsPerRound x rounds of each hit
+    std::array<PlayMode, kHitNumbers> nextModes;  // never Normal
+};
+
+DayRules dayRules(const RunParameters& p, const HitMasks& masks) {
     const double spinBudget = spinsPerHour * p.playHours;
     DayRules rules{};
-    rules.negativeCost = -(ballsPer1000Yen / p.spinRate);
-    rules.supportDelta = p.supportBallDelta;
-    rules.ballsPerRound = p.ballsPerRound;
+    rules.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
+    rules.supportDelta = RepeatedAddend(p.supportBallDelta);
     // daySpins is whole: daySpins < budget is daySpins < ceil(budget), and
     // daySpins > budget (which ends support play without carry-over) is
     // daySpins >= floor(budget) + 1.
     rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
     rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
+    rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
+        &masks.probabilityChange, probabilityChangeLotteryLimit, static_cast<std::int64_t>(probabilityChangeSpinCap),
+        modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
+    rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
+        &masks.normal, normalLotteryLimit, static_cast<std::int64_t>(timeShorteningSpins),
+        modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
+    for (std::int32_t number = 1; number < kHitNumbers; ++number) {
+        const HitOutcome hit = *classifyLotteryNumber(number);
+        rules.payouts[static_cast<std::size_t>(number)] = p.ballsPerRound * static_cast<double>(hit.rounds);
+        rules.nextModes[static_cast<std::size_t>(number)] = hit.nextMode;
+    }
     return rules;
 }
 
-// One day's machine state, as MachineState but with whole counters.
+// One day's machine state, as MachineState with a whole spin count, plus
+// the run-wide counters that play raises, held here while the day is played.
 struct FastDay {
-    PlayMode mode = PlayMode::Normal;
     std::int64_t daySpins = 0;
-    std::int64_t stretchSpins = 0;  // spins in the current support stretch
     double ballBalance = 0;
     double lowestBalance = 0;
     double chain = 0;
     double dayLongestChain = 0;
+    std::int64_t firstHits = 0;   // of the whole run
+    double totalPayoutBalls = 0;  // of the whole run
+    double longestChain = 0;      // of the whole run
 };
 
-// The entry steps of enterMode.
-void enter(FastDay& day, PlayMode mode, RunTally& tally) {
-    if (day.chain > tally.longestChain) tally.longestChain = day.chain;
-    if (day.chain > day.dayLongestChain) day.dayLongestChain = day.chain;
-    if (mode == PlayMode::Normal) {
-        day.chain = 0;
-    } else {
-        day.stretchSpins = 0;
-    }
-    day.mode = mode;
-}
-
-// Settles the hit of `output` drawn at lottery `limit` and enters its next mode.
-void settle(FastDay& day, const DayRules& rules, std::uint32_t output, std::uint32_t limit,
-            RunTally& tally, bool firstHit) {
-    const HitOutcome hit = *classifyLotteryNumber(lotteryNumberOfOutput(output, limit));
-    const double payout = rules.ballsPerRound * static_cast<double>(hit.rounds);
+// Settles the hit of output `at` at lottery `limit`; returns its next mode.
+inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int at, std::uint32_t limit,
+                          FastDay& day) {
+    const std::uint32_t output = temper(blocks.source.words[static_cast<std::size_t>(at)]);
+    const auto number = static_cast<std::size_t>(lotteryNumberOfOutput(output, limit));
+    const double payout = rules.payouts[number];
     day.ballBalance += payout;
-    tally.totalPayoutBalls += payout;
+    day.totalPayoutBalls += payout;
     day.chain += 1;
-    if (firstHit) tally.firstHits += 1;
-    enter(day, hit.nextMode, tally);
+    return rules.nextModes[number];
 }
 
-// Plays one day as simulateDay does, leaving the final state in `day`.
-void playDay(const DayRules& rules, BlockStream& blocks, RunTally& tally, FastDay& day) {
-    day = FastDay{};
-    enter(day, PlayMode::Normal, tally);
+// Plays the support stretches of one chain from the entry into `mode`;
+// true when the machine is back in Normal, false when the day has ended.
+inline bool playChain(const DayRules& rules, BlockStream& blocks, PlayMode mode, FastDay& day) {
     for (;;) {
-        if (day.mode == PlayMode::Normal) {
-            const std::int64_t allowed = rules.normalEnd - day.daySpins;
-            if (allowed <= 0) break;
-            const SpinRun run = drawRun(blocks, blocks.masks.normal, allowed);
-            const std::int64_t spins = run.misses + (run.hit ? 1 : 0);
-            day.ballBalance = addRepeatedly(day.ballBalance, rules.negativeCost, spins);
-            day.daySpins += spins;
-            // The cost is never negative, so the balance falls monotonically
-            // and its lowest sample is the last one.
-            if (day.ballBalance < day.lowestBalance) day.lowestBalance = day.ballBalance;
-            if (run.hit) settle(day, rules, run.output, normalLotteryLimit, tally, true);
-            continue;
-        }
-        const bool change = day.mode == PlayMode::ProbabilityChange;
-        const std::int64_t stretchLimit = change ? static_cast<std::int64_t>(probabilityChangeSpinCap)
-                                                 : static_cast<std::int64_t>(timeShorteningSpins);
-        if (day.stretchSpins >= stretchLimit) {
-            enter(day, modeAfterStretchLimit(day.mode), tally);
-            continue;
-        }
-        if (day.daySpins >= rules.supportEnd) break;
-        const std::int64_t allowed = std::min(stretchLimit - day.stretchSpins, rules.supportEnd - day.daySpins);
-        const SpinRun run = drawRun(blocks, change ? blocks.masks.probabilityChange : blocks.masks.normal, allowed);
-        const std::int64_t spins = run.misses + (run.hit ? 1 : 0);
-        day.stretchSpins += spins;
-        day.daySpins += spins;
-        day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, spins);
-        tally.totalPayoutBalls = addRepeatedly(tally.totalPayoutBalls, rules.supportDelta, spins);
+        const SupportRules& support = rules.support[static_cast<std::size_t>(mode)];
+        const std::int64_t allowed = std::min(support.stretchLimit, rules.supportEnd - day.daySpins);
+        if (allowed <= 0) return false;
+        const SpinRun run = drawRun(blocks, *support.mask, allowed);
+        day.daySpins += run.spins;
+        day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, run.spins);
+        day.totalPayoutBalls = addRepeatedly(day.totalPayoutBalls, rules.supportDelta, run.spins);
         if (run.hit) {
-            settle(day, rules, run.output, change ? probabilityChangeLotteryLimit : normalLotteryLimit, tally, false);
+            mode = settleHit(rules, blocks, run.at, support.lotteryLimit, day);
+            continue;
         }
+        if (run.spins < support.stretchLimit) return false;  // the budget ran out
+        if (support.backToNormal) return true;
+        mode = PlayMode::TimeShortening;
     }
+}
+
+// Plays one day as simulateDay does, from a fresh machine state; `played`
+// brings the run-wide counters and takes back the day's final state.
+//
+// Entering a mode raises longestChain to the chain; within a chain the
+// chain only grows, so raising it when the chain ends or the day ends
+// gives the same maxima.
+void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
+    FastDay day;  // a local copy, which the compiler can keep in registers
+    day.firstHits = played.firstHits;
+    day.totalPayoutBalls = played.totalPayoutBalls;
+    day.longestChain = played.longestChain;
+    for (;;) {
+        const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
+        if (budgetLeft <= 0) break;
+        const SpinRun run = drawRun(blocks, blocks.masks.normal, budgetLeft);
+        day.daySpins += run.spins;
+        // The cost is never negative, so over a run the balance falls
+        // monotonically and the lowest sample is the last one.
+        day.ballBalance = addRepeatedly(day.ballBalance, rules.negativeCost, run.spins);
+        if (day.ballBalance < day.lowestBalance) day.lowestBalance = day.ballBalance;
+        if (!run.hit) break;
+        day.firstHits += 1;
+        const PlayMode next = settleHit(rules, blocks, run.at, normalLotteryLimit, day);
+        const bool backInNormal = playChain(rules, blocks, next, day);
+        day.dayLongestChain = std::max(day.dayLongestChain, day.chain);
+        if (!backInNormal) break;
+        day.chain = 0;
+    }
+    day.longestChain = std::max(day.longestChain, day.dayLongestChain);
+    played = day;
 }
 
 }  // namespace
 
 RunTally fastPlayRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
                      SimdLevel level) {
-    const DayRules rules = dayRules(parameters);
     BlockStream blocks(source, level);
+    const DayRules rules = dayRules(parameters, blocks.masks);
     RunTally tally;
     FastDay day;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {
         ++dayNumber;
         const double firstHitsBefore = tally.firstHits;
-        playDay(rules, blocks, tally, day);
+        playDay(rules, blocks, day);
+        // Counts of whole numbers are exact in doubles, so counting in
+        // integers gives the same firstHits as adding 1 at a time.
+        tally.firstHits = static_cast<double>(day.firstHits);
+        tally.totalPayoutBalls = day.totalPayoutBalls;
+        tally.longestChain = day.longestChain;
         MachineState closing;
         closing.ballBalance = day.ballBalance;
         closing.lowestBalance = day.lowestBalance;

@@ -43,17 +43,24 @@ std::vector<SimdLevel> supportedLevels() {
     return levels;
 }
 
-TEST(FastGenerator, TwistMatchesTheReferenceAtEveryLevel) {
-    for (SimdLevel level : supportedLevels()) {
-        SCOPED_TRACE(static_cast<int>(level));
-        RandomSource reference;
-        reference.seed(5489);
-        auto words = reference.words;
-        for (int block = 0; block < 20; ++block) {
-            twistState(reference.words);
-            twistBlock(words, level);
-            ASSERT_EQ(words, reference.words) << "block " << block;
+// Every bit of both masks against the tempered outputs and the lottery.
+void expectMasksMatch(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const HitMasks& masks) {
+    for (const HitMask* mask : {&masks.normal, &masks.probabilityChange}) {
+        const std::uint32_t limit = mask == &masks.normal ? normalLotteryLimit : probabilityChangeLotteryLimit;
+        for (int i = 0; i < 640; ++i) {
+            const auto word = static_cast<std::size_t>(i / 64);
+            const bool marked = (mask->bits[word] >> (i % 64)) & 1;
+            if (i >= RandomSource::kStateSize) {
+                ASSERT_TRUE(marked) << i;  // the block end stops every scan
+                continue;
+            }
+            const std::uint32_t k = temper(words[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(marked, lotteryNumberOfOutput(k, limit) <= 100) << i;
         }
+        for (std::size_t w = 0; w < HitMask::kWords; ++w) {
+            ASSERT_EQ(((mask->nonEmpty >> w) & 1) != 0, mask->bits[w] != 0) << w;
+        }
+        ASSERT_EQ(mask->nonEmpty >> HitMask::kWords, 0u);
     }
 }
 
@@ -66,31 +73,46 @@ TEST(FastGenerator, MasksMarkExactlyTheHits) {
             SCOPED_TRACE(static_cast<int>(level));
             HitMasks masks;
             markHits(source.words, masks, level);
-            for (int i = 0; i < 640; ++i) {
-                const auto word = static_cast<std::size_t>(i / 64);
-                const bool normal = (masks.normal[word] >> (i % 64)) & 1;
-                const bool change = (masks.probabilityChange[word] >> (i % 64)) & 1;
-                if (i >= RandomSource::kStateSize) {
-                    ASSERT_TRUE(normal && change) << i;  // the block end stops every scan
-                    continue;
-                }
-                const std::uint32_t k = temper(source.words[static_cast<std::size_t>(i)]);
-                ASSERT_EQ(normal, lotteryNumberOfOutput(k, normalLotteryLimit) <= 100) << i;
-                ASSERT_EQ(change, lotteryNumberOfOutput(k, probabilityChangeLotteryLimit) <= 100) << i;
-            }
+            expectMasksMatch(source.words, masks);
         }
     }
 }
 
-TEST(FastGenerator, NextMarkedScansToTheBlockEnd) {
-    HitMasks masks;
-    masks.normal[0] = (std::uint64_t{1} << 5) | (std::uint64_t{1} << 63);
-    masks.normal[9] = ~std::uint64_t{0} << 48;
-    EXPECT_EQ(nextMarked(masks.normal, 0), 5);
-    EXPECT_EQ(nextMarked(masks.normal, 5), 5);
-    EXPECT_EQ(nextMarked(masks.normal, 6), 63);
-    EXPECT_EQ(nextMarked(masks.normal, 64), 624);
-    EXPECT_EQ(nextMarked(masks.normal, 623), 624);
+TEST(FastGenerator, GeneratedBlocksMatchTheReferenceAtEveryLevel) {
+    for (SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        RandomSource reference;
+        reference.seed(5489);
+        auto words = reference.words;
+        for (int block = 0; block < 20; ++block) {
+            twistState(reference.words);
+            HitMasks masks;
+            generateBlock(words, masks, level);
+            ASSERT_EQ(words, reference.words) << "block " << block;
+            expectMasksMatch(words, masks);
+        }
+    }
+}
+
+// nextMarked against a plain bit-by-bit scan, on sparse and dense masks.
+TEST(FastGenerator, NextMarkedFindsTheNextHitOrTheBlockEnd) {
+    std::mt19937_64 random(5);
+    for (int trial = 0; trial < 200; ++trial) {
+        HitMask mask;
+        const int density = trial % 4 == 0 ? 2 : trial % 4 == 1 ? 64 : trial % 4 == 2 ? 600 : 100000;
+        for (int i = 0; i < RandomSource::kStateSize; ++i) {
+            if (static_cast<int>(random() % static_cast<std::uint64_t>(density)) == 0) {
+                mask.bits[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+            }
+        }
+        mask.bits[9] |= ~std::uint64_t{0} << 48;
+        for (std::size_t w = 0; w < HitMask::kWords; ++w) mask.nonEmpty |= (mask.bits[w] != 0 ? 1u : 0u) << w;
+        int expected = RandomSource::kStateSize;
+        for (int from = RandomSource::kStateSize - 1; from >= 0; --from) {
+            if ((mask.bits[static_cast<std::size_t>(from / 64)] >> (from % 64)) & 1) expected = from;
+            ASSERT_EQ(nextMarked(mask, from), expected) << "from " << from << " trial " << trial;
+        }
+    }
 }
 
 TEST(HitBounds, AreTheCountsOfHittingOutputs) {

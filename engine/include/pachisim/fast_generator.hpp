@@ -4,6 +4,7 @@
 // it; every level gives exactly the words and masks of the scalar code.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -41,29 +42,44 @@ inline constexpr std::uint32_t normalHitBound = lotteryOutputBound(100, normalLo
 inline constexpr std::uint32_t probabilityChangeHitBound =
     lotteryOutputBound(100, probabilityChangeLotteryLimit);
 
-// Which outputs of one block are hits. Bit i of the 640-bit mask stands for
-// output i; bits 624 to 639 are always set, so that a scan for the next hit
-// stops at the end of the block.
-struct HitMasks {
+// Which outputs of one block are hits at one odds. Bit i of the 640-bit
+// mask stands for output i; bits 624 to 639 are always set, so that a scan
+// for the next hit stops at the end of the block.
+struct HitMask {
     static constexpr int kWords = 10;
-    std::array<std::uint64_t, kWords> normal{};             // output < normalHitBound
-    std::array<std::uint64_t, kWords> probabilityChange{};  // output < probabilityChangeHitBound
+    std::array<std::uint64_t, kWords> bits{};
+    std::uint32_t nonEmpty = 0;  // bit w set when bits[w] is not 0; bit 9 always is
 };
 
-// Regenerates all 624 words in place, as twistState does.
-void twistBlock(std::array<std::uint32_t, RandomSource::kStateSize>& words, SimdLevel level);
+struct HitMasks {
+    HitMask normal;             // output < normalHitBound
+    HitMask probabilityChange;  // output < probabilityChangeHitBound
+};
 
-// Tempers every word of the block and marks the hits at both odds.
+// Regenerates all 624 words in place, as twistState does, and marks the
+// hits among the outputs of the new block.
+void generateBlock(std::array<std::uint32_t, RandomSource::kStateSize>& words, HitMasks& masks, SimdLevel level);
+
+// Marks the hits among the outputs of the current block, which stays as it is.
 void markHits(const std::array<std::uint32_t, RandomSource::kStateSize>& words, HitMasks& masks,
               SimdLevel level);
 
-// The index of the first set bit at or after `from` (0-623) in `mask`; 624
-// when the block has no hit there.
-inline int nextMarked(const std::array<std::uint64_t, HitMasks::kWords>& mask, int from) {
-    std::size_t word = static_cast<std::size_t>(from >> 6);
-    std::uint64_t bits = mask[word] & (~std::uint64_t{0} << (from & 63));
-    while (bits == 0) bits = mask[++word];
-    return static_cast<int>(word * 64) + std::countr_zero(bits);
+// The index of the first marked output at or after `from` (0-623), or 624
+// when the rest of the block has no hit. Free of branches, since where the
+// next hit lies is a matter of chance.
+inline int nextMarked(const HitMask& mask, int from) {
+    const int word = from >> 6;
+    const std::uint64_t here = mask.bits[static_cast<std::size_t>(word)] & (~std::uint64_t{0} << (from & 63));
+    // Word 9 always has a bit at or after any `from`, so `later` is only
+    // empty (and its index 32) when `here` is not.
+    const std::uint32_t later = mask.nonEmpty & (~std::uint32_t{1} << word);
+    // All ones when the hit lies in a later word; selected with masks, not
+    // with a branch or a conditional move the compiler might turn into one.
+    const std::uint64_t pick = 0 - static_cast<std::uint64_t>(here == 0);
+    const auto at = static_cast<int>((static_cast<std::uint64_t>(word) & ~pick) |
+                                     (static_cast<std::uint64_t>(std::countr_zero(later)) & pick));
+    const std::uint64_t found = here | (mask.bits[static_cast<std::size_t>(std::min(at, HitMask::kWords - 1))] & pick);
+    return at * 64 + std::countr_zero(found);
 }
 
 }  // namespace pachisim
