@@ -21,6 +21,15 @@ RunParameters defaultRun(double playHours) {
 const RunParameters kLargest = defaultRun(20);  // about five million spins
 const RunParameters kTypical = defaultRun(12);
 
+// The largest run at a spin rate whose cost has a full mantissa, so that the
+// balance's subtractions round.
+RunParameters awkwardRun() {
+    RunParameters p = kLargest;
+    p.spinRate = 17.3;
+    return p;
+}
+const RunParameters kAwkward = awkwardRun();
+
 // Spins that a run of `p` plays from the benchmark seed.
 double spinsOf(const RunParameters& p) {
     RandomSource source;
@@ -85,6 +94,9 @@ void LargestRun_FastAvx512(benchmark::State& state) {
     runBench(state, kLargest, fastAt<SimdLevel::Avx512>);
 }
 
+void AwkwardCost_Reference(benchmark::State& state) { runBench(state, kAwkward, reference); }
+void AwkwardCost_Fast(benchmark::State& state) { runBench(state, kAwkward, fast); }
+
 void TypicalRun_Reference(benchmark::State& state) { runBench(state, kTypical, reference); }
 void TypicalRun_Fast(benchmark::State& state) { runBench(state, kTypical, fast); }
 
@@ -109,6 +121,8 @@ BENCHMARK(LargestRun_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_FastScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_FastAvx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_FastAvx512)->Unit(benchmark::kMillisecond);
+BENCHMARK(AwkwardCost_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(AwkwardCost_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypicalRun_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypicalRun_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlockGeneration)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);

@@ -87,17 +87,13 @@ void generateBlockScalar(Words& words, HitMasks& masks) {
 #define PACHISIM_AVX2 __attribute__((target("avx2"), always_inline)) inline
 #define PACHISIM_AVX512 __attribute__((target("avx512f"), always_inline)) inline
 
-// Where the vectors stop: the first part of the twist reads old words 397
-// ahead, the second part renewed words 227 behind. The words in between and
-// the last vector's worth are twisted one by one, so that every vector of
-// marks starts at a multiple of its width.
-template <int kWidth>
-struct VectorPlan {
-    static constexpr int firstEnd = (kSize - kMiddle) / kWidth * kWidth;        // 224
-    static constexpr int secondBegin = firstEnd + kWidth;                        // 232 or 240
-    static constexpr int secondEnd = kSize - kWidth;                             // 616 or 608
-    static_assert(secondBegin >= kSize - kMiddle, "the second part reads renewed words only");
-};
+// The vector twist: the first 224 words read old words 397 ahead, words
+// 240 (or 232) on read renewed words 227 behind. One vector in between mixes
+// both, and the last vector wraps around to the renewed first word; those
+// two are put together from the words they need, so every vector of words
+// and marks starts at a multiple of its width.
+constexpr int kFirstPartEnd = (kSize - kMiddle) / 16 * 16;  // 224
+static_assert(kFirstPartEnd % 8 == 0 && kFirstPartEnd + 8 >= kSize - kMiddle, "one mixed vector");
 
 PACHISIM_AVX2 __m256i load8(const std::uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -105,12 +101,14 @@ PACHISIM_AVX2 __m256i load8(const std::uint32_t* p) {
 
 PACHISIM_AVX2 __m256i splat8(std::uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
 
-PACHISIM_AVX2 __m256i twist8(const std::uint32_t* at, const std::uint32_t* far) {
-    const __m256i y = _mm256_or_si256(_mm256_and_si256(load8(at), splat8(kUpperMask)),
-                                      _mm256_and_si256(load8(at + 1), splat8(kLowerMask)));
+// The twist of eight words from their upper parts, their successors'
+// lower parts and the words they are combined with.
+PACHISIM_AVX2 __m256i twist8(__m256i upper, __m256i lower, __m256i far) {
+    const __m256i y = _mm256_or_si256(_mm256_and_si256(upper, splat8(kUpperMask)),
+                                      _mm256_and_si256(lower, splat8(kLowerMask)));
     // All ones where y is odd: the matrix is applied exactly there.
     const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi32(y, 31), 31);
-    return _mm256_xor_si256(_mm256_xor_si256(load8(far), _mm256_srli_epi32(y, 1)),
+    return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)),
                             _mm256_and_si256(odd, splat8(kMatrix)));
 }
 
@@ -147,48 +145,62 @@ __attribute__((target("avx2"))) void markHitsAvx2(const Words& words, HitMasks& 
 }
 
 __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& masks) {
-    using Plan = VectorPlan<8>;
     unsigned char normal[HitMask::kWords * 8] = {};
     unsigned char change[HitMask::kWords * 8] = {};
     std::uint32_t* w = words.data();
+    const __m256i tail = load8(w + kSize - 8);  // words 616-623, before they are renewed
     // Each vector reads its eight successors before it overwrites them.
-    for (int k = 0; k < Plan::firstEnd; k += 8) {
-        const __m256i y = twist8(w + k, w + k + kMiddle);
+    for (int k = 0; k < kFirstPartEnd; k += 8) {
+        const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
         mark8(y, k / 8, normal, change);
     }
-    twistRange(words, Plan::firstEnd, Plan::secondBegin);
-    mark8(load8(w + Plan::firstEnd), Plan::firstEnd / 8, normal, change);
-    for (int k = Plan::secondBegin; k < Plan::secondEnd; k += 8) {
-        const __m256i y = twist8(w + k, w + k + kMiddle - kSize);
+    {
+        // Words 224-226 read old words 621-623, words 227-231 renewed words 0-4.
+        const __m256i oldFar = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(5, 6, 7, 0, 0, 0, 0, 0));
+        const __m256i newFar = _mm256_permutevar8x32_epi32(load8(w), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
+        const int k = kFirstPartEnd;
+        const __m256i y = twist8(load8(w + k), load8(w + k + 1), _mm256_blend_epi32(oldFar, newFar, 0xf8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
         mark8(y, k / 8, normal, change);
     }
-    twistRange(words, Plan::secondEnd, kSize - 1);
-    twistLast(words);
-    mark8(load8(w + Plan::secondEnd), Plan::secondEnd / 8, normal, change);
+    for (int k = kFirstPartEnd + 8; k < kSize - 8; k += 8) {
+        const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle - kSize));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
+        mark8(y, k / 8, normal, change);
+    }
+    {
+        // Word 623 takes its low bits from the renewed word 0.
+        const __m256i shifted = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        const __m256i next = _mm256_blend_epi32(shifted, _mm256_set1_epi32(static_cast<int>(w[0])), 0x80);
+        const int k = kSize - 8;
+        const __m256i y = twist8(tail, next, load8(w + k + kMiddle - kSize));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
+        mark8(y, k / 8, normal, change);
+    }
     storeMarks8(normal, change, masks);
 }
 
-// GCC 12 warns that the unmasked AVX-512 shifts read an undefined source;
-// the zero-masked forms with every lane selected are the same operation.
+// GCC 12 warns that some unmasked AVX-512 intrinsics read an undefined
+// source; the zero-masked forms with every lane selected are the same.
 template <int N>
 PACHISIM_AVX512 __m512i shiftLeft16(__m512i y) { return _mm512_maskz_slli_epi32(0xffff, y, N); }
 template <int N>
 PACHISIM_AVX512 __m512i shiftRight16(__m512i y) { return _mm512_maskz_srli_epi32(0xffff, y, N); }
+// Lanes N to 15 of `low` followed by lanes 0 to N-1 of `high`.
 template <int N>
-PACHISIM_AVX512 __m512i shiftRightSigned16(__m512i y) { return _mm512_maskz_srai_epi32(0xffff, y, N); }
+PACHISIM_AVX512 __m512i alignLanes16(__m512i high, __m512i low) { return _mm512_maskz_alignr_epi32(0xffff, high, low, N); }
 
 PACHISIM_AVX512 __m512i load16(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
 
 PACHISIM_AVX512 __m512i splat16(std::uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
 
-PACHISIM_AVX512 __m512i twist16(const std::uint32_t* at, const std::uint32_t* far) {
+PACHISIM_AVX512 __m512i twist16(__m512i upper, __m512i lower, __m512i far) {
     // 0xca: the first operand selects bits of the second, else the third.
-    const __m512i y = _mm512_ternarylogic_epi32(splat16(kUpperMask), load16(at), load16(at + 1), 0xca);
-    const __m512i odd = shiftRightSigned16<31>(shiftLeft16<31>(y));
-    // 0x96: the exclusive or of all three operands.
-    return _mm512_ternarylogic_epi32(load16(far), shiftRight16<1>(y), _mm512_and_si512(odd, splat16(kMatrix)), 0x96);
+    const __m512i y = _mm512_ternarylogic_epi32(splat16(kUpperMask), upper, lower, 0xca);
+    // The matrix goes in where y is odd.
+    const __m512i shifted = _mm512_xor_si512(far, shiftRight16<1>(y));
+    return _mm512_mask_xor_epi32(shifted, _mm512_test_epi32_mask(y, splat16(1)), shifted, splat16(kMatrix));
 }
 
 PACHISIM_AVX512 __m512i temper16(__m512i y) {
@@ -220,25 +232,34 @@ __attribute__((target("avx512f"))) void markHitsAvx512(const Words& words, HitMa
 }
 
 __attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, HitMasks& masks) {
-    using Plan = VectorPlan<16>;
     std::uint16_t normal[HitMask::kWords * 4] = {};
     std::uint16_t change[HitMask::kWords * 4] = {};
     std::uint32_t* w = words.data();
-    for (int k = 0; k < Plan::firstEnd; k += 16) {
-        const __m512i y = twist16(w + k, w + k + kMiddle);
+    const __m512i tail = load16(w + kSize - 16);  // words 608-623, before they are renewed
+    for (int k = 0; k < kFirstPartEnd; k += 16) {
+        const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle));
         _mm512_storeu_si512(w + k, y);
         mark16(y, k / 16, normal, change);
     }
-    twistRange(words, Plan::firstEnd, Plan::secondBegin);
-    mark16(load16(w + Plan::firstEnd), Plan::firstEnd / 16, normal, change);
-    for (int k = Plan::secondBegin; k < Plan::secondEnd; k += 16) {
-        const __m512i y = twist16(w + k, w + k + kMiddle - kSize);
+    {
+        // Words 224-226 read old words 621-623, words 227-239 renewed words 0-12.
+        const int k = kFirstPartEnd;
+        const __m512i y = twist16(load16(w + k), load16(w + k + 1), alignLanes16<13>(load16(w), tail));
         _mm512_storeu_si512(w + k, y);
         mark16(y, k / 16, normal, change);
     }
-    twistRange(words, Plan::secondEnd, kSize - 1);
-    twistLast(words);
-    mark16(load16(w + Plan::secondEnd), Plan::secondEnd / 16, normal, change);
+    for (int k = kFirstPartEnd + 16; k < kSize - 16; k += 16) {
+        const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle - kSize));
+        _mm512_storeu_si512(w + k, y);
+        mark16(y, k / 16, normal, change);
+    }
+    {
+        // Word 623 takes its low bits from the renewed word 0.
+        const int k = kSize - 16;
+        const __m512i y = twist16(tail, alignLanes16<1>(load16(w), tail), load16(w + k + kMiddle - kSize));
+        _mm512_storeu_si512(w + k, y);
+        mark16(y, k / 16, normal, change);
+    }
     storeMarks16(normal, change, masks);
 }
 
