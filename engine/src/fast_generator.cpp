@@ -1,11 +1,13 @@
 // Whole-block MT19937 generation and hit marking, in scalar code and in AVX2
 // and AVX-512 code compiled through GCC target attributes, so that a portable
-// build still uses the vector units when the processor has them. The vector
-// code twists, tempers and compares a vector of words in one pass.
+// build still uses the vector units when the processor has them; the level
+// is chosen at run time. The vector code twists, tempers and compares a
+// vector of words in one pass.
 
 #include "pachisim/fast_generator.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -45,15 +47,6 @@ void twistRange(Words& words, int from, int to) {
 
 // The last word wraps around to the renewed first one.
 void twistLast(Words& words) { words[kSize - 1] = twistWord(words[kSize - 1], words[0], words[kMiddle - 1]); }
-
-// Sets the block-end bits and the summary of non-empty words.
-void finishMask(HitMask& mask) {
-    mask.bits[HitMask::kWords - 1] |= ~std::uint64_t{0} << (kSize % 64);
-    mask.nonEmpty = 0;
-    for (int w = 0; w < HitMask::kWords; ++w) {
-        mask.nonEmpty |= static_cast<std::uint32_t>(mask.bits[static_cast<std::size_t>(w)] != 0) << w;
-    }
-}
 
 void markHitsScalar(const Words& words, HitMasks& masks) {
     // The bits gather in registers, one 64-bit word of each mask at a time.
@@ -266,6 +259,18 @@ __attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, HitMas
 #endif  // PACHISIM_X86_DISPATCH
 
 }  // namespace
+
+void finishMask(HitMask& mask) {
+    mask.bits[HitMask::kWords - 1] |= ~std::uint64_t{0} << (kSize % 64);
+    int after = kSize;
+    for (int w = HitMask::kWords - 1; w >= 0; --w) {
+        mask.markedAfter[static_cast<std::size_t>(w)] = static_cast<std::int16_t>(after);
+        // Whether this word is empty is chance: select without a branch.
+        const std::uint64_t bits = mask.bits[static_cast<std::size_t>(w)];
+        const int empty = 0 - static_cast<int>(bits == 0);
+        after = ((w * 64 + std::countr_zero(bits)) & ~empty) | (after & empty);
+    }
+}
 
 bool simdLevelSupported(SimdLevel level) {
     switch (level) {

@@ -38,12 +38,12 @@ struct BlockStream {
         }
     }
 
-    // Twists in the next block, seeding first as nextOutput would.
+    // Twists in the next block, seeding first as nextOutput would; the
+    // next output is then the block's first.
     void refill() {
         if (source.position == RandomSource::kUnseeded) source.seed(kFallbackSeed);
         generateBlock(source.words, masks, level);
         source.position = 0;
-        next = 0;
     }
 
     // Hands the position back, so that the source goes on where the run
@@ -62,24 +62,29 @@ struct SpinRun {
 };
 
 // Draws at most `allowed` (1 or more) spins up to and including the next
-// output that `mask` marks as a hit.
-inline SpinRun drawRun(BlockStream& blocks, const HitMask& mask, std::int64_t allowed) {
+// output that `mask` marks as a hit; `next` is the index of the next
+// output, which the caller keeps in a register.
+inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std::int64_t allowed) {
     std::int64_t misses = 0;
-    if (blocks.next == kBlockSize) blocks.refill();
+    if (next == kBlockSize) {
+        blocks.refill();
+        next = 0;
+    }
     for (;;) {
-        const int at = nextMarked(mask, blocks.next);
-        const std::int64_t gap = at - blocks.next;
+        const int at = nextMarked(mask, next);
+        const std::int64_t gap = at - next;
         if (gap >= allowed) {
-            blocks.next += static_cast<int>(allowed);
+            next += static_cast<int>(allowed);
             return SpinRun{misses + allowed, false, 0};
         }
         if (at < kBlockSize) {
-            blocks.next = at + 1;
+            next = at + 1;
             return SpinRun{misses + gap + 1, true, at};
         }
         misses += gap;
         allowed -= gap;
         blocks.refill();
+        next = 0;
     }
 }
 
@@ -154,12 +159,12 @@ inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int 
 
 // Plays the support stretches of one chain from the entry into `mode`;
 // true when the machine is back in Normal, false when the day has ended.
-inline bool playChain(const DayRules& rules, BlockStream& blocks, PlayMode mode, FastDay& day) {
+inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, FastDay& day) {
     for (;;) {
         const SupportRules& support = rules.support[static_cast<std::size_t>(mode)];
         const std::int64_t allowed = std::min(support.stretchLimit, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, *support.mask, allowed);
+        const SpinRun run = drawRun(blocks, next, *support.mask, allowed);
         day.daySpins += run.spins;
         day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, run.spins);
         day.totalPayoutBalls = addRepeatedly(day.totalPayoutBalls, rules.supportDelta, run.spins);
@@ -184,10 +189,11 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
     day.firstHits = played.firstHits;
     day.totalPayoutBalls = played.totalPayoutBalls;
     day.longestChain = played.longestChain;
+    int next = blocks.next;
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, blocks.masks.normal, budgetLeft);
+        const SpinRun run = drawRun(blocks, next, blocks.masks.normal, budgetLeft);
         day.daySpins += run.spins;
         // The cost is never negative, so over a run the balance falls
         // monotonically and the lowest sample is the last one.
@@ -195,13 +201,14 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
         if (day.ballBalance < day.lowestBalance) day.lowestBalance = day.ballBalance;
         if (!run.hit) break;
         day.firstHits += 1;
-        const PlayMode next = settleHit(rules, blocks, run.at, normalLotteryLimit, day);
-        const bool backInNormal = playChain(rules, blocks, next, day);
+        const PlayMode mode = settleHit(rules, blocks, run.at, normalLotteryLimit, day);
+        const bool backInNormal = playChain(rules, blocks, next, mode, day);
         day.dayLongestChain = std::max(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
     }
     day.longestChain = std::max(day.longestChain, day.dayLongestChain);
+    blocks.next = next;
     played = day;
 }
 

@@ -92,14 +92,17 @@ std::int64_t binadeSteps(double& x, const RepeatedAddend& d, std::int64_t n, boo
     const std::uint64_t mx = (xb & kFraction) | kHidden;
     // Round to nearest; a tie goes to the even mantissa, and from an even
     // mantissa that is the same even step every time.
-    const bool tie = rest == half;
-    const std::uint64_t units = tie ? whole + (whole & 1) : whole + (rest > half ? 1 : 0);
-    if (units == 0 || (tie && (mx & 1) != 0)) return 0;
+    // (Computed without branches: which case holds is a matter of the data.)
+    const std::uint64_t tie = rest == half;
+    const std::uint64_t units = whole + static_cast<std::uint64_t>(rest > half) + (tie & whole & 1);
+    if (units == 0 || (tie & mx & 1) != 0) return 0;
     atEdge = true;
     // Every exact sum stays at least one unit inside the binade, so that it
     // rounds on this binade's grid and stays in it.
-    const bool outward = ((xb >> 63) != 0) == d.negative;
-    const std::uint64_t room = outward ? (mx < kTop ? kTop - mx : 0) : (mx > kBottom ? mx - kBottom : 0);
+    const std::uint64_t outward = 0 - static_cast<std::uint64_t>(((xb >> 63) != 0) == d.negative);
+    const std::uint64_t up = mx < kTop ? kTop - mx : 0;
+    const std::uint64_t down = mx > kBottom ? mx - kBottom : 0;
+    const std::uint64_t room = (up & outward) | (down & ~outward);
     if (room < units) return 0;
     const auto steps = static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
@@ -110,7 +113,7 @@ std::int64_t binadeSteps(double& x, const RepeatedAddend& d, std::int64_t n, boo
         k = static_cast<std::uint64_t>(static_cast<double>(room) / static_cast<double>(units));
         if (k * units > room) --k;
     }
-    const std::uint64_t moved = outward ? mx + k * units : mx - k * units;
+    const std::uint64_t moved = mx + (((k * units) ^ ~outward) - ~outward);  // plus or minus k * units
     x = std::bit_cast<double>((xb & ~kFraction) | (moved & kFraction));
     return static_cast<std::int64_t>(k);
 }

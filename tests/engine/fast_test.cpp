@@ -57,10 +57,11 @@ void expectMasksMatch(const std::array<std::uint32_t, RandomSource::kStateSize>&
             const std::uint32_t k = temper(words[static_cast<std::size_t>(i)]);
             ASSERT_EQ(marked, lotteryNumberOfOutput(k, limit) <= 100) << i;
         }
-        for (std::size_t w = 0; w < HitMask::kWords; ++w) {
-            ASSERT_EQ(((mask->nonEmpty >> w) & 1) != 0, mask->bits[w] != 0) << w;
+        for (int w = 0; w < HitMask::kWords; ++w) {
+            int after = 64 * (w + 1);
+            while (after < 640 && ((mask->bits[static_cast<std::size_t>(after / 64)] >> (after % 64)) & 1) == 0) ++after;
+            ASSERT_EQ(mask->markedAfter[static_cast<std::size_t>(w)], std::min(after, 624)) << w;
         }
-        ASSERT_EQ(mask->nonEmpty >> HitMask::kWords, 0u);
     }
 }
 
@@ -105,8 +106,7 @@ TEST(FastGenerator, NextMarkedFindsTheNextHitOrTheBlockEnd) {
                 mask.bits[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
             }
         }
-        mask.bits[9] |= ~std::uint64_t{0} << 48;
-        for (std::size_t w = 0; w < HitMask::kWords; ++w) mask.nonEmpty |= (mask.bits[w] != 0 ? 1u : 0u) << w;
+        finishMask(mask);
         int expected = RandomSource::kStateSize;
         for (int from = RandomSource::kStateSize - 1; from >= 0; --from) {
             if ((mask.bits[static_cast<std::size_t>(from / 64)] >> (from % 64)) & 1) expected = from;
@@ -169,6 +169,8 @@ TEST(AddRepeatedly, MatchesStepByStepAtEdgesAndTies) {
         {1.0 + 3 * ulp1, -0.5 * ulp1, 10, "half a unit inward"},
         {1.0, -0.25 * ulp1, 10, "binade bottom, quarter unit: tie with the finer grid below"},
         {1.0, -0.26 * ulp1, 10, "binade bottom, just over a quarter unit"},
+        {1.0 + 30 * ulp1, -3.3 * ulp1, 20, "inward onto a binade bottom, the last step rounds on the finer grid"},
+        {-(1.0 + 30 * ulp1), 3.2 * ulp1, 20, "the same from below zero"},
         {2.0 - ulp1, 0.5 * ulp1, 10, "binade top, tie into the next binade"},
         {2.0 - 4 * ulp1, 1.0 * ulp1, 10, "up over the binade top one unit at a time"},
         {-(2.0 - 4 * ulp1), -1.5 * ulp1, 10, "negative, ties over the top"},

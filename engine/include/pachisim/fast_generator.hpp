@@ -48,8 +48,13 @@ inline constexpr std::uint32_t probabilityChangeHitBound =
 struct HitMask {
     static constexpr int kWords = 10;
     std::array<std::uint64_t, kWords> bits{};
-    std::uint32_t nonEmpty = 0;  // bit w set when bits[w] is not 0; bit 9 always is
+    // The first marked output in the words after word w (624 after the last).
+    std::array<std::int16_t, kWords> markedAfter{};
 };
+
+// Sets the block-end bits of a mask whose first 624 bits are marked, and
+// its markedAfter table.
+void finishMask(HitMask& mask);
 
 struct HitMasks {
     HitMask normal;             // output < normalHitBound
@@ -70,16 +75,11 @@ void markHits(const std::array<std::uint32_t, RandomSource::kStateSize>& words, 
 inline int nextMarked(const HitMask& mask, int from) {
     const int word = from >> 6;
     const std::uint64_t here = mask.bits[static_cast<std::size_t>(word)] & (~std::uint64_t{0} << (from & 63));
-    // Word 9 always has a bit at or after any `from`, so `later` is only
-    // empty (and its index 32) when `here` is not.
-    const std::uint32_t later = mask.nonEmpty & (~std::uint32_t{1} << word);
-    // All ones when the hit lies in a later word; selected with masks, not
-    // with a branch or a conditional move the compiler might turn into one.
-    const std::uint64_t pick = 0 - static_cast<std::uint64_t>(here == 0);
-    const auto at = static_cast<int>((static_cast<std::uint64_t>(word) & ~pick) |
-                                     (static_cast<std::uint64_t>(std::countr_zero(later)) & pick));
-    const std::uint64_t found = here | (mask.bits[static_cast<std::size_t>(std::min(at, HitMask::kWords - 1))] & pick);
-    return at * 64 + std::countr_zero(found);
+    const int inWord = word * 64 + std::countr_zero(here);
+    // Chosen with masks, not with a branch or a conditional move that the
+    // compiler might turn into one; both loads depend on `from` alone.
+    const int later = 0 - static_cast<int>(here == 0);
+    return (inWord & ~later) | (mask.markedAfter[static_cast<std::size_t>(word)] & later);
 }
 
 }  // namespace pachisim
