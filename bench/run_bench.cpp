@@ -100,16 +100,16 @@ void AwkwardCost_Fast(benchmark::State& state) { runBench(state, kAwkward, fast)
 void TypicalRun_Reference(benchmark::State& state) { runBench(state, kTypical, reference); }
 void TypicalRun_Fast(benchmark::State& state) { runBench(state, kTypical, fast); }
 
-// One whole block: the twist and the hit masks of its 624 outputs.
+// One whole block: the twist, the tempering and the hit masks of its 624 outputs.
 void BlockGeneration(benchmark::State& state) {
     const auto level = static_cast<SimdLevel>(state.range(0));
     if (!simdLevelSupported(level)) return state.SkipWithError("level not supported here");
     RandomSource source;
     source.seed(kSeed);
-    HitMasks masks;
+    BlockOutputs block;
     for (auto _ : state) {
-        generateBlock(source.words, masks, level);
-        benchmark::DoNotOptimize(masks);
+        generateBlock(source.words, block, level);
+        benchmark::DoNotOptimize(block);
     }
     state.counters["per_output"] = benchmark::Counter(
         RandomSource::kStateSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

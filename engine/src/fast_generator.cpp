@@ -48,7 +48,7 @@ void twistRange(Words& words, int from, int to) {
 // The last word wraps around to the renewed first one.
 void twistLast(Words& words) { words[kSize - 1] = twistWord(words[kSize - 1], words[0], words[kMiddle - 1]); }
 
-void markHitsScalar(const Words& words, HitMasks& masks) {
+void temperBlockScalar(const Words& words, BlockOutputs& block) {
     // The bits gather in registers, one 64-bit word of each mask at a time.
     for (int w = 0; w < HitMask::kWords; ++w) {
         // Each output enters at the top and moves down one place per output.
@@ -56,21 +56,23 @@ void markHitsScalar(const Words& words, HitMasks& masks) {
         std::uint64_t normal = 0;
         std::uint64_t change = 0;
         for (int b = 0; b < count; ++b) {
-            const std::uint32_t k = temper(words[static_cast<std::size_t>(64 * w + b)]);
+            const auto at = static_cast<std::size_t>(64 * w + b);
+            const std::uint32_t k = temper(words[at]);
+            block.outputs[at] = k;
             normal = (normal >> 1) | (std::uint64_t{k < normalHitBound} << 63);
             change = (change >> 1) | (std::uint64_t{k < probabilityChangeHitBound} << 63);
         }
-        masks.normal.bits[static_cast<std::size_t>(w)] = normal >> (64 - count);
-        masks.probabilityChange.bits[static_cast<std::size_t>(w)] = change >> (64 - count);
+        block.normal.bits[static_cast<std::size_t>(w)] = normal >> (64 - count);
+        block.probabilityChange.bits[static_cast<std::size_t>(w)] = change >> (64 - count);
     }
-    finishMask(masks.normal);
-    finishMask(masks.probabilityChange);
+    finishMask(block.normal);
+    finishMask(block.probabilityChange);
 }
 
-void generateBlockScalar(Words& words, HitMasks& masks) {
+void generateBlockScalar(Words& words, BlockOutputs& block) {
     twistRange(words, 0, kSize - 1);
     twistLast(words);
-    markHitsScalar(words, masks);
+    temperBlockScalar(words, block);
 }
 
 #if PACHISIM_X86_DISPATCH
@@ -112,10 +114,12 @@ PACHISIM_AVX2 __m256i temper8(__m256i y) {
     return _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
 }
 
-// Marks the eight words of `y`, which start at word 8 * chunk. Unsigned
-// k < bound is a signed comparison with the top bits of both flipped.
-PACHISIM_AVX2 void mark8(__m256i y, int chunk, unsigned char* normal, unsigned char* change) {
-    const __m256i k = _mm256_xor_si256(temper8(y), splat8(0x80000000u));
+// Tempers and marks the eight words of `y`, which start at word 8 * chunk.
+// Unsigned k < bound is a signed comparison with the top bits of both flipped.
+PACHISIM_AVX2 void mark8(__m256i y, int chunk, std::uint32_t* outputs, unsigned char* normal, unsigned char* change) {
+    const __m256i tempered = temper8(y);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + 8 * chunk), tempered);
+    const __m256i k = _mm256_xor_si256(tempered, splat8(0x80000000u));
     const __m256i normalHit = _mm256_cmpgt_epi32(splat8(normalHitBound ^ 0x80000000u), k);
     const __m256i changeHit = _mm256_cmpgt_epi32(splat8(probabilityChangeHitBound ^ 0x80000000u), k);
     normal[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(normalHit)));
@@ -123,21 +127,21 @@ PACHISIM_AVX2 void mark8(__m256i y, int chunk, unsigned char* normal, unsigned c
 }
 
 // x86 is little-endian: byte j of the marks holds outputs 8j to 8j+7.
-PACHISIM_AVX2 void storeMarks8(const unsigned char* normal, const unsigned char* change, HitMasks& masks) {
-    std::memcpy(masks.normal.bits.data(), normal, sizeof masks.normal.bits);
-    std::memcpy(masks.probabilityChange.bits.data(), change, sizeof masks.probabilityChange.bits);
-    finishMask(masks.normal);
-    finishMask(masks.probabilityChange);
+PACHISIM_AVX2 void storeMarks8(const unsigned char* normal, const unsigned char* change, BlockOutputs& block) {
+    std::memcpy(block.normal.bits.data(), normal, sizeof block.normal.bits);
+    std::memcpy(block.probabilityChange.bits.data(), change, sizeof block.probabilityChange.bits);
+    finishMask(block.normal);
+    finishMask(block.probabilityChange);
 }
 
-__attribute__((target("avx2"))) void markHitsAvx2(const Words& words, HitMasks& masks) {
+__attribute__((target("avx2"))) void temperBlockAvx2(const Words& words, BlockOutputs& block) {
     unsigned char normal[HitMask::kWords * 8] = {};
     unsigned char change[HitMask::kWords * 8] = {};
-    for (int j = 0; j < kSize / 8; ++j) mark8(load8(words.data() + 8 * j), j, normal, change);
-    storeMarks8(normal, change, masks);
+    for (int j = 0; j < kSize / 8; ++j) mark8(load8(words.data() + 8 * j), j, block.outputs.data(), normal, change);
+    storeMarks8(normal, change, block);
 }
 
-__attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& masks) {
+__attribute__((target("avx2"))) void generateBlockAvx2(Words& words, BlockOutputs& block) {
     unsigned char normal[HitMask::kWords * 8] = {};
     unsigned char change[HitMask::kWords * 8] = {};
     std::uint32_t* w = words.data();
@@ -146,7 +150,7 @@ __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& m
     for (int k = 0; k < kFirstPartEnd; k += 8) {
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change);
     }
     {
         // Words 224-226 read old words 621-623, words 227-231 renewed words 0-4.
@@ -155,12 +159,12 @@ __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& m
         const int k = kFirstPartEnd;
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), _mm256_blend_epi32(oldFar, newFar, 0xf8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change);
     }
     for (int k = kFirstPartEnd + 8; k < kSize - 8; k += 8) {
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle - kSize));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change);
     }
     {
         // Word 623 takes its low bits from the renewed word 0.
@@ -169,9 +173,9 @@ __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, HitMasks& m
         const int k = kSize - 8;
         const __m256i y = twist8(tail, next, load8(w + k + kMiddle - kSize));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change);
     }
-    storeMarks8(normal, change, masks);
+    storeMarks8(normal, change, block);
 }
 
 // GCC 12 warns that some unmasked AVX-512 intrinsics read an undefined
@@ -204,27 +208,28 @@ PACHISIM_AVX512 __m512i temper16(__m512i y) {
     return _mm512_xor_si512(y, shiftRight16<18>(y));
 }
 
-PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint16_t* normal, std::uint16_t* change) {
+PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint32_t* outputs, std::uint16_t* normal, std::uint16_t* change) {
     const __m512i k = temper16(y);
+    _mm512_storeu_si512(outputs + 16 * chunk, k);
     normal[chunk] = _mm512_cmplt_epu32_mask(k, splat16(normalHitBound));
     change[chunk] = _mm512_cmplt_epu32_mask(k, splat16(probabilityChangeHitBound));
 }
 
-PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16_t* change, HitMasks& masks) {
-    std::memcpy(masks.normal.bits.data(), normal, sizeof masks.normal.bits);
-    std::memcpy(masks.probabilityChange.bits.data(), change, sizeof masks.probabilityChange.bits);
-    finishMask(masks.normal);
-    finishMask(masks.probabilityChange);
+PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16_t* change, BlockOutputs& block) {
+    std::memcpy(block.normal.bits.data(), normal, sizeof block.normal.bits);
+    std::memcpy(block.probabilityChange.bits.data(), change, sizeof block.probabilityChange.bits);
+    finishMask(block.normal);
+    finishMask(block.probabilityChange);
 }
 
-__attribute__((target("avx512f"))) void markHitsAvx512(const Words& words, HitMasks& masks) {
+__attribute__((target("avx512f"))) void temperBlockAvx512(const Words& words, BlockOutputs& block) {
     std::uint16_t normal[HitMask::kWords * 4] = {};
     std::uint16_t change[HitMask::kWords * 4] = {};
-    for (int j = 0; j < kSize / 16; ++j) mark16(load16(words.data() + 16 * j), j, normal, change);
-    storeMarks16(normal, change, masks);
+    for (int j = 0; j < kSize / 16; ++j) mark16(load16(words.data() + 16 * j), j, block.outputs.data(), normal, change);
+    storeMarks16(normal, change, block);
 }
 
-__attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, HitMasks& masks) {
+__attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, BlockOutputs& block) {
     std::uint16_t normal[HitMask::kWords * 4] = {};
     std::uint16_t change[HitMask::kWords * 4] = {};
     std::uint32_t* w = words.data();
@@ -232,28 +237,28 @@ __attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, HitMas
     for (int k = 0; k < kFirstPartEnd; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change);
     }
     {
         // Words 224-226 read old words 621-623, words 227-239 renewed words 0-12.
         const int k = kFirstPartEnd;
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), alignLanes16<13>(load16(w), tail));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change);
     }
     for (int k = kFirstPartEnd + 16; k < kSize - 16; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change);
     }
     {
         // Word 623 takes its low bits from the renewed word 0.
         const int k = kSize - 16;
         const __m512i y = twist16(tail, alignLanes16<1>(load16(w), tail), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change);
     }
-    storeMarks16(normal, change, masks);
+    storeMarks16(normal, change, block);
 }
 
 #endif  // PACHISIM_X86_DISPATCH
@@ -293,23 +298,23 @@ SimdLevel bestSimdLevel() {
     return best;
 }
 
-void generateBlock(Words& words, HitMasks& masks, SimdLevel level) {
+void generateBlock(Words& words, BlockOutputs& block, SimdLevel level) {
     switch (level) {
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: generateBlockAvx2(words, masks); return;
-        case SimdLevel::Avx512: generateBlockAvx512(words, masks); return;
+        case SimdLevel::Avx2: generateBlockAvx2(words, block); return;
+        case SimdLevel::Avx512: generateBlockAvx512(words, block); return;
 #endif
-        default: generateBlockScalar(words, masks); return;
+        default: generateBlockScalar(words, block); return;
     }
 }
 
-void markHits(const Words& words, HitMasks& masks, SimdLevel level) {
+void temperBlock(const Words& words, BlockOutputs& block, SimdLevel level) {
     switch (level) {
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: markHitsAvx2(words, masks); return;
-        case SimdLevel::Avx512: markHitsAvx512(words, masks); return;
+        case SimdLevel::Avx2: temperBlockAvx2(words, block); return;
+        case SimdLevel::Avx512: temperBlockAvx512(words, block); return;
 #endif
-        default: markHitsScalar(words, masks); return;
+        default: temperBlockScalar(words, block); return;
     }
 }
 

@@ -22,17 +22,17 @@ constexpr std::uint32_t kFallbackSeed = 5489u;
 constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
 constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
 
-// The source's words with the hit masks of the current block, and the index
+// The source's words with the outputs of the current block, and the index
 // of the next output to draw (624: the block is used up).
 struct BlockStream {
     RandomSource& source;
     SimdLevel level;
-    HitMasks masks;
+    BlockOutputs block;
     int next;
 
-    BlockStream(RandomSource& s, SimdLevel l) : source(s), level(l), masks(), next(s.position) {
+    BlockStream(RandomSource& s, SimdLevel l) : source(s), level(l), block(), next(s.position) {
         if (next < kBlockSize) {
-            markHits(source.words, masks, level);
+            temperBlock(source.words, block, level);
         } else {
             next = kBlockSize;
         }
@@ -42,7 +42,7 @@ struct BlockStream {
     // next output is then the block's first.
     void refill() {
         if (source.position == RandomSource::kUnseeded) source.seed(kFallbackSeed);
-        generateBlock(source.words, masks, level);
+        generateBlock(source.words, block, level);
         source.position = 0;
     }
 
@@ -108,7 +108,7 @@ struct DayRules {
     std::array<PlayMode, kHitNumbers> nextModes;  // never Normal
 };
 
-DayRules dayRules(const RunParameters& p, const HitMasks& masks) {
+DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     const double spinBudget = spinsPerHour * p.playHours;
     DayRules rules{};
     rules.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
@@ -119,10 +119,10 @@ DayRules dayRules(const RunParameters& p, const HitMasks& masks) {
     rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
     rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
     rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &masks.probabilityChange, probabilityChangeLotteryLimit, static_cast<std::int64_t>(probabilityChangeSpinCap),
+        &block.probabilityChange, probabilityChangeLotteryLimit, static_cast<std::int64_t>(probabilityChangeSpinCap),
         modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
     rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &masks.normal, normalLotteryLimit, static_cast<std::int64_t>(timeShorteningSpins),
+        &block.normal, normalLotteryLimit, static_cast<std::int64_t>(timeShorteningSpins),
         modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
     for (std::int32_t number = 1; number < kHitNumbers; ++number) {
         const HitOutcome hit = *classifyLotteryNumber(number);
@@ -134,6 +134,10 @@ DayRules dayRules(const RunParameters& p, const HitMasks& masks) {
 
 // One day's machine state, as MachineState with a whole spin count, plus
 // the run-wide counters that play raises, held here while the day is played.
+//
+// The balances start at +0 and are only ever added to; a rounded sum is -0
+// only when both terms are, so they are never -0, and adding a zero of
+// either sign leaves them as they are: a zero support delta is skipped.
 struct FastDay {
     std::int64_t daySpins = 0;
     double ballBalance = 0;
@@ -148,7 +152,7 @@ struct FastDay {
 // Settles the hit of output `at` at lottery `limit`; returns its next mode.
 inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int at, std::uint32_t limit,
                           FastDay& day) {
-    const std::uint32_t output = temper(blocks.source.words[static_cast<std::size_t>(at)]);
+    const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
     const auto number = static_cast<std::size_t>(lotteryNumberOfOutput(output, limit));
     const double payout = rules.payouts[number];
     day.ballBalance += payout;
@@ -166,8 +170,10 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
         if (allowed <= 0) return false;
         const SpinRun run = drawRun(blocks, next, *support.mask, allowed);
         day.daySpins += run.spins;
-        day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, run.spins);
-        day.totalPayoutBalls = addRepeatedly(day.totalPayoutBalls, rules.supportDelta, run.spins);
+        if (rules.supportDelta.value != 0) {
+            day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, run.spins);
+            day.totalPayoutBalls = addRepeatedly(day.totalPayoutBalls, rules.supportDelta, run.spins);
+        }
         if (run.hit) {
             mode = settleHit(rules, blocks, run.at, support.lotteryLimit, day);
             continue;
@@ -193,7 +199,7 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, next, blocks.masks.normal, budgetLeft);
+        const SpinRun run = drawRun(blocks, next, blocks.block.normal, budgetLeft);
         day.daySpins += run.spins;
         // The cost is never negative, so over a run the balance falls
         // monotonically and the lowest sample is the last one.
@@ -217,7 +223,7 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
 RunTally fastPlayRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
                      SimdLevel level) {
     BlockStream blocks(source, level);
-    const DayRules rules = dayRules(parameters, blocks.masks);
+    const DayRules rules = dayRules(parameters, blocks.block);
     RunTally tally;
     FastDay day;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {

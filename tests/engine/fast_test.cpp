@@ -43,10 +43,12 @@ std::vector<SimdLevel> supportedLevels() {
     return levels;
 }
 
-// Every bit of both masks against the tempered outputs and the lottery.
-void expectMasksMatch(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const HitMasks& masks) {
-    for (const HitMask* mask : {&masks.normal, &masks.probabilityChange}) {
-        const std::uint32_t limit = mask == &masks.normal ? normalLotteryLimit : probabilityChangeLotteryLimit;
+// The outputs against the tempered words, every bit of both masks against
+// the lottery.
+void expectBlockMatches(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const BlockOutputs& block) {
+    for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(block.outputs[i], temper(words[i])) << i;
+    for (const HitMask* mask : {&block.normal, &block.probabilityChange}) {
+        const std::uint32_t limit = mask == &block.normal ? normalLotteryLimit : probabilityChangeLotteryLimit;
         for (int i = 0; i < 640; ++i) {
             const auto word = static_cast<std::size_t>(i / 64);
             const bool marked = (mask->bits[word] >> (i % 64)) & 1;
@@ -65,16 +67,16 @@ void expectMasksMatch(const std::array<std::uint32_t, RandomSource::kStateSize>&
     }
 }
 
-TEST(FastGenerator, MasksMarkExactlyTheHits) {
+TEST(FastGenerator, TemperedBlocksMarkExactlyTheHits) {
     RandomSource source;
     source.seed(2024);
-    for (int block = 0; block < 20; ++block) {
+    for (int round = 0; round < 20; ++round) {
         twistState(source.words);
         for (SimdLevel level : supportedLevels()) {
             SCOPED_TRACE(static_cast<int>(level));
-            HitMasks masks;
-            markHits(source.words, masks, level);
-            expectMasksMatch(source.words, masks);
+            BlockOutputs block;
+            temperBlock(source.words, block, level);
+            expectBlockMatches(source.words, block);
         }
     }
 }
@@ -85,12 +87,12 @@ TEST(FastGenerator, GeneratedBlocksMatchTheReferenceAtEveryLevel) {
         RandomSource reference;
         reference.seed(5489);
         auto words = reference.words;
-        for (int block = 0; block < 20; ++block) {
+        for (int round = 0; round < 20; ++round) {
             twistState(reference.words);
-            HitMasks masks;
-            generateBlock(words, masks, level);
-            ASSERT_EQ(words, reference.words) << "block " << block;
-            expectMasksMatch(words, masks);
+            BlockOutputs block;
+            generateBlock(words, block, level);
+            ASSERT_EQ(words, reference.words) << "block " << round;
+            expectBlockMatches(words, block);
         }
     }
 }
@@ -303,7 +305,7 @@ void expectSameRun(const RunParameters& p, const RandomSource& start, SimdLevel 
 TEST(FastRun, RandomRunsMatchTheReference) {
     std::mt19937_64 random(20240601);
     const std::vector<SimdLevel> levels = supportedLevels();
-    const int cases = kSanitized ? 1500 : 5000;
+    const int cases = kSanitized ? 6000 : 20000;
     for (int i = 0; i < cases; ++i) {
         const RunParameters p = randomParameters(random, i % 25 == 0);
         ASSERT_FALSE(validateRunParameters(p).has_value()) << describe(p);

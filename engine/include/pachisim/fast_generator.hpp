@@ -1,7 +1,8 @@
 // Whole-block MT19937 for the fast run: the twist of all 624 state words at
-// once, and per block a bit mask of the outputs that are jackpot hits at each
-// odds. AVX2 or AVX-512 code is chosen at run time where the processor has
-// it; every level gives exactly the words and masks of the scalar code.
+// once, the block's tempered outputs, and bit masks of the outputs that are
+// jackpot hits at each odds. AVX2 or AVX-512 code is chosen at run time where the processor has
+// it; every level gives exactly the words, outputs and masks of the scalar
+// code.
 #pragma once
 
 #include <algorithm>
@@ -56,18 +57,21 @@ struct HitMask {
 // its markedAfter table.
 void finishMask(HitMask& mask);
 
-struct HitMasks {
+// One block as the fast run reads it: the tempered outputs, and which of
+// them are hits at each odds.
+struct BlockOutputs {
+    std::array<std::uint32_t, RandomSource::kStateSize> outputs{};
     HitMask normal;             // output < normalHitBound
     HitMask probabilityChange;  // output < probabilityChangeHitBound
 };
 
-// Regenerates all 624 words in place, as twistState does, and marks the
-// hits among the outputs of the new block.
-void generateBlock(std::array<std::uint32_t, RandomSource::kStateSize>& words, HitMasks& masks, SimdLevel level);
+// Regenerates all 624 words in place, as twistState does, and tempers and
+// marks the outputs of the new block.
+void generateBlock(std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block, SimdLevel level);
 
-// Marks the hits among the outputs of the current block, which stays as it is.
-void markHits(const std::array<std::uint32_t, RandomSource::kStateSize>& words, HitMasks& masks,
-              SimdLevel level);
+// Tempers and marks the outputs of the current block, which stays as it is.
+void temperBlock(const std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block,
+                 SimdLevel level);
 
 // The index of the first marked output at or after `from` (0-623), or 624
 // when the rest of the block has no hit. Free of branches, since where the
