@@ -149,6 +149,10 @@ struct FastDay {
     double longestChain = 0;      // of the whole run
 };
 
+// The longer of two chain lengths (whole numbers, never -0), as a maximum
+// instruction rather than a branch on chance.
+inline double longer(double a, double b) { return a < b ? b : a; }
+
 // Settles the hit of output `at` at lottery `limit`; returns its next mode.
 inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int at, std::uint32_t limit,
                           FastDay& day) {
@@ -209,11 +213,11 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
         day.firstHits += 1;
         const PlayMode mode = settleHit(rules, blocks, run.at, normalLotteryLimit, day);
         const bool backInNormal = playChain(rules, blocks, next, mode, day);
-        day.dayLongestChain = std::max(day.dayLongestChain, day.chain);
+        day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
     }
-    day.longestChain = std::max(day.longestChain, day.dayLongestChain);
+    day.longestChain = longer(day.longestChain, day.dayLongestChain);
     blocks.next = next;
     played = day;
 }

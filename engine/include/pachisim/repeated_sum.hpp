@@ -1,10 +1,10 @@
-// A run of the same rounded addition, x + d + d + ... with every sum rounded
-// to double, in closed form. Where all partial sums are whole multiples of a
-// power of two that stay below 2^53 of it, no sum rounds and the result is
-// one exact integer sum. Elsewhere, inside one binade the representable
-// values are the multiples of one unit in the last place, so each rounded
-// addition of d moves x by the same whole number of units; at binade edges,
-// for subnormals and for infinities it takes real steps.
+// A run of the same rounded addition, x + d + d + ... (n times, every sum
+// rounded to double), in closed form. Where all partial sums are whole
+// multiples of a power of two and stay below 2^53 of it, no sum rounds and
+// the result is one exact integer sum. Elsewhere, inside one binade the
+// representable values are the multiples of one unit in the last place, so
+// each rounded addition of d moves x by the same whole number of units; at
+// binade edges and where neither form holds it takes real steps.
 #pragma once
 
 #include <cstdint>
