@@ -1,7 +1,8 @@
 // Spin throughput of the reference and the fast run, side by side: the
-// largest run the rules allow, a typical default run, the latency floor of a
-// per-spin loop (one dependent subtraction and the minimum per spin), and
-// block generation at each SIMD level. Every run is seeded the same way.
+// largest run the rules allow (also at each SIMD level and at a spin rate
+// whose cost rounds), a typical default run, the latency floor of a per-spin
+// loop (one dependent subtraction and the minimum per spin), and block
+// generation at each level. Every run is seeded the same way.
 #include <benchmark/benchmark.h>
 
 #include "pachisim/fast_run.hpp"
