@@ -6,15 +6,18 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "pachisim/fast_run.hpp"
 
 namespace pachisim::cli {
 
+// Every command plays through the fast path, which gives the reference
+// engine's results bit for bit.
 RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return runSimulation(parameters, source);
+    return fastRunSimulation(parameters, source);
 }
 
 RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return playRun(parameters, source, observer);
+    return fastPlayRun(parameters, source, observer);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
