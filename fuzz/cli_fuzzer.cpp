@@ -1,6 +1,8 @@
 // Fuzz target: the command line of every command. The input is split at
 // NUL bytes into arguments for runCli, with output to string streams; the
-// exit code must be 0, 1 or 2 and no exception may escape.
+// exit code must be 0, 1 or 2, no exception may escape, a code of 1 comes
+// with one rule message and 2 with a usage message, and JSON output is
+// well-formed.
 //
 // The words of the command line (subcommand and option names) are read from
 // the program's own help at start-up, so that every command the program has
@@ -17,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli.hpp"
 #include "fuzz_support.hpp"
@@ -183,7 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pachisim::fuzz::fail("unknown exception escaped runCli", input);
     }
     switch (o.code) {
-        case 0: break;
+        case 0:
+            // What looks like a JSON document must be one.
+            if (!o.out.empty() && o.out[0] == '{' && !nlohmann::json::accept(o.out))
+                pachisim::fuzz::fail("output is not well-formed JSON", input);
+            break;
         case 1:
             if (!o.out.empty() || !isRuleMessageLine(o.err))
                 pachisim::fuzz::fail("exit 1 without exactly one rule message", input);
