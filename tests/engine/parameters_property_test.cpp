@@ -2,9 +2,10 @@
 // text must read as the correctly rounded double, which strtod in the "C"
 // locale gives for the rewritten prefix (see fuzz/reference_numbers.hpp);
 // texts exactly halfway between two doubles, or just beside the halfway
-// point, must also give the double the rounding rule names. The generator
-// has a fixed seed and draws raw outputs only, so every run sees the same
-// texts on every platform.
+// point, must give the double that the rounding rule names, worked out here
+// in exact decimal arithmetic (not every C library's strtod gets all of
+// those right). The generator has a fixed seed and draws raw outputs only,
+// so every run sees the same texts on every platform.
 
 #include <gtest/gtest.h>
 
@@ -264,13 +265,11 @@ TEST(DecimalRuleProperty, HalfwayTextsRoundToEven) {
         for (const auto& c : cases) {
             const std::string text = render(g, sign, c.text);
             const double expected = negative ? -c.value : c.value;
-            bool consumed = false;
-            const double byStrtod = reference::decimalByStrtod(text, consumed);
             const double value = parseDecimalText(text);
-            if (bitsOf(value) != bitsOf(expected) || bitsOf(byStrtod) != bitsOf(expected)) {
+            if (bitsOf(value) != bitsOf(expected)) {
                 ++failures;
-                ADD_FAILURE() << "text '" << text << "': " << std::hexfloat << value << ", strtod " << byStrtod
-                              << ", expected " << expected << std::defaultfloat;
+                ADD_FAILURE() << "text '" << text << "': " << std::hexfloat << value << ", expected " << expected
+                              << std::defaultfloat;
             }
         }
     }
