@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "pachisim/fast_run.hpp"
 #include "pachisim/parameters.hpp"
 #include "pachisim/run.hpp"
 
@@ -106,6 +107,19 @@ void checkRun(const RunParameters& p, std::uint32_t seed, std::string_view input
     RandomSource again;
     again.seed(seed);
     if (runSimulation(p, again) != r) fuzz::fail("runSimulation differs from the observed run", input);
+
+    // The fast path leaves the same tally, bit for bit, and the same source.
+    RandomSource fast;
+    fast.seed(seed);
+    const RunTally fastTally = fastPlayRun(p, fast);
+    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    if (!same(fastTally.firstHits, tally.firstHits) || !same(fastTally.totalPayoutBalls, tally.totalPayoutBalls) ||
+        !same(fastTally.longestChain, tally.longestChain) || !same(fastTally.bestWin, tally.bestWin) ||
+        !same(fastTally.maxInvestment, tally.maxInvestment) || !same(fastTally.sumInvestment, tally.sumInvestment) ||
+        !same(fastTally.sumNetGain, tally.sumNetGain))
+        fuzz::fail("the fast path's tally differs from the reference", input);
+    if (fast.position != source.position || fast.words != source.words)
+        fuzz::fail("the fast path leaves the source elsewhere", input);
 }
 
 }  // namespace
