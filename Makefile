@@ -1,7 +1,7 @@
 # Quick start: `make run` plays the defaults, `make test` runs every suite.
 # Both install what is missing first (scripts/install-deps).
 
-.PHONY: all deps build run test bench clean windows gui
+.PHONY: all deps build run test fuzz bench clean windows gui
 
 all: build
 
@@ -17,6 +17,10 @@ run: build
 
 test: deps
 	scripts/run-tests
+
+# Each fuzz target for FUZZ_SECONDS seconds (default 60).
+fuzz: deps
+	scripts/run-fuzz
 
 bench: build
 	build/default/bench/pachisim_bench

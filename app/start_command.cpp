@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "front_end.hpp"
+#include "pachisim/fast_run.hpp"
 
 namespace pachisim::app {
 namespace {
@@ -42,7 +43,7 @@ LRESULT StartCommand(HWND owner, const FormControls& controls, RandomSource& sou
         MessageBoxW(owner, toWide(utf16FromUtf8(*message)).c_str(), L"メッセージ", MB_OK);
         return 0;
     }
-    showRunResults(runSimulation(parameters, source), controls.resultFields);
+    showRunResults(fastRunSimulation(parameters, source), controls.resultFields);
     return 0;
 }
 

@@ -6,14 +6,21 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "pachisim/fast_run.hpp"
 
 namespace pachisim::cli {
 
+// Every command plays through the fast path, which gives the reference
+// engine's results bit for bit.
 RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return runSimulation(parameters, source);
+    return fastRunSimulation(parameters, source);
 }
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
+    return fastPlayRun(parameters, source, observer);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
                  "conditions you give and shows what a player can expect.",
                  "pachisim"};
@@ -23,6 +30,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     std::vector<Command> commands;
     commands.push_back(addRunCommand(app));
+    commands.push_back(addDaysCommand(app));
+    commands.push_back(addSweepCommand(app, errIsTerminal));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

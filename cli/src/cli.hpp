@@ -10,6 +10,8 @@ namespace pachisim::cli {
 
 // Runs `pachisim` with `args` (without the program name); returns the exit
 // code: 0 success, 1 a parameter broke a rule, 2 a usage error.
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `errIsTerminal`: `err` is a terminal, where long commands show progress.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 }  // namespace pachisim::cli

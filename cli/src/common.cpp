@@ -129,6 +129,20 @@ std::string formatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string formatFixed(double value, int decimals) {
+    if (std::isinf(value)) return formatNumber(value);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+void addPlotOption(CLI::App& command, std::string& path, std::string_view what) {
+    command.add_option("--plot", path, std::string(what) + " (an SVG picture; replaced whole, never half-written)")
+        ->type_name("FILE.svg");
+}
+
 nlohmann::ordered_json jsonNumber(double value) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return value;
@@ -172,14 +186,15 @@ std::string padLeft(std::string_view text, std::size_t width) {
     return std::string(w < width ? width - w : 0, ' ') + std::string(text);
 }
 
-void writeParametersText(std::ostream& out, const RunParameters& p) {
+void writeParametersText(std::ostream& out, const RunParameters& p, int variedField) {
     const std::string values[8] = {
         formatNumber(p.exchangeRate), formatNumber(p.spinRate),  formatNumber(p.ballsPerRound),
         formatNumber(p.supportBallDelta), formatNumber(p.playHours), formatNumber(p.savedBalls),
         std::to_string(p.carryOver), std::to_string(p.dayCount),
     };
     for (std::size_t i = 0; i < 8; ++i) {
-        out << "  " << padRight(kParameterLabels[i].name, 14) << padLeft(values[i], 8) << ' '
+        const std::string value = static_cast<int>(i) == variedField ? std::string("varied") : values[i];
+        out << "  " << padRight(kParameterLabels[i].name, 14) << padLeft(value, 8) << ' '
             << kParameterLabels[i].unit << '\n';
     }
 }

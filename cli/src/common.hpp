@@ -59,6 +59,12 @@ std::optional<RunParameters> validatedParameters(const ParameterTexts& texts, st
 // Shortest text that reads back as `value`; "inf" and "-inf" for infinities.
 std::string formatNumber(double value);
 
+// `value` rounded to `decimals` decimals for reading ("-0" shows as "0").
+std::string formatFixed(double value, int decimals);
+
+// --plot=FILE.svg, checked up front and written whole or not at all.
+void addPlotOption(CLI::App& command, std::string& path, std::string_view what);
+
 // A double as JSON: a number, or the string "Infinity"/"-Infinity".
 nlohmann::ordered_json jsonNumber(double value);
 
@@ -72,8 +78,9 @@ std::size_t displayWidth(std::string_view text);
 std::string padRight(std::string_view text, std::size_t width);
 std::string padLeft(std::string_view text, std::size_t width);
 
-// The parameter block of the text formats: label, value, unit.
-void writeParametersText(std::ostream& out, const RunParameters& parameters);
+// The parameter block of the text formats: label, value, unit; the field
+// `variedField` (0-7), if any, shows "varied" in place of its value.
+void writeParametersText(std::ostream& out, const RunParameters& parameters, int variedField = -1);
 
 // The six figures with the form's labels and units.
 void writeResultsText(std::ostream& out, const RunResults& results);

@@ -1,0 +1,305 @@
+// Fuzz target: the command line of every command. The input is split at
+// NUL bytes into arguments for runCli, with output to string streams; the
+// exit code must be 0, 1 or 2, no exception may escape, a code of 1 comes
+// with one rule message and 2 with a usage message, and JSON output is
+// well-formed.
+//
+// The words of the command line (subcommand and option names) are read from
+// the program's own help at start-up, so that every command the program has
+// is reachable: an argument that starts with the byte 0x01 has its first two
+// bytes replaced by word number (second byte modulo the number of words).
+// Before the call, values that decide how much work a command does are
+// capped, and file names are sent into a scratch directory, so that every
+// input finishes quickly and nothing outside that directory is written.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli.hpp"
+#include "fuzz_support.hpp"
+#include "pachisim/parameters.hpp"
+
+namespace {
+
+using pachisim::cli::runCli;
+
+struct Outcome {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome call(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = runCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// What a help text lists: each option with the type name shown after it
+// ("--days TEXT=1000" gives "TEXT=1000"; flags have none), and below
+// "Subcommands:" the command names.
+struct HelpEntries {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> commands;
+};
+
+HelpEntries readHelp(const std::string& help) {
+    HelpEntries entries;
+    std::istringstream lines(help);
+    std::string line;
+    bool inSubcommands = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != ' ') {
+            inSubcommands = line.rfind("Subcommands", 0) == 0;
+            continue;
+        }
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+        std::istringstream words(line);
+        std::string first, type;
+        words >> first >> type;
+        if (first[0] == '-') {
+            if (!type.empty() && type[0] == '-') type.clear();  // no type; the next word is help text
+            std::istringstream names(first);
+            std::string name;
+            while (std::getline(names, name, ','))
+                if (name.rfind("-", 0) == 0) entries.options[name] = type;
+        } else if (inSubcommands) {
+            entries.commands.push_back(first);
+        }
+    }
+    return entries;
+}
+
+// The words of the command line, the options of each subcommand, and the
+// options whose value names a file (type FILE..., PATH... or DIR...).
+struct Vocabulary {
+    std::vector<std::string> words;
+    std::map<std::string, std::set<std::string>> optionsOf;
+    std::set<std::string> fileOptions;
+    std::filesystem::path scratch;  // where file options may write
+};
+
+// The scratch directory, kept where it outlives every object for the
+// clean-up at exit.
+char scratchPath[4096];
+
+void removeScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchPath, ignored);
+}
+
+Vocabulary discoverVocabulary() {
+    Vocabulary v;
+    std::set<std::string> all;
+    const auto collect = [&](const HelpEntries& entries, std::set<std::string>* options) {
+        for (const auto& [name, type] : entries.options) {
+            all.insert(name);
+            if (options) options->insert(name);
+            if (type.rfind("FILE", 0) == 0 || type.rfind("PATH", 0) == 0 || type.rfind("DIR", 0) == 0)
+                v.fileOptions.insert(name);
+        }
+    };
+    const HelpEntries top = readHelp(call({"--help"}).out);
+    collect(top, nullptr);
+    for (const std::string& command : top.commands) {  // subcommands of subcommands are not followed
+        all.insert(command);
+        collect(readHelp(call({command, "--help"}).out), &v.optionsOf[command]);
+    }
+    v.words.assign(all.begin(), all.end());
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pachisim-fuzz-XXXXXX";
+    if (pattern.size() >= sizeof scratchPath || ::mkdtemp(pattern.data()) == nullptr)
+        pachisim::fuzz::fail("cannot make a scratch directory", pattern);
+    v.scratch = pattern;
+    pattern.copy(scratchPath, pattern.size());
+    std::atexit(removeScratch);
+    return v;
+}
+
+const Vocabulary& vocabulary() {
+    static const Vocabulary discovered = discoverVocabulary();
+    return discovered;
+}
+
+// Options whose value multiplies the work of a command, the largest value
+// the fuzzer may pass, and what replaces a larger one (or a list or range).
+// A command that has such an option but is not given it gets `replacement`,
+// since its default may be large.
+struct WorkCap {
+    std::string_view option;
+    bool integer;  // read by the integer rule, else by the decimal rule
+    double limit;
+    std::string_view replacement;
+};
+constexpr double kMaxPlayHours = 2;
+constexpr WorkCap kWorkCaps[] = {
+    {"--days", true, 3, "3"},
+    {"--play-hours", false, kMaxPlayHours, "2"},
+    {"--runs", true, 2, "2"},
+    {"--threads", true, 2, "1"},
+};
+
+// The grid option NAME=FROM:TO:STEP: at most this many steps, and for the
+// play hours no grid value above their cap.
+constexpr std::string_view kGridOption = "--vary";
+constexpr double kMaxGridSteps = 3;
+
+const WorkCap* capOf(std::string_view option) {
+    for (const WorkCap& cap : kWorkCaps)
+        if (cap.option == option) return &cap;
+    return nullptr;
+}
+
+std::string cappedValue(const WorkCap& cap, const std::string& value) {
+    if (value.find_first_of(",:;") != std::string::npos) return std::string(cap.replacement);
+    const double read = cap.integer ? pachisim::parseIntegerText(value) : pachisim::parseDecimalText(value);
+    return read <= cap.limit ? value : std::string(cap.replacement);
+}
+
+std::string cappedGrid(const std::string& value) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos) return value;
+    const std::string name = value.substr(0, equals);
+    std::vector<std::string> parts;
+    std::istringstream range(value.substr(equals + 1));
+    for (std::string part; std::getline(range, part, ':');) parts.push_back(part);
+    if (parts.size() != 3) return value;  // refused as it stands
+    const auto read = [](const std::string& text) { return pachisim::parseDecimalText(text); };
+    if (name == "play-hours") {  // the grid sets the hours itself
+        if (!(read(parts[0]) <= kMaxPlayHours)) parts[0] = "1";
+        if (!(read(parts[1]) <= kMaxPlayHours)) parts[1] = "2";
+    }
+    if (!((read(parts[1]) - read(parts[0])) / read(parts[2]) <= kMaxGridSteps)) parts[1] = parts[0];
+    return name + "=" + parts[0] + ":" + parts[1] + ":" + parts[2];
+}
+
+// One of a few names inside the scratch directory, picked by the value:
+// a new file, a file in a missing directory, the directory itself, nothing.
+std::string scratchFile(const std::string& value) {
+    const std::filesystem::path& scratch = vocabulary().scratch;
+    switch (pachisim::fuzz::inputHash(value) % 4) {
+        case 0: return (scratch / "out.svg").string();
+        case 1: return (scratch / "missing" / "out.svg").string();
+        case 2: return scratch.string();
+        default: return "";
+    }
+}
+
+bool hasRewrite(std::string_view option) {
+    return capOf(option) || option == kGridOption || vocabulary().fileOptions.count(std::string(option));
+}
+
+std::string rewritten(std::string_view option, const std::string& value) {
+    if (const WorkCap* cap = capOf(option)) return cappedValue(*cap, value);
+    if (option == kGridOption) return cappedGrid(value);
+    if (vocabulary().fileOptions.count(std::string(option))) return scratchFile(value);
+    return value;
+}
+
+// The value of `option` wherever it is given ("--opt=v" or "--opt v").
+std::vector<std::string> valuesOf(const std::vector<std::string>& args, std::string_view option) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == option && i + 1 < args.size()) values.push_back(args[i + 1]);
+        if (arg.size() > option.size() && arg.substr(0, option.size()) == option && arg[option.size()] == '=')
+            values.emplace_back(arg.substr(option.size() + 1));
+    }
+    return values;
+}
+
+bool mentions(const std::vector<std::string>& args, std::string_view option) {
+    return std::any_of(args.begin(), args.end(), [&](std::string_view arg) {
+        return arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
+                                 arg[option.size()] == '=');
+    });
+}
+
+// Expands word tokens, gives the named command the capped options it
+// lacks (except one that the grid varies), then rewrites every value of a
+// rewritten option in both forms (a value that looks like an option is
+// rewritten both ways).
+std::vector<std::string> prepare(std::vector<std::string> args) {
+    const Vocabulary& v = vocabulary();
+    for (std::string& arg : args) {
+        if (arg.size() >= 2 && arg[0] == '\x01' && !v.words.empty())
+            arg = v.words[static_cast<unsigned char>(arg[1]) % v.words.size()] + arg.substr(2);
+    }
+    const auto command = std::find_if(args.begin(), args.end(),
+                                      [&](const std::string& arg) { return v.optionsOf.count(arg) != 0; });
+    if (command != args.end()) {
+        const auto& options = v.optionsOf.at(*command);
+        std::set<std::string> varied;
+        for (const std::string& grid : valuesOf(args, kGridOption)) varied.insert("--" + grid.substr(0, grid.find('=')));
+        std::vector<std::string> added;
+        for (const WorkCap& cap : kWorkCaps) {
+            const std::string option(cap.option);
+            if (options.count(option) && !mentions(args, option) && !varied.count(option))
+                added.push_back(option + "=" + std::string(cap.replacement));
+        }
+        args.insert(command + 1, added.begin(), added.end());
+    }
+    std::string pending;  // an option given without "=", whose value comes next
+    for (std::string& arg : args) {
+        if (!pending.empty()) arg = rewritten(pending, arg);
+        pending = hasRewrite(arg) ? arg : "";
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos && hasRewrite(std::string_view(arg).substr(0, equals)))
+            arg = arg.substr(0, equals + 1) + rewritten(std::string_view(arg).substr(0, equals), arg.substr(equals + 1));
+    }
+    return args;
+}
+
+bool isRuleMessageLine(const std::string& err) {
+    for (int i = 0; i < 8; ++i)
+        if (err == std::string(pachisim::ruleMessage(i)) + "\n") return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vocabulary();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input = pachisim::fuzz::asText(data, size);
+    const std::vector<std::string> args = prepare(pachisim::fuzz::splitAtNul(input));
+    Outcome o;
+    try {
+        o = call(args);
+    } catch (const std::exception& e) {
+        pachisim::fuzz::fail(std::string("exception escaped runCli: ") + e.what(), input);
+    } catch (...) {
+        pachisim::fuzz::fail("unknown exception escaped runCli", input);
+    }
+    switch (o.code) {
+        case 0:
+            // What looks like a JSON document must be one.
+            if (!o.out.empty() && o.out[0] == '{' && !nlohmann::json::accept(o.out))
+                pachisim::fuzz::fail("output is not well-formed JSON", input);
+            break;
+        case 1:
+            if (!o.out.empty() || !isRuleMessageLine(o.err))
+                pachisim::fuzz::fail("exit 1 without exactly one rule message", input);
+            break;
+        case 2:
+            if (!o.out.empty() || o.err.rfind("pachisim: ", 0) != 0)
+                pachisim::fuzz::fail("exit 2 without a usage message", input);
+            break;
+        default: pachisim::fuzz::fail("exit code other than 0, 1 or 2", input);
+    }
+    return 0;
+}

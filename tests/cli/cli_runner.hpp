@@ -1,0 +1,47 @@
+// Runs the command line in-process for tests, and a scratch directory.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.hpp"
+
+namespace pachisim::cli::testing {
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+inline Outcome runArgs(const std::vector<std::string>& args, bool errIsTerminal = false) {
+    std::ostringstream out, err;
+    const int code = runCli(args, out, err, errIsTerminal);
+    return {code, out.str(), err.str()};
+}
+
+// A fresh empty directory under the system's temporary directory, removed with its contents.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pachisim-test-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    // The names of the files in the directory, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) n.push_back(entry.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+};
+
+}  // namespace pachisim::cli::testing

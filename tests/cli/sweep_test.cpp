@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_runner.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+using testing::Outcome;
+using testing::runArgs;
+using testing::ScratchDirectory;
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+nlohmann::json jsonOf(const std::vector<std::string>& args) {
+    const Outcome o = runArgs(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return nlohmann::json::parse(o.out);
+}
+
+// A small sweep: few short days, so that the suites stay quick.
+const std::vector<std::string> kSmall{"sweep", "--vary=spin-rate=16:20:1", "--runs=6", "--days=4",
+                                      "--play-hours=1", "--seed=42"};
+
+TEST(SweepCommand, OutputIsByteIdenticalForAnyThreadCount) {
+    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome one = runArgs(with(kSmall, {format, "--threads=1"}));
+        ASSERT_EQ(one.code, 0) << one.err;
+        for (const char* threads : {"--threads=4", "--threads=3"}) {
+            const Outcome many = runArgs(with(kSmall, {format, threads}));
+            EXPECT_EQ(many.out, one.out) << threads;
+        }
+        EXPECT_EQ(runArgs(with(kSmall, {format})).out, one.out);  // all cores
+    }
+}
+
+// With one run per value, each value is exactly one `run` and one `days` at that value.
+TEST(SweepCommand, OneRunPerValueIsTheRunAtThatValue) {
+    const auto sweep = jsonOf({"sweep", "--vary=support-delta=-2:2:1.5", "--runs=1", "--days=5", "--play-hours=1",
+                               "--seed=77", "--format=json"});
+    const std::vector<std::string> values{"-2", "-0.5", "1"};
+    ASSERT_EQ(sweep["grid"].size(), values.size());
+    for (std::size_t g = 0; g < values.size(); ++g) {
+        SCOPED_TRACE(values[g]);
+        const std::vector<std::string> conditions{"--support-delta=" + values[g], "--days=5", "--play-hours=1",
+                                                  "--seed=77", "--format=json"};
+        const auto run = jsonOf(with({"run"}, conditions));
+        const auto days = jsonOf(with({"days"}, conditions));
+        const auto& entry = sweep["grid"][g];
+        EXPECT_EQ(entry["value"], days["parameters"]["supportBallDelta"]);
+        for (const auto& [key, figure] : run["results"].items()) EXPECT_EQ(entry["meanResults"][key], figure) << key;
+        EXPECT_EQ(entry["meanDailyNetGain"], days["summary"]["meanDailyNetGain"]);
+    }
+}
+
+// The per-value statistics over runs with seeds BASE, BASE + 1, ...
+TEST(SweepCommand, StatisticsOverRunsFromExactSums) {
+    const int runs = 5, dayCount = 3;
+    const auto sweep = jsonOf({"sweep", "--vary=exchange-rate=2.5:2.5:1", "--runs=5", "--days=3", "--play-hours=2",
+                               "--seed=4294967293", "--format=json"});  // the seeds wrap around past 2^32 - 1
+    std::vector<double> sums;
+    for (int r = 0; r < runs; ++r) {
+        const std::string seed = std::to_string((4294967293ull + r) % 4294967296ull);
+        const auto days = jsonOf({"days", "--exchange-rate=2.5", "--days=3", "--play-hours=2", "--seed=" + seed,
+                                  "--format=json"});
+        sums.push_back(days["days"].back()["cumulativeNetGain"]);
+    }
+    const auto& entry = sweep["grid"][0];
+    double total = 0;
+    for (double s : sums) total += s;
+    EXPECT_EQ(entry["meanDailyNetGain"], total / (runs * dayCount));
+    EXPECT_EQ(entry["expectedHourlyResult"], total / (runs * dayCount) / 2);
+    const auto ahead = std::count_if(sums.begin(), sums.end(), [](double s) { return s > 0; });
+    EXPECT_EQ(entry["aheadRuns"], ahead);
+    EXPECT_EQ(entry["aheadShare"], static_cast<double>(ahead) / runs);
+    std::vector<double> averages;
+    for (double s : sums) averages.push_back(s / dayCount);
+    std::sort(averages.begin(), averages.end());
+    EXPECT_EQ(entry["averageDailyNetGainPercentiles"]["p50"], averages[2]);  // rank 2 of 0-4
+    EXPECT_GT(entry["standardError"].get<double>(), 0);
+}
+
+TEST(SweepCommand, BreakEvenIsFoundOrSaidToBeMissing) {
+    const auto crossing = jsonOf({"sweep", "--vary=spin-rate=16:22:2", "--runs=4", "--days=20", "--play-hours=2",
+                                  "--seed=5489", "--format=json"});
+    const auto& b = crossing["breakEven"];
+    ASSERT_FALSE(b.is_null());
+    EXPECT_GT(b["value"].get<double>(), 16);
+    EXPECT_LT(b["value"].get<double>(), 22);
+    EXPECT_LE(b["low"].get<double>(), b["value"].get<double>());
+    EXPECT_GE(b["high"].get<double>(), b["value"].get<double>());
+    // At most 150 balls a jackpot: every day loses.
+    const Outcome none = runArgs({"sweep", "--vary=balls-per-round=0:10:5", "--runs=2", "--days=3", "--play-hours=1",
+                                  "--seed=5489"});
+    ASSERT_EQ(none.code, 0);
+    EXPECT_NE(none.out.find("does not cross 0 between 0 and 10: it stays below 0"), std::string::npos) << none.out;
+}
+
+TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
+    struct Case { std::vector<std::string> args; const char* reason; };
+    const Case cases[] = {
+        {{"--vary=speed=1:2:1"}, "unknown parameter 'speed'"},
+        {{"--vary=spin-rate:16:22:1"}, "NAME=FROM:TO:STEP"},
+        {{"--vary=spin-rate=16-22"}, "NAME=FROM:TO:STEP"},
+        {{"--vary=spin-rate=16:22:0"}, "STEP must be greater than 0"},
+        {{"--vary=spin-rate=16:22:-1"}, "STEP must be greater than 0"},
+        {{"--vary=spin-rate=14:17:0.5"}, "spin-rate=14 breaks the rule"},      // the first bad value is named
+        {{"--vary=exchange-rate=3:5:0.5"}, "exchange-rate=4.5 breaks the rule"},
+        {{"--vary=play-hours=0:2:1"}, "play-hours=0 breaks the rule"},
+        {{"--vary=spin-rate=16:2000:1"}, "1985 grid values; a sweep takes at most 1000"},
+        {{"--vary=spin-rate=16:17:1", "--spin-rate=18"}, "--spin-rate cannot be given together"},
+        {{"--vary=spin-rate=16:1015:1", "--runs=1001"}, "at most 1000000 runs in all"},
+        {{"--vary=spin-rate=16:45:1", "--runs=1200", "--days=1000"}, "at most 100 billion (1e11) budgeted spins"},
+        {{"--vary=spin-rate=16:17:1", "--runs=1", "--days=1"}, "at least 2 days"},
+        {{"--vary=spin-rate=16:17:1", "--runs=0"}, "not in range 1 to 100000"},
+        {{"--vary=spin-rate=16:17:1", "--runs=100001"}, "not in range 1 to 100000"},
+        {{"--vary=spin-rate=16:17:1", "--threads=0"}, "not in range 1 to 1024"},
+        {{"--runs=5"}, "--vary is required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Outcome o = runArgs(with({"sweep"}, c.args));
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("pachisim sweep --help"), std::string::npos);
+    }
+}
+
+TEST(SweepCommand, BrokenRuleOfAnotherParameterGivesItsMessage) {
+    const Outcome o = runArgs({"sweep", "--vary=spin-rate=16:17:1", "--days=0"});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "日数：１～１０００の整数を半角で入力してください\n");
+}
+
+TEST(SweepCommand, TextShowsSeedsGridAndBreakEven) {
+    const Outcome o = runArgs(kSmall);
+    ASSERT_EQ(o.code, 0);
+    for (const char* piece : {"spin-rate from 16 to 20 step 1 (5 values), 6 runs of 4 days", "Seeds 42 to 47",
+                              "--seed=42", "varied", "±SE", "per hour", "ahead", "平均収支", "Break-even spin-rate"})
+        EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
+}
+
+TEST(SweepCommand, DefaultSeedIsShown) {
+    const std::vector<std::string> args{"sweep", "--vary=spin-rate=16:17:1", "--runs=2", "--days=2", "--play-hours=0.1"};
+    EXPECT_TRUE(jsonOf(with(args, {"--format=json"}))["seed"].is_number_unsigned());
+    const Outcome csv = runArgs(with(args, {"--format=csv"}));
+    EXPECT_NE(csv.err.find("repeat with --seed="), std::string::npos);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two values
+}
+
+TEST(SweepCommand, ProgressOnlyOnATerminal) {
+    const Outcome quiet = runArgs(kSmall, false);
+    EXPECT_EQ(quiet.err, "");
+    const Outcome shown = runArgs(kSmall, true);
+    EXPECT_EQ(shown.out, quiet.out);
+    EXPECT_NE(shown.err.find("/30 runs"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.back(), '\r');  // the bar is erased at the end
+}
+
+TEST(SweepCommand, PlotIsWritten) {
+    ScratchDirectory dir;
+    const auto plot = dir.path / "sweep.svg";
+    const Outcome o = runArgs(with(kSmall, {"--plot=" + plot.string()}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::ifstream in(plot);
+    const std::string svg(std::istreambuf_iterator<char>(in), {});
+    for (const char* piece : {"<svg", "Spin rate (spins per 1000 yen)", "Daily net gain (yen)", "<polygon", "0 yen",
+                              "</svg>"})
+        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"sweep.svg"});
+}
+
+TEST(ProgressLine, DoneRateAndTimeLeft) {
+    EXPECT_EQ(progressLine(0, 40, 0, "runs"), "[........................]  0/40 runs  --:-- left");
+    EXPECT_EQ(progressLine(10, 40, 5, "runs"), "[######..................]  10/40 runs  2.00 runs/s  0:15 left");
+    EXPECT_EQ(progressLine(300, 3000, 2, "runs"), "[##......................]  300/3000 runs  150 runs/s  0:18 left");
+    EXPECT_EQ(progressLine(1, 4000, 1, "runs"), "[........................]  1/4000 runs  1.00 runs/s  1:06:39 left");
+    EXPECT_EQ(progressLine(40, 40, 8, "runs"), "[########################]  40/40 runs  5.00 runs/s  0:00 left");
+}
+
+}  // namespace
+}  // namespace pachisim::cli

@@ -1,0 +1,371 @@
+// The fast run against the reference run: block generation at every SIMD
+// level, the hit bounds, the closed-form sums, and whole runs on thousands of
+// random parameter sets, all compared bit for bit.
+#include "pachisim/fast_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pachisim/repeated_sum.hpp"
+#include "scripted_source.hpp"
+
+namespace pachisim {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+std::vector<SimdLevel> supportedLevels() {
+    std::vector<SimdLevel> levels;
+    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+        if (simdLevelSupported(level)) levels.push_back(level);
+    }
+    return levels;
+}
+
+// The outputs against the tempered words, every bit of both masks against
+// the lottery.
+void expectBlockMatches(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const BlockOutputs& block) {
+    for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(block.outputs[i], temper(words[i])) << i;
+    for (const HitMask* mask : {&block.normal, &block.probabilityChange}) {
+        const std::uint32_t limit = mask == &block.normal ? normalLotteryLimit : probabilityChangeLotteryLimit;
+        for (int i = 0; i < 640; ++i) {
+            const auto word = static_cast<std::size_t>(i / 64);
+            const bool marked = (mask->bits[word] >> (i % 64)) & 1;
+            if (i >= RandomSource::kStateSize) {
+                ASSERT_TRUE(marked) << i;  // the block end stops every scan
+                continue;
+            }
+            const std::uint32_t k = temper(words[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(marked, lotteryNumberOfOutput(k, limit) <= 100) << i;
+        }
+        for (int w = 0; w < HitMask::kWords; ++w) {
+            int after = 64 * (w + 1);
+            while (after < 640 && ((mask->bits[static_cast<std::size_t>(after / 64)] >> (after % 64)) & 1) == 0) ++after;
+            ASSERT_EQ(mask->markedAfter[static_cast<std::size_t>(w)], std::min(after, 624)) << w;
+        }
+    }
+}
+
+TEST(FastGenerator, TemperedBlocksMarkExactlyTheHits) {
+    RandomSource source;
+    source.seed(2024);
+    for (int round = 0; round < 20; ++round) {
+        twistState(source.words);
+        for (SimdLevel level : supportedLevels()) {
+            SCOPED_TRACE(static_cast<int>(level));
+            BlockOutputs block;
+            temperBlock(source.words, block, level);
+            expectBlockMatches(source.words, block);
+        }
+    }
+}
+
+TEST(FastGenerator, GeneratedBlocksMatchTheReferenceAtEveryLevel) {
+    for (SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        RandomSource reference;
+        reference.seed(5489);
+        auto words = reference.words;
+        for (int round = 0; round < 20; ++round) {
+            twistState(reference.words);
+            BlockOutputs block;
+            generateBlock(words, block, level);
+            ASSERT_EQ(words, reference.words) << "block " << round;
+            expectBlockMatches(words, block);
+        }
+    }
+}
+
+// nextMarked against a plain bit-by-bit scan, on sparse and dense masks.
+TEST(FastGenerator, NextMarkedFindsTheNextHitOrTheBlockEnd) {
+    std::mt19937_64 random(5);
+    for (int trial = 0; trial < 200; ++trial) {
+        HitMask mask;
+        const int density = trial % 4 == 0 ? 2 : trial % 4 == 1 ? 64 : trial % 4 == 2 ? 600 : 100000;
+        for (int i = 0; i < RandomSource::kStateSize; ++i) {
+            if (static_cast<int>(random() % static_cast<std::uint64_t>(density)) == 0) {
+                mask.bits[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+            }
+        }
+        finishMask(mask);
+        int expected = RandomSource::kStateSize;
+        for (int from = RandomSource::kStateSize - 1; from >= 0; --from) {
+            if ((mask.bits[static_cast<std::size_t>(from / 64)] >> (from % 64)) & 1) expected = from;
+            ASSERT_EQ(nextMarked(mask, from), expected) << "from " << from << " trial " << trial;
+        }
+    }
+}
+
+TEST(HitBounds, AreTheCountsOfHittingOutputs) {
+    EXPECT_EQ(normalHitBound, 33423871u);
+    EXPECT_EQ(probabilityChangeHitBound, 334238701u);
+}
+
+// Both formulas are monotone in the output, so agreeing on both sides of
+// every step from 1 to 101 means agreeing on every output up to the hits'
+// end; the extremes cover the rest of the range.
+TEST(HitBounds, IntegerLotteryNumberEqualsTheDrawAtEveryHitStep) {
+    struct Limit { std::uint32_t limit; double odds; };
+    for (const Limit l : {Limit{normalLotteryLimit, normalOdds}, Limit{probabilityChangeLotteryLimit, probabilityChangeOdds}}) {
+        SCOPED_TRACE(l.limit);
+        std::vector<std::uint32_t> outputs = {0u, 4294967295u};
+        for (std::int32_t m = 1; m <= 101; ++m) {
+            const std::uint32_t bound = lotteryOutputBound(m, l.limit);
+            outputs.push_back(bound - 1);
+            outputs.push_back(bound);
+        }
+        for (std::size_t i = 0; i < outputs.size(); i += 600) {
+            const std::vector<std::uint32_t> chunk(outputs.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   outputs.begin() + static_cast<std::ptrdiff_t>(std::min(i + 600, outputs.size())));
+            RandomSource source = testing::scriptedSource(chunk);
+            for (const std::uint32_t k : chunk) {
+                ASSERT_EQ(lotteryNumberOfOutput(k, l.limit), source.drawLotteryNumber(l.odds)) << k;
+            }
+        }
+        EXPECT_EQ(lotteryNumberOfOutput(lotteryOutputBound(100, l.limit) - 1, l.limit), 100);
+        EXPECT_EQ(lotteryNumberOfOutput(lotteryOutputBound(100, l.limit), l.limit), 101);
+    }
+}
+
+double addStepByStep(double x, double d, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) x = x + d;
+    return x;
+}
+
+TEST(AddRepeatedly, MatchesStepByStepAtEdgesAndTies) {
+    const double ulp1 = std::ldexp(1.0, -52);  // unit in the last place of [1, 2)
+    struct Case { double x; double d; std::int64_t n; const char* why; };
+    const Case cases[] = {
+        {0, -12.5, 5000, "a day of costs from zero, exact multiples"},
+        {0, -250 / 17.3, 5000, "a cost with a full mantissa"},
+        {0, -250 / std::nextafter(15.0, kInf), 5000, "the largest cost"},
+        {-1000.3, -250 / 17.3, 3000, "outward over several binade edges"},
+        {1000, -12.5, 200, "down through an exact zero"},
+        {1000.3, -250 / 17.3, 200, "down through zero, inexact"},
+        {-700.25, 10, 300, "support gains up through zero"},
+        {1.0, 1.5 * ulp1, 1000, "tie from an even mantissa, odd whole part"},
+        {1.0 + ulp1, 1.5 * ulp1, 1000, "tie from an odd mantissa"},
+        {1.0, 2.5 * ulp1, 1000, "tie, even whole part"},
+        {1.0 + ulp1, 0.5 * ulp1, 10, "half a unit: one step to even, then fixed"},
+        {1.0 + 3 * ulp1, -0.5 * ulp1, 10, "half a unit inward"},
+        {1.0, -0.25 * ulp1, 10, "binade bottom, quarter unit: tie with the finer grid below"},
+        {1.0, -0.26 * ulp1, 10, "binade bottom, just over a quarter unit"},
+        {1.0 + 30 * ulp1, -3.3 * ulp1, 20, "inward onto a binade bottom, the last step rounds on the finer grid"},
+        {-(1.0 + 30 * ulp1), 3.2 * ulp1, 20, "the same from below zero"},
+        {2.0 - ulp1, 0.5 * ulp1, 10, "binade top, tie into the next binade"},
+        {2.0 - 4 * ulp1, 1.0 * ulp1, 10, "up over the binade top one unit at a time"},
+        {-(2.0 - 4 * ulp1), -1.5 * ulp1, 10, "negative, ties over the top"},
+        {std::ldexp(1.0, 40) + 3, std::ldexp(1.0, 40) - 1, 50, "step just under a binade"},
+        {std::ldexp(1.0, 40), std::ldexp(1.0, 40), 50, "step of a whole binade"},
+        {1e16, 1, 100, "below half a unit: fixed"},
+        {1e16, 1.0000001, 100, "just over half a unit at 2^53"},
+        {-0.0, 0.0, 5, "minus zero plus zero"},
+        {0.0, -0.0, 5, "plus zero plus minus zero"},
+        {5.0, -0.0, 5, "adding minus zero"},
+        {0, 1e-310, 200, "subnormal steps"},
+        {std::numeric_limits<double>::min(), -1e-310, 200, "down from the smallest normal"},
+        {4.9e-324, 4.9e-324, 100, "the smallest subnormal"},
+        {1e308, 1e307, 100, "overflow to infinity"},
+        {kInf, -1, 10, "infinity stays"},
+        {1, kInf, 10, "adding infinity"},
+        {3, std::numeric_limits<double>::min(), 10, "step far below a unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (std::int64_t n = 0; n <= c.n; n += (n < 40 ? 1 : 37)) {
+            ASSERT_EQ(bits(addRepeatedly(c.x, c.d, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+        }
+        EXPECT_EQ(bits(addRepeatedly(c.x, c.d, c.n)), bits(addStepByStep(c.x, c.d, c.n)));
+    }
+}
+
+TEST(AddRepeatedly, RandomRunsMatchStepByStep) {
+    std::mt19937_64 random(11);
+    const int cases = kSanitized ? 1500 : 6000;
+    for (int i = 0; i < cases; ++i) {
+        std::uniform_real_distribution<double> unit(-1, 1);
+        const double x = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 40) - 10);
+        double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
+        if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));  // many ties
+        const auto n = static_cast<std::int64_t>(random() % 3000);
+        ASSERT_EQ(bits(addRepeatedly(x, d, n)), bits(addStepByStep(x, d, n))) << x << " " << d << " " << n;
+    }
+}
+
+TEST(AddRepeatedly, LongRunsInClosedForm) {
+    EXPECT_EQ(addRepeatedly(0, 1, std::int64_t{1} << 40), std::ldexp(1.0, 40));
+    EXPECT_EQ(addRepeatedly(0, 1, (std::int64_t{1} << 53) + 10), std::ldexp(1.0, 53));  // then fixed
+    EXPECT_EQ(addRepeatedly(1e20, 1, std::int64_t{1} << 62), 1e20);
+    EXPECT_EQ(addRepeatedly(0, -0.75, std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
+}
+
+// Random valid parameters that reach every mode, edge and awkward value.
+RunParameters randomParameters(std::mt19937_64& random, bool longRun) {
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + static_cast<std::ptrdiff_t>(random() % values.size()));
+    };
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    RunParameters p;
+    p.exchangeRate = pick({3.0, 4.0, 0.1, 1.0 / 3, 2.7, 0.3, 1e-300, uniform(1e-9, 4), uniform(1e-9, 4)});
+    p.spinRate = pick({20.0, std::nextafter(15.0, kInf), 15.000001, 15.5, 17.3, 1e300, kInf,
+                       std::numeric_limits<double>::max(), uniform(15.000001, 40), uniform(15.000001, 40),
+                       std::exp(uniform(std::log(15.000001), std::log(1e6)))});
+    p.ballsPerRound = pick({71.0, 0.0, -0.0, 200.0, 0.5, 1.0 / 3, 1e-310, uniform(0, 200), uniform(0, 200)});
+    p.supportBallDelta = pick({0.0, -0.0, -10.0, 10.0, -0.1, 1.0 / 3, 1e-310, -1e-310, uniform(-10, 10),
+                               uniform(-10, 10), uniform(-1, 1)});
+    p.playHours = longRun ? pick({20.0, 12.0, uniform(8, 20)})
+                          : pick({0.004, 0.01, 0.2, 1.0, 2.0, 1e-300, 4.9e-324, 0.0123, uniform(1e-6, 2),
+                                  uniform(1e-6, 2), std::round(uniform(1, 8)) / 4});
+    p.savedBalls = pick({2500.0, 0.0, 2.5, 1e300, kInf, uniform(0, 5000), uniform(0, 50000)});
+    p.carryOver = static_cast<std::int32_t>(random() % 2);
+    p.dayCount = longRun ? static_cast<std::int32_t>(1 + random() % 3) : static_cast<std::int32_t>(1 + random() % 5);
+    return p;
+}
+
+// A source in a random state: fresh, never seeded, or part-way into a block.
+RandomSource randomSource(std::mt19937_64& random) {
+    RandomSource source;
+    const auto kind = random() % 8;
+    if (kind == 0) return source;
+    source.seed(static_cast<std::uint32_t>(random()));
+    if (kind <= 3) {
+        const auto skip = random() % 2000;
+        for (std::uint64_t i = 0; i < skip; ++i) source.nextOutput();
+    }
+    return source;
+}
+
+std::string describe(const RunParameters& p) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g %.17g %.17g %d %d", p.exchangeRate, p.spinRate,
+                  p.ballsPerRound, p.supportBallDelta, p.playHours, p.savedBalls, p.carryOver, p.dayCount);
+    return text;
+}
+
+void expectSameDay(const DayReport& a, const DayReport& b) {
+    EXPECT_EQ(a.day, b.day);
+    EXPECT_EQ(bits(a.spins), bits(b.spins));
+    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
+    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
+    EXPECT_EQ(bits(a.outcome.ballBalance), bits(b.outcome.ballBalance));
+    EXPECT_EQ(bits(a.outcome.lowestBalance), bits(b.outcome.lowestBalance));
+    EXPECT_EQ(bits(a.outcome.dayInvestment), bits(b.outcome.dayInvestment));
+    EXPECT_EQ(bits(a.outcome.dayNetGain), bits(b.outcome.dayNetGain));
+}
+
+void expectSameTally(const RunTally& a, const RunTally& b) {
+    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
+    EXPECT_EQ(bits(a.totalPayoutBalls), bits(b.totalPayoutBalls));
+    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
+    EXPECT_EQ(bits(a.bestWin), bits(b.bestWin));
+    EXPECT_EQ(bits(a.maxInvestment), bits(b.maxInvestment));
+    EXPECT_EQ(bits(a.sumInvestment), bits(b.sumInvestment));
+    EXPECT_EQ(bits(a.sumNetGain), bits(b.sumNetGain));
+}
+
+// Plays one run both ways from the same source state and compares all.
+void expectSameRun(const RunParameters& p, const RandomSource& start, SimdLevel level) {
+    RandomSource reference = start;
+    RandomSource fast = start;
+    std::vector<DayReport> referenceDays, fastDays;
+    const RunTally expected = playRun(p, reference, [&](const DayReport& d) { referenceDays.push_back(d); });
+    const RunTally actual = fastPlayRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
+    ASSERT_EQ(fastDays.size(), referenceDays.size());
+    for (std::size_t i = 0; i < fastDays.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameDay(fastDays[i], referenceDays[i]);
+    }
+    expectSameTally(actual, expected);
+    EXPECT_EQ(summarizeRun(actual, p.dayCount), summarizeRun(expected, p.dayCount));
+    EXPECT_EQ(fast.position, reference.position);
+    EXPECT_EQ(fast.words, reference.words);
+}
+
+TEST(FastRun, RandomRunsMatchTheReference) {
+    std::mt19937_64 random(20240601);
+    const std::vector<SimdLevel> levels = supportedLevels();
+    const int cases = kSanitized ? 6000 : 20000;
+    for (int i = 0; i < cases; ++i) {
+        const RunParameters p = randomParameters(random, i % 25 == 0);
+        ASSERT_FALSE(validateRunParameters(p).has_value()) << describe(p);
+        const RandomSource start = randomSource(random);
+        const SimdLevel level = levels[static_cast<std::size_t>(i) % levels.size()];
+        SCOPED_TRACE(describe(p) + " case " + std::to_string(i));
+        expectSameRun(p, start, level);
+        if (HasFailure()) break;
+    }
+}
+
+TEST(FastRun, LargestRunMatchesTheReference) {
+    RunParameters p = parseRunParameters(defaultParameterTexts());
+    p.playHours = 20;
+    if (kSanitized) p.dayCount = 100;
+    RandomSource start;
+    start.seed(5489);
+    expectSameRun(p, start, bestSimdLevel());
+}
+
+TEST(FastRun, WholeRunFiguresSeeded5489) {
+    struct Row { RunParameters p; RunResults results; };
+    // The machine's reference figures, as in the run tests.
+    const Row rows[] = {
+        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000}, {35, 1905, 100059, 17953, 80000, 9821}},
+        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000}, {35, 1879, 102318, 18577, 92000, 8561}},
+        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1}, {16, 2378, 32172, 5863, 5863, 32172}},
+        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1}, {10, 1977, 15345, 5863, 5863, 15345}},
+        {{4.0, 20.0, 0, -10, 2, 0, 0, 10}, {14, -898, 0, 21650, 24000, -23390}},
+        {{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1}, {0, 0, 0, 500, 500, -500}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describe(row.p));
+        RandomSource source;
+        source.seed(5489);
+        EXPECT_EQ(fastRunSimulation(row.p, source), row.results);
+    }
+}
+
+TEST(FastRun, UnseededSourceFallsBackLikeTheReference) {
+    const RunParameters p{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1};
+    RandomSource fast;
+    RandomSource reference;
+    EXPECT_EQ(fastRunSimulation(p, fast), runSimulation(p, reference));
+    EXPECT_EQ(fast.position, 1);
+    EXPECT_EQ(fast.words, reference.words);
+}
+
+TEST(FastRun, EveryLevelOnTheDefaultRun) {
+    const RunParameters p = parseRunParameters(defaultParameterTexts());
+    for (SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        RandomSource start;
+        start.seed(77);
+        for (int i = 0; i < 300; ++i) start.nextOutput();
+        RunParameters q = p;
+        if (kSanitized) q.dayCount = 50;
+        expectSameRun(q, start, level);
+    }
+}
+
+}  // namespace
+}  // namespace pachisim
