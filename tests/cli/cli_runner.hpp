@@ -1,6 +1,9 @@
 // Runs the command line in-process for tests, and a scratch directory.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,19 @@ inline Outcome runArgs(const std::vector<std::string>& args, bool errIsTerminal 
     std::ostringstream out, err;
     const int code = runCli(args, out, err, errIsTerminal);
     return {code, out.str(), err.str()};
+}
+
+// `args` followed by `more`.
+inline std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// The JSON a successful call prints.
+inline nlohmann::json jsonOf(const std::vector<std::string>& args) {
+    const Outcome o = runArgs(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return nlohmann::json::parse(o.out);
 }
 
 // A fresh empty directory under the system's temporary directory, removed with its contents.

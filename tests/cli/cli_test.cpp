@@ -1,4 +1,4 @@
-#include "cli.hpp"
+#include "cli_runner.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,17 +10,9 @@
 namespace pachisim::cli {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
+using testing::Outcome;
 
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = runCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args) { return testing::runArgs(args); }
 
 // The machine's reference figures, seeded with 5489, through the command line.
 TEST(RunCommand, WholeRunsSeeded5489AsJson) {

@@ -12,20 +12,11 @@
 namespace pachisim::cli {
 namespace {
 
+using testing::jsonOf;
 using testing::Outcome;
 using testing::runArgs;
 using testing::ScratchDirectory;
-
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-nlohmann::json jsonOf(const std::vector<std::string>& args) {
-    const Outcome o = runArgs(args);
-    EXPECT_EQ(o.code, 0) << o.err;
-    return nlohmann::json::parse(o.out);
-}
+using testing::with;
 
 // A small sweep: few short days, so that the suites stay quick.
 const std::vector<std::string> kSmall{"sweep", "--vary=spin-rate=16:20:1", "--runs=6", "--days=4",
