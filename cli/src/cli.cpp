@@ -43,9 +43,6 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (c.app->parsed()) target = c.app;
         out << target->help();
         return kExitOk;
-    } catch (const CLI::CallForAllHelp&) {
-        out << app.help("", CLI::AppFormatMode::All);
-        return kExitOk;
     } catch (const CLI::CallForVersion&) {
         out << "pachisim " << PACHISIM_VERSION << '\n';
         return kExitOk;
