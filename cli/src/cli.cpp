@@ -41,7 +41,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const CLI::App* target = &app;
         for (const Command& c : commands)
             if (c.app->parsed()) target = c.app;
-        out << target->help();
+        out << (target == &app ? app.help() : target->help("pachisim"));
         return kExitOk;
     } catch (const CLI::CallForVersion&) {
         out << "pachisim " << PACHISIM_VERSION << '\n';
