@@ -199,6 +199,13 @@ void writeParametersText(std::ostream& out, const RunParameters& p, int variedFi
     }
 }
 
+void writeRunHeading(std::ostream& out, const RunParameters& parameters, std::uint32_t seed) {
+    out << "ミラクシオ: " << parameters.dayCount << (parameters.dayCount == 1 ? " day" : " days") << ", seed "
+        << seed << " (repeat with --seed=" << seed << ")\n\n";
+    out << "Parameters\n";
+    writeParametersText(out, parameters);
+}
+
 void writeResultsText(std::ostream& out, const RunResults& r) {
     const std::int32_t figures[6] = {r.longestChain,      r.averagePayout, r.bestWin,
                                      r.averageInvestment, r.maxInvestment, r.averageNetGain};

@@ -82,6 +82,9 @@ std::string padLeft(std::string_view text, std::size_t width);
 // `variedField` (0-7), if any, shows "varied" in place of its value.
 void writeParametersText(std::ostream& out, const RunParameters& parameters, int variedField = -1);
 
+// The heading of a one-run text output: days, seed, and the parameter block.
+void writeRunHeading(std::ostream& out, const RunParameters& parameters, std::uint32_t seed);
+
 // The six figures with the form's labels and units.
 void writeResultsText(std::ostream& out, const RunResults& results);
 

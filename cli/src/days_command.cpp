@@ -41,13 +41,13 @@ struct DaysSummary {
     double hourly = 0;       // meanNetGain / playHours
 };
 
-DaysSummary summarize(const std::vector<DayReport>& days, const std::vector<double>& cumulative,
-                      const RunTally& tally, const RunParameters& parameters) {
+// `gains` are the days' net gains in day order; the summary sorts its own copy.
+DaysSummary summarize(const std::vector<DayReport>& days, std::vector<double> gains,
+                      const std::vector<double>& cumulative, const RunTally& tally,
+                      const RunParameters& parameters) {
     DaysSummary s;
     s.results = summarizeRun(tally, parameters.dayCount);
-    std::vector<double> gains;
     for (const DayReport& d : days) {
-        gains.push_back(d.outcome.dayNetGain);
         if (s.worstDay == 0 || d.outcome.dayNetGain < s.worstNetGain) {
             s.worstDay = d.day;
             s.worstNetGain = d.outcome.dayNetGain;
@@ -177,7 +177,7 @@ int executeDays(const DaysOptions& options, std::ostream& out, std::ostream& err
     std::vector<double> gains;
     for (const DayReport& d : days) gains.push_back(d.outcome.dayNetGain);
     const std::vector<double> cumulative = cumulativeSums(gains);
-    const DaysSummary summary = summarize(days, cumulative, tally, *parameters);
+    const DaysSummary summary = summarize(days, gains, cumulative, tally, *parameters);
 
     if (!options.plot.empty()) {
         DaysPlot plot;
@@ -215,10 +215,7 @@ int executeDays(const DaysOptions& options, std::ostream& out, std::ostream& err
         out << document.dump(2) << '\n';
         return kExitOk;
     }
-    out << "ミラクシオ: " << parameters->dayCount << (parameters->dayCount == 1 ? " day" : " days") << ", seed "
-        << seed << " (repeat with --seed=" << seed << ")\n\n";
-    out << "Parameters\n";
-    writeParametersText(out, *parameters);
+    writeRunHeading(out, *parameters, seed);
     out << "\nDays (balls; investment, net gain and cumulative net gain in 円)\n";
     writeTable(out, days, cumulative);
     out << "\nSummary\n";

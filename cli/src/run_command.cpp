@@ -29,10 +29,7 @@ int executeRun(const RunOptions& options, std::ostream& out, std::ostream& err) 
         out << document.dump(2) << '\n';
         return kExitOk;
     }
-    out << "ミラクシオ: " << parameters->dayCount << (parameters->dayCount == 1 ? " day" : " days")
-        << ", seed " << seed << " (repeat with --seed=" << seed << ")\n\n";
-    out << "Parameters\n";
-    writeParametersText(out, *parameters);
+    writeRunHeading(out, *parameters, seed);
     out << "\nResults\n";
     writeResultsText(out, results);
     return kExitOk;
