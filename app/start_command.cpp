@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "front_end.hpp"
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim::app {
 namespace {
@@ -43,7 +43,7 @@ LRESULT StartCommand(HWND owner, const FormControls& controls, RandomSource& sou
         MessageBoxW(owner, toWide(utf16FromUtf8(*message)).c_str(), L"メッセージ", MB_OK);
         return 0;
     }
-    showRunResults(fastRunSimulation(parameters, source), controls.resultFields);
+    showRunResults(runSimulation(parameters, source), controls.resultFields);
     return 0;
 }
 

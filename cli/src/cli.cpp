@@ -6,18 +6,18 @@
 #include <ostream>
 
 #include "commands.hpp"
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim::cli {
 
 // Every command plays through the fast path, which gives the reference
 // engine's results bit for bit.
 RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return fastRunSimulation(parameters, source);
+    return runSimulation(parameters, source);
 }
 
 RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return fastPlayRun(parameters, source, observer);
+    return simulateRun(parameters, source, observer);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {

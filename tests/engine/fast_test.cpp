@@ -1,7 +1,7 @@
 // The fast run against the reference run: block generation at every SIMD
 // level, the hit bounds, the closed-form sums, and whole runs on thousands of
 // random parameter sets, all compared bit for bit.
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -289,8 +289,8 @@ void expectSameRun(const RunParameters& p, const RandomSource& start, SimdLevel 
     RandomSource reference = start;
     RandomSource fast = start;
     std::vector<DayReport> referenceDays, fastDays;
-    const RunTally expected = playRun(p, reference, [&](const DayReport& d) { referenceDays.push_back(d); });
-    const RunTally actual = fastPlayRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
+    const RunTally expected = referencePlayRun(p, reference, [&](const DayReport& d) { referenceDays.push_back(d); });
+    const RunTally actual = simulateRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
     ASSERT_EQ(fastDays.size(), referenceDays.size());
     for (std::size_t i = 0; i < fastDays.size(); ++i) {
         SCOPED_TRACE(i);
@@ -341,7 +341,7 @@ TEST(FastRun, WholeRunFiguresSeeded5489) {
         SCOPED_TRACE(describe(row.p));
         RandomSource source;
         source.seed(5489);
-        EXPECT_EQ(fastRunSimulation(row.p, source), row.results);
+        EXPECT_EQ(runSimulation(row.p, source), row.results);
     }
 }
 
@@ -349,7 +349,7 @@ TEST(FastRun, UnseededSourceFallsBackLikeTheReference) {
     const RunParameters p{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1};
     RandomSource fast;
     RandomSource reference;
-    EXPECT_EQ(fastRunSimulation(p, fast), runSimulation(p, reference));
+    EXPECT_EQ(runSimulation(p, fast), referenceRunSimulation(p, reference));
     EXPECT_EQ(fast.position, 1);
     EXPECT_EQ(fast.words, reference.words);
 }

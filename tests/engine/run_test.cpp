@@ -75,14 +75,14 @@ TEST(RunSimulation, WholeRunsSeeded5489) {
         SCOPED_TRACE(run.parameters.dayCount);
         RandomSource source;
         source.seed(5489);
-        EXPECT_EQ(runSimulation(run.parameters, source), run.results);
+        EXPECT_EQ(referenceRunSimulation(run.parameters, source), run.results);
     }
 }
 
 TEST(RunSimulation, FifthRowTally) {
     RandomSource source;
     source.seed(5489);
-    const RunTally tally = playRun(wholeRuns()[4].parameters, source);
+    const RunTally tally = referencePlayRun(wholeRuns()[4].parameters, source);
     EXPECT_EQ(tally.totalPayoutBalls, -18870);
     EXPECT_EQ(tally.firstHits, 21);
 }
@@ -93,20 +93,20 @@ TEST(RunSimulation, SameSeedSameFigures) {
     a.seed(99);
     RandomSource b;
     b.seed(12345);
-    runSimulation(p, b);
+    referenceRunSimulation(p, b);
     b.seed(99);
-    EXPECT_EQ(runSimulation(p, a), runSimulation(p, b));
+    EXPECT_EQ(referenceRunSimulation(p, a), referenceRunSimulation(p, b));
 }
 
 TEST(PlayRun, ObserverSeesEveryDayAndChangesNothing) {
     const RunParameters p = fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 50);
     RandomSource plain;
     plain.seed(7);
-    const RunTally expected = playRun(p, plain);
+    const RunTally expected = referencePlayRun(p, plain);
     RandomSource observed;
     observed.seed(7);
     std::vector<DayReport> days;
-    const RunTally tally = playRun(p, observed, [&](const DayReport& d) { days.push_back(d); });
+    const RunTally tally = referencePlayRun(p, observed, [&](const DayReport& d) { days.push_back(d); });
     EXPECT_EQ(tally.sumNetGain, expected.sumNetGain);
     EXPECT_EQ(tally.totalPayoutBalls, expected.totalPayoutBalls);
     ASSERT_EQ(days.size(), 50u);
