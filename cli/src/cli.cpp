@@ -6,19 +6,8 @@
 #include <ostream>
 
 #include "commands.hpp"
-#include "pachisim/simulation.hpp"
 
 namespace pachisim::cli {
-
-// Every command plays through the fast path, which gives the reference
-// engine's results bit for bit.
-RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return runSimulation(parameters, source);
-}
-
-RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return simulateRun(parameters, source, observer);
-}
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "

@@ -1,12 +1,15 @@
 // `pachisim run`: one seeded run, the six figures as text or JSON.
 
-#include "commands.hpp"
-
 #include <memory>
 #include <ostream>
 
-namespace pachisim::cli {
+#include "commands.hpp"
+#include "pachisim/analysis/conditions.hpp"
+#include "pachisim/render/json.hpp"
+#include "pachisim/render/text.hpp"
+#include "pachisim/simulation.hpp"
 
+namespace pachisim::cli {
 namespace {
 
 struct RunOptions {
@@ -16,22 +19,14 @@ struct RunOptions {
 };
 
 int executeRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    const auto parameters = validatedParameters(options.texts, err);
-    if (!parameters) return kExitBadParameter;
+    const auto parameters = analysis::checkedParameters(options.texts);
+    if (!parameters) return reportError(parameters.error(), err);
     const std::uint32_t seed = seedOrClock(options.seed);
     RandomSource source;
     source.seed(seed);
-    const RunResults results = playRunResults(*parameters, source);
-
-    if (options.format == "json") {
-        const nlohmann::ordered_json document{
-            {"seed", seed}, {"parameters", parametersJson(*parameters)}, {"results", resultsJson(results)}};
-        out << document.dump(2) << '\n';
-        return kExitOk;
-    }
-    writeRunHeading(out, *parameters, seed);
-    out << "\nResults\n";
-    writeResultsText(out, results);
+    const RunResults results = runSimulation(*parameters, source);
+    out << (options.format == "json" ? render::runJson(seed, *parameters, results)
+                                     : render::runText(seed, *parameters, results));
     return kExitOk;
 }
 

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "statistics.hpp"
+#include "pachisim/analysis/days.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "pachisim/analysis/sweep.hpp"
 
-namespace pachisim::cli {
+namespace pachisim::render {
 
 struct DaysPlot {
     std::string title;
     std::string subtitle;
     std::vector<double> cumulative;  // total net gain after each day, in yen
-    Drawdown drawdown;
+    analysis::Drawdown drawdown;
 };
 
 struct SweepPlot {
@@ -26,7 +28,7 @@ struct SweepPlot {
     std::vector<double> values;     // grid values, ascending
     std::vector<double> means;      // mean daily net gain at each value, in yen
     std::vector<double> low, high;  // the band: 5th and 95th percentiles
-    std::optional<BreakEven> breakEven;
+    std::optional<analysis::BreakEven> breakEven;
     std::string breakEvenText;      // the break-even value as the label shows it
     std::string intervalText;       // its interval as the label shows it
 };
@@ -34,16 +36,20 @@ struct SweepPlot {
 std::string renderDaysPlot(const DaysPlot& plot);
 std::string renderSweepPlot(const SweepPlot& plot);
 
+// The balance graph of a days analysis and the chart of a sweep, with
+// their titles.
+std::string daysPlotSvg(const analysis::DaysReport& report);
+std::string sweepPlotSvg(const analysis::SweepResult& sweep);
+
 // Axis ticks: the multiples of a step of 1, 2 or 5 times a power of ten
 // that lie in [lo, hi], about `target` of them (steps of at least 1 when
-// `wholeNumbers`); decimals for their labels.
+// `wholeNumbers`); decimals for their labels. Each tick is the double
+// nearest to its decimal value (k times the step, computed in integers).
 struct Ticks {
     std::vector<double> values;
     int decimals = 0;
 };
 Ticks niceTicks(double lo, double hi, int target, bool wholeNumbers = false);
 
-// An amount with thousands separators: "-1,234,567", "2,500.5".
-std::string groupedNumber(double value, int decimals);
 
-}  // namespace pachisim::cli
+}  // namespace pachisim::render

@@ -1,10 +1,10 @@
 // Percentiles, drawdown, pooled standard error and break-even.
 
-#include "statistics.hpp"
+#include "pachisim/analysis/statistics.hpp"
 
 #include <cmath>
 
-namespace pachisim::cli {
+namespace pachisim::analysis {
 namespace {
 
 // A closed stretch [from, to] of a segment, or none.
@@ -151,4 +151,4 @@ std::optional<BreakEven> findBreakEven(std::span<const double> values, std::span
     return result;
 }
 
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis

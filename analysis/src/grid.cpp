@@ -1,13 +1,12 @@
 // Sweep grids in exact decimal arithmetic.
 
-#include "grid.hpp"
+#include "pachisim/analysis/grid.hpp"
 
 #include <algorithm>
-#include <span>
 
-#include "common.hpp"
+#include "pachisim/fields.hpp"
 
-namespace pachisim::cli {
+namespace pachisim::analysis {
 namespace {
 
 // A decimal number as given: sign, integer digits and fraction digits.
@@ -54,28 +53,28 @@ std::string decimalText(std::int64_t count, std::size_t scale) {
 
 }  // namespace
 
-Vary parseVary(std::string_view text) {
+Outcome<Vary> parseVary(std::string_view text) {
     const std::string shape = "--vary expects NAME=FROM:TO:STEP, for example spin-rate=16:22:0.5";
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) throw UsageError(shape + "; got '" + std::string(text) + "'");
+    if (equals == std::string_view::npos) return usageError(shape + "; got '" + std::string(text) + "'");
 
     Vary vary;
     vary.name = std::string(text.substr(0, equals));
     // The six decimal parameters come first in field order.
-    const auto decimalNames = std::span(parameterOptionNames()).first(6);
-    const auto named = std::find(decimalNames.begin(), decimalNames.end(), vary.name);
-    if (named == decimalNames.end()) {
+    const auto field = conditionByOption(vary.name);
+    if (!field || *field >= decimalConditionCount) {
         std::string names;
-        for (std::string_view n : decimalNames) names += (names.empty() ? "" : ", ") + std::string(n);
-        throw UsageError("--vary: unknown parameter '" + vary.name + "'; it must be one of " + names);
+        for (std::size_t i = 0; i < decimalConditionCount; ++i)
+            names += (i ? ", " : "") + std::string(conditionFields[i].option);
+        return usageError("--vary: unknown parameter '" + vary.name + "'; it must be one of " + names);
     }
-    vary.field = static_cast<int>(named - decimalNames.begin());
+    vary.field = static_cast<int>(*field);
 
     const std::string_view range = text.substr(equals + 1);
     const std::size_t colon1 = range.find(':');
     const std::size_t colon2 = colon1 == std::string_view::npos ? colon1 : range.find(':', colon1 + 1);
     if (colon2 == std::string_view::npos || range.find(':', colon2 + 1) != std::string_view::npos)
-        throw UsageError(shape + "; got '" + std::string(text) + "'");
+        return usageError(shape + "; got '" + std::string(text) + "'");
     vary.from = std::string(range.substr(0, colon1));
     vary.to = std::string(range.substr(colon1 + 1, colon2 - colon1 - 1));
     vary.step = std::string(range.substr(colon2 + 1));
@@ -85,7 +84,7 @@ Vary parseVary(std::string_view text) {
         {&vary.from, &from}, {&vary.to, &to}, {&vary.step, &step}};
     for (const auto& [partText, decimal] : parts) {
         if (!readDecimal(*partText, *decimal))
-            throw UsageError("--vary: '" + *partText + "' is not a plain decimal number such as 18 or -2.5");
+            return usageError("--vary: '" + *partText + "' is not a plain decimal number such as 18 or -2.5");
     }
     const std::size_t scale =
         std::max({from.fractionDigits.size(), to.fractionDigits.size(), step.fractionDigits.size()});
@@ -94,17 +93,17 @@ Vary parseVary(std::string_view text) {
     for (int k = 0; k < 3; ++k) {
         counts[k] = scaled(*parts[k].second, scale);
         if (counts[k] < 0)
-            throw UsageError("--vary: '" + *parts[k].first + "' has too many digits (at most " +
+            return usageError("--vary: '" + *parts[k].first + "' has too many digits (at most " +
                              std::to_string(kMaxGridDigits) + " with the decimals of FROM, TO and STEP)");
         if (parts[k].second->negative) counts[k] = -counts[k];
     }
     const auto [fromCount, toCount, stepCount] = counts;
-    if (stepCount <= 0) throw UsageError("--vary: STEP must be greater than 0; got '" + vary.step + "'");
+    if (stepCount <= 0) return usageError("--vary: STEP must be greater than 0; got '" + vary.step + "'");
     if (toCount < fromCount)
-        throw UsageError("--vary: TO (" + vary.to + ") must not be less than FROM (" + vary.from + ")");
+        return usageError("--vary: TO (" + vary.to + ") must not be less than FROM (" + vary.from + ")");
     const std::int64_t steps = (toCount - fromCount) / stepCount;
     if (static_cast<std::uint64_t>(steps) >= kMaxGridValues)
-        throw UsageError("--vary: " + std::to_string(steps + 1) + " grid values; a sweep takes at most " +
+        return usageError("--vary: " + std::to_string(steps + 1) + " grid values; a sweep takes at most " +
                          std::to_string(kMaxGridValues));
 
     for (std::int64_t i = 0; i <= steps; ++i) {
@@ -116,17 +115,4 @@ Vary parseVary(std::string_view text) {
     return vary;
 }
 
-RunParameters withValue(RunParameters p, int field, double value) {
-    double* fields[6] = {&p.exchangeRate, &p.spinRate, &p.ballsPerRound,
-                         &p.supportBallDelta, &p.playHours, &p.savedBalls};
-    *fields[field] = value;
-    return p;
-}
-
-double fieldValue(const RunParameters& p, int field) {
-    const double fields[6] = {p.exchangeRate, p.spinRate, p.ballsPerRound,
-                              p.supportBallDelta, p.playHours, p.savedBalls};
-    return fields[field];
-}
-
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis

@@ -1,13 +1,13 @@
-#include "grid.hpp"
+// The --vary grid: values in exact decimal, each the double of its text,
+// and the reason of every refused specification.
+#include "pachisim/analysis/grid.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common.hpp"
-
-namespace pachisim::cli {
+namespace pachisim::analysis {
 namespace {
 
 std::vector<std::string> texts(const Vary& vary) {
@@ -31,7 +31,7 @@ TEST(VaryOption, GridValuesInDecimal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vary);
-        const Vary vary = parseVary(c.vary);
+        const Vary vary = parseVary(c.vary).value();
         EXPECT_EQ(vary.field, c.field);
         EXPECT_EQ(texts(vary), c.grid);
     }
@@ -39,16 +39,16 @@ TEST(VaryOption, GridValuesInDecimal) {
 
 // Each value reads exactly as the same text typed into its option would.
 TEST(VaryOption, ValuesAreTheDoublesOfTheirTexts) {
-    const Vary vary = parseVary("exchange-rate=0.1:0.3:0.1");
+    const Vary vary = parseVary("exchange-rate=0.1:0.3:0.1").value();
     ASSERT_EQ(vary.grid.size(), 3u);
     EXPECT_EQ(vary.grid[2].value, 0.3);  // not 0.1 + 0.1 + 0.1
     for (const GridValue& g : vary.grid) EXPECT_EQ(g.value, parseDecimalText(g.text));
     EXPECT_EQ(vary.decimals, 1);
-    EXPECT_EQ(parseVary("spin-rate=16.50:17:0.25").decimals, 2);
+    EXPECT_EQ(parseVary("spin-rate=16.50:17:0.25").value().decimals, 2);
 }
 
 TEST(VaryOption, LargestGridIsAllowed) {
-    EXPECT_EQ(parseVary("saved-balls=0:999:1").grid.size(), kMaxGridValues);
+    EXPECT_EQ(parseVary("saved-balls=0:999:1").value().grid.size(), kMaxGridValues);
 }
 
 TEST(VaryOption, BadSpecsAreUsageErrorsWithTheirReason) {
@@ -74,26 +74,12 @@ TEST(VaryOption, BadSpecsAreUsageErrorsWithTheirReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vary);
-        try {
-            parseVary(c.vary);
-            ADD_FAILURE() << "accepted";
-        } catch (const UsageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-        }
-    }
-}
-
-TEST(VaryOption, WithValueSetsOneField) {
-    const RunParameters base = parseRunParameters(defaultParameterTexts());
-    for (int field = 0; field < 6; ++field) {
-        const RunParameters p = withValue(base, field, 1.25);
-        EXPECT_EQ(fieldValue(p, field), 1.25);
-        for (int other = 0; other < 6; ++other) {
-            if (other == field) continue;
-            EXPECT_EQ(fieldValue(p, other), fieldValue(base, other));
-        }
+        const auto vary = parseVary(c.vary);
+        ASSERT_FALSE(vary.ok()) << "accepted";
+        EXPECT_EQ(vary.error().kind, ErrorKind::Usage);
+        EXPECT_NE(vary.error().message.find(c.reason), std::string::npos) << vary.error().message;
     }
 }
 
 }  // namespace
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis

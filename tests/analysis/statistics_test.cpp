@@ -1,11 +1,13 @@
-#include "statistics.hpp"
+// Percentiles, cumulative sums, drawdown, pooled mean and standard error,
+// and the break-even with its band, on small hand-worked series.
+#include "pachisim/analysis/statistics.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace pachisim::cli {
+namespace pachisim::analysis {
 namespace {
 
 // Expected values worked by hand: rank h = (n - 1) * p / 100, then linear
@@ -23,7 +25,7 @@ TEST(Percentile, LinearBetweenClosestRanks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
-        EXPECT_DOUBLE_EQ(percentile(*c.sorted, c.percent), c.expected);
+        EXPECT_EQ(percentile(*c.sorted, c.percent), c.expected);
     }
     const std::vector<double> one{-7.5};
     for (int p : {0, 5, 50, 95, 100}) EXPECT_EQ(percentile(one, p), -7.5);
@@ -127,4 +129,4 @@ TEST(FindBreakEven, NoneWhenTheMeanStaysOnOneSide) {
 }
 
 }  // namespace
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis

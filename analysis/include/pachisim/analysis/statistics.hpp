@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace pachisim::cli {
+namespace pachisim::analysis {
 
 // The percent-th percentile (0-100) of ascending `sorted` (not empty), by
 // linear interpolation between closest ranks: rank h = (n - 1) * percent / 100
@@ -77,4 +77,4 @@ struct BreakEven {
 std::optional<BreakEven> findBreakEven(std::span<const double> values, std::span<const double> means,
                                        std::span<const double> errors);
 
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis

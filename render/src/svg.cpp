@@ -2,15 +2,19 @@
 // then the two plots built from it. Coordinates are written with two
 // decimals, so the same data always gives the same text.
 
-#include "svg_plot.hpp"
+#include "pachisim/render/svg.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
-#include "common.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/text.hpp"
 
-namespace pachisim::cli {
+namespace pachisim::render {
 namespace {
 
 constexpr double kWidth = 960;
@@ -137,27 +141,33 @@ std::string anchorFor(const Frame& f, double x) {
 
 }  // namespace
 
-std::string groupedNumber(double value, int decimals) {
-    const std::string text = formatFixed(value, decimals);
-    const std::size_t start = text.front() == '-' ? 1 : 0;
-    const std::size_t end = std::min(text.find('.'), text.size());
-    std::string grouped = text.substr(0, start);
-    for (std::size_t i = start; i < end; ++i) {
-        grouped += text[i];
-        if (i + 1 < end && (end - i - 1) % 3 == 0) grouped += ',';
-    }
-    return grouped + text.substr(end);
-}
-
 Ticks niceTicks(double lo, double hi, int target, bool wholeNumbers) {
     const double raw = (hi - lo) / target;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double normal = raw / magnitude;
-    const int multiple = normal < 1.5 ? 1 : normal < 3 ? 2 : normal < 7 ? 5 : 10;
-    const double step = wholeNumbers ? std::max(1.0, multiple * magnitude) : multiple * magnitude;
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double normal = raw / std::pow(10.0, exponent);
+    std::int64_t multiple = normal < 1.5 ? 1 : normal < 3 ? 2 : normal < 7 ? 5 : 10;
+    if (multiple == 10) {
+        multiple = 1;
+        ++exponent;
+    }
+    if (wholeNumbers && exponent < 0) {
+        multiple = 1;
+        exponent = 0;
+    }
+    // The step is multiple * 10^exponent; tick k is k * multiple * 10^exponent,
+    // a whole number times a power of ten, divided (or multiplied) once so
+    // that it rounds only once.
+    const double power = std::pow(10.0, std::abs(exponent));  // exact up to 10^22
+    const auto tick = [&](std::int64_t k) {
+        const double units = static_cast<double>(k * multiple);
+        return exponent < 0 ? units / power : units * power;
+    };
+    const double step = exponent < 0 ? static_cast<double>(multiple) / power : static_cast<double>(multiple) * power;
     Ticks ticks;
-    ticks.decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
-    for (double k = std::ceil(lo / step); k * step <= hi; ++k) ticks.values.push_back(k * step);
+    ticks.decimals = std::max(0, -exponent);
+    for (auto k = static_cast<std::int64_t>(std::ceil(lo / step)); tick(k) <= hi; ++k) {
+        if (tick(k) >= lo) ticks.values.push_back(tick(k));
+    }
     return ticks;
 }
 
@@ -179,7 +189,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), "Day",
                 "Cumulative net gain (yen)");
 
-    const Drawdown& d = plot.drawdown;
+    const analysis::Drawdown& d = plot.drawdown;
     if (d.amount > 0) {
         const double x1 = f.px(d.peakDay), x2 = f.px(d.troughDay);
         svg += "<rect x=\"" + coordinate(x1) + "\" y=\"" + coordinate(f.top) + "\" width=\"" +
@@ -261,7 +271,7 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     // Labels and the legend go where the curve is not: above it on the side it rises from.
     const bool rising = plot.means.back() >= plot.means.front();
     if (plot.breakEven) {
-        const BreakEven& b = *plot.breakEven;
+        const analysis::BreakEven& b = *plot.breakEven;
         const double x = f.px(b.value), y0 = f.py(0);
         svg += "<rect x=\"" + coordinate(f.px(b.low)) + "\" y=\"" + coordinate(y0 - 5) + "\" width=\"" +
                coordinate(std::max(f.px(b.high) - f.px(b.low), 1.0)) +
@@ -311,4 +321,61 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     return svg;
 }
 
-}  // namespace pachisim::cli
+namespace {
+
+// A short line of the conditions for a plot's subtitle.
+std::string conditionsLine(const RunParameters& p) {
+    return formatNumber(p.exchangeRate) + " yen/ball, " + formatNumber(p.spinRate) + " spins/1000 yen, " +
+           formatNumber(p.ballsPerRound) + " balls/round, support " + formatNumber(p.supportBallDelta) + ", " +
+           formatNumber(p.playHours) + " h/day, " + formatNumber(p.savedBalls) + " saved balls, carry-over " +
+           std::to_string(p.carryOver);
+}
+
+// The varied condition in words, for the sweep's title.
+constexpr std::array<const char*, decimalConditionCount> kPlotNames = {
+    "exchange rate", "spin rate", "balls per round", "support delta", "play hours", "saved balls"};
+
+// The varied condition with its unit, for the sweep's axis.
+constexpr std::array<const char*, decimalConditionCount> kAxisLabels = {
+    "Exchange rate (yen per ball)",   "Spin rate (spins per 1000 yen)",
+    "Balls per jackpot round",        "Support delta (balls per supported spin)",
+    "Play hours per day",             "Saved balls per day",
+};
+
+}  // namespace
+
+std::string daysPlotSvg(const analysis::DaysReport& report) {
+    const RunParameters& p = report.parameters;
+    DaysPlot plot;
+    plot.title = "Cumulative net gain over " + counted(p.dayCount, "day", "days") + " (seed " +
+                 std::to_string(report.seed) + ")";
+    plot.subtitle = conditionsLine(p) + "; mean " + formatFixed(report.summary.meanNetGain, 0) + " yen a day";
+    plot.cumulative = report.cumulative;
+    plot.drawdown = report.summary.drawdown;
+    return renderDaysPlot(plot);
+}
+
+std::string sweepPlotSvg(const analysis::SweepResult& s) {
+    const auto field = static_cast<std::size_t>(s.vary.field);
+    SweepPlot plot;
+    plot.title = "Mean daily net gain by " + std::string(kPlotNames[field]) + " (" + std::to_string(s.runs) +
+                 " runs of " + std::to_string(s.base.dayCount) + " days at each value)";
+    plot.subtitle = "seeds " + std::to_string(s.seed) + " to " + std::to_string(analysis::lastSeed(s)) + "; " +
+                    (s.breakEven ? "break-even " + breakEvenValueText(s, s.breakEven->value)
+                                 : std::string("the mean does not cross 0 on this grid"));
+    plot.axisLabel = kAxisLabels[field];
+    for (std::size_t g = 0; g < s.values.size(); ++g) {
+        plot.values.push_back(s.vary.grid[g].value);
+        plot.means.push_back(s.values[g].daily.mean);
+        plot.low.push_back(s.values[g].percentiles[0]);
+        plot.high.push_back(s.values[g].percentiles[2]);
+    }
+    plot.breakEven = s.breakEven;
+    if (s.breakEven) {
+        plot.breakEvenText = breakEvenValueText(s, s.breakEven->value);
+        plot.intervalText = breakEvenIntervalText(s, *s.breakEven);
+    }
+    return renderSweepPlot(plot);
+}
+
+}  // namespace pachisim::render

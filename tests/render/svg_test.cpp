@@ -1,18 +1,28 @@
+// The SVG plots: axis ticks, number texts, escaping, the shapes of both
+// plots and small golden pictures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "cli_runner.hpp"
-#include "common.hpp"
-#include "output_file.hpp"
-#include "svg_plot.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/svg.hpp"
+#include "support/files.hpp"
 
-namespace pachisim::cli {
+namespace pachisim::render {
 namespace {
 
-using testing::ScratchDirectory;
+void expectGolden(const std::string& name, const std::string& actual) {
+    const std::filesystem::path path = std::filesystem::path(PACHISIM_RENDER_GOLDEN_DIR) / name;
+    if (std::getenv("PACHISIM_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    EXPECT_EQ(actual, testsupport::contentsOf(path)) << "differs from " << path;
+}
 
 TEST(NiceTicks, StepsOfOneTwoOrFive) {
     struct Case { double lo, hi; int target; bool whole; std::vector<double> values; int decimals; };
@@ -27,7 +37,7 @@ TEST(NiceTicks, StepsOfOneTwoOrFive) {
         SCOPED_TRACE(c.lo);
         const Ticks t = niceTicks(c.lo, c.hi, c.target, c.whole);
         ASSERT_EQ(t.values.size(), c.values.size());
-        for (std::size_t i = 0; i < t.values.size(); ++i) EXPECT_DOUBLE_EQ(t.values[i], c.values[i]);
+        for (std::size_t i = 0; i < t.values.size(); ++i) EXPECT_EQ(t.values[i], c.values[i]);
         EXPECT_EQ(t.decimals, c.decimals);
     }
 }
@@ -52,7 +62,7 @@ TEST(RenderPlots, TextIsEscapedAndTheShapesAreThere) {
     DaysPlot days;
     days.title = "A & B <test>";
     days.cumulative = {100, -50, 200, -300, 50};
-    days.drawdown = deepestDrawdown(days.cumulative);
+    days.drawdown = analysis::deepestDrawdown(days.cumulative);
     const std::string d = renderDaysPlot(days);
     EXPECT_NE(d.find("A &amp; B &lt;test&gt;"), std::string::npos);
     EXPECT_EQ(d.find("<test>"), std::string::npos);
@@ -65,7 +75,7 @@ TEST(RenderPlots, TextIsEscapedAndTheShapesAreThere) {
     sweep.means = {-100, 50, 200};
     sweep.low = {-300, -100, 50};
     sweep.high = {100, 200, 350};
-    sweep.breakEven = BreakEven{17.33, 17, 17.6, false, false, 1};
+    sweep.breakEven = analysis::BreakEven{17.33, 17, 17.6, false, false, 1};
     sweep.breakEvenText = "17.33";
     sweep.intervalText = "17.00 to 17.60";
     const std::string s = renderSweepPlot(sweep);
@@ -73,40 +83,36 @@ TEST(RenderPlots, TextIsEscapedAndTheShapesAreThere) {
         EXPECT_NE(s.find(piece), std::string::npos) << piece;
 }
 
-TEST(RenderPlots, SameDataSameText) {
+// Small fixed plots compared with their committed pictures; a change in the
+// drawing shows up as a diff of these files (tests/render/golden/*.svg;
+// PACHISIM_UPDATE_GOLDEN=1 rewrites them).
+TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
     DaysPlot days;
-    days.cumulative = {1, 2, 3};
-    EXPECT_EQ(renderDaysPlot(days), renderDaysPlot(days));
+    days.title = "Cumulative net gain over 6 days";
+    days.subtitle = "fixed data";
+    days.cumulative = {1200, -800, -2500.5, 400, 3100, 2950};
+    days.drawdown = analysis::deepestDrawdown(days.cumulative);
+    expectGolden("days.svg", renderDaysPlot(days));
+
+    SweepPlot sweep;
+    sweep.title = "Mean daily net gain by spin rate";
+    sweep.subtitle = "fixed data";
+    sweep.axisLabel = "Spin rate (spins per 1000 yen)";
+    sweep.values = {16, 17.5, 19, 20.5};
+    sweep.means = {-900, -150, 420, 1100};
+    sweep.low = {-2500, -1700, -1200, -400};
+    sweep.high = {600, 1300, 2100, 2700};
+    sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
+    sweep.breakEvenText = "17.76";
+    sweep.intervalText = "17.0 to 18.5";
+    expectGolden("sweep.svg", renderSweepPlot(sweep));
+}
+
+TEST(RenderPlots, FlatDataKeepsItsRanges) {
+    DaysPlot days;
     days.cumulative = {0, 0};  // flat: the ranges must not collapse
     EXPECT_EQ(renderDaysPlot(days).find("nan"), std::string::npos);
 }
 
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST(OutputFile, WrittenWholeWithNothingLeftBeside) {
-    ScratchDirectory dir;
-    const std::string path = (dir.path / "plot.svg").string();
-    checkWritable(path);
-    EXPECT_TRUE(dir.names().empty());  // the check leaves nothing
-    writeFileAtomically(path, "first");
-    writeFileAtomically(path, "second, longer");
-    EXPECT_EQ(contentsOf(path), "second, longer");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.svg"});
-}
-
-TEST(OutputFile, FailuresAreUsageErrorsAndLeaveNothing) {
-    ScratchDirectory dir;
-    const std::string missing = (dir.path / "no" / "plot.svg").string();
-    EXPECT_THROW(checkWritable(missing), UsageError);
-    EXPECT_THROW(writeFileAtomically(missing, "x"), UsageError);
-    EXPECT_THROW(checkWritable(dir.path.string()), UsageError);  // a directory
-    EXPECT_THROW(writeFileAtomically(dir.path.string(), "x"), UsageError);
-    EXPECT_THROW(checkWritable(""), UsageError);
-    EXPECT_TRUE(dir.names().empty());
-}
-
 }  // namespace
-}  // namespace pachisim::cli
+}  // namespace pachisim::render

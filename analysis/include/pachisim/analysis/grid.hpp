@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pachisim/analysis/outcome.hpp"
 #include "pachisim/parameters.hpp"
 
-namespace pachisim::cli {
+namespace pachisim::analysis {
 
 // Most grid values a sweep may have.
 inline constexpr std::size_t kMaxGridValues = 1000;
@@ -37,13 +38,7 @@ struct Vary {
 // TO and STEP are plain decimals ([+-]digits[.digits]); STEP > 0, TO >= FROM.
 // The grid holds FROM + i * STEP for i = 0, 1, ... while the value is at
 // most TO (so TO is included when it lies on the grid), at most
-// kMaxGridValues values. Throws UsageError with the reason.
-Vary parseVary(std::string_view text);
+// kMaxGridValues values. A usage error with the reason otherwise.
+Outcome<Vary> parseVary(std::string_view text);
 
-// `parameters` with the varied field set to `value`.
-RunParameters withValue(RunParameters parameters, int field, double value);
-
-// The value of decimal field `field` (0-5) of `parameters`.
-double fieldValue(const RunParameters& parameters, int field);
-
-}  // namespace pachisim::cli
+}  // namespace pachisim::analysis
