@@ -103,8 +103,8 @@ TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
     sweep.low = {-2500, -1700, -1200, -400};
     sweep.high = {600, 1300, 2100, 2700};
     sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
-    sweep.breakEvenText = "17.76";
-    sweep.intervalText = "17.0 to 18.5";
+    sweep.breakEvenText = "17.89";
+    sweep.intervalText = "16.98 to 19.05";
     expectGolden("sweep.svg", renderSweepPlot(sweep));
 }
 
