@@ -20,7 +20,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::vector<Command> commands;
     commands.push_back(addRunCommand(app));
     commands.push_back(addDaysCommand(app));
-    commands.push_back(addSweepCommand(app, errIsTerminal));
+    commands.push_back(addSweepCommand(app));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -46,7 +46,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const Command& c : commands) {
         if (!c.app->parsed()) continue;
         try {
-            return c.execute(out, err);
+            return c.execute(Io{out, err, render::Language::English, errIsTerminal});
         } catch (const UsageError& e) {
             err << "pachisim: " << e.what() << "\nRun 'pachisim " << c.app->get_name() << " --help' for usage.\n";
             return kExitUsage;

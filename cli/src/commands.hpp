@@ -8,7 +8,6 @@ namespace pachisim::cli {
 
 Command addRunCommand(CLI::App& app);
 Command addDaysCommand(CLI::App& app);
-// `showProgress`: stderr is a terminal, so a long sweep shows a progress bar.
-Command addSweepCommand(CLI::App& app, bool showProgress);
+Command addSweepCommand(CLI::App& app);
 
 }  // namespace pachisim::cli

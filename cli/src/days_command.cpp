@@ -23,19 +23,19 @@ struct DaysOptions {
     std::string plot;
 };
 
-int executeDays(const DaysOptions& options, std::ostream& out, std::ostream& err) {
+int executeDays(const DaysOptions& options, const Io& io) {
     const auto parameters = analysis::checkedParameters(options.texts);
-    if (!parameters) return reportError(parameters.error(), err);
+    if (!parameters) return reportError(parameters.error(), io.err);
     if (!options.plot.empty()) checkWritable(options.plot);
     const std::uint32_t seed = seedOrClock(options.seed);
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
 
     if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report));
     if (options.format == "csv") {
-        if (options.seed.empty()) err << "pachisim days: seed " << seed << " (repeat with --seed=" << seed << ")\n";
-        out << render::daysCsv(report);
+        if (options.seed.empty()) io.err << "pachisim days: seed " << seed << " (repeat with --seed=" << seed << ")\n";
+        io.out << render::daysCsv(report);
     } else {
-        out << (options.format == "json" ? render::daysJson(report) : render::daysText(report));
+        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report));
     }
     return kExitOk;
 }
@@ -49,7 +49,7 @@ Command addDaysCommand(CLI::App& app) {
     addSeedOption(*command, options->seed, "seed of the random source");
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "also draw the cumulative net gain over the days");
-    return Command{command, [options](std::ostream& out, std::ostream& err) { return executeDays(*options, out, err); }};
+    return Command{command, [options](const Io& io) { return executeDays(*options, io); }};
 }
 
 }  // namespace pachisim::cli

@@ -66,6 +66,16 @@ void addFormatOption(CLI::App& command, std::string& format, std::vector<std::st
         ->check(CLI::IsMember(std::move(choices)));
 }
 
+void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
+                          std::int64_t max, const std::string& help, const std::string& defaultText) {
+    CLI::Option* option = command.add_option("--" + name, value, help)->type_name("N")->check(CLI::Range(min, max));
+    if (!defaultText.empty()) option->default_str(defaultText);
+}
+
+void addThreadsOption(CLI::App& command, std::int64_t& threads) {
+    addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "threads that play the runs; default: all cores");
+}
+
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what) {
     command.add_option("--plot", path, std::string(what) + " (an SVG picture; replaced whole, never half-written)")
         ->type_name("FILE.svg");

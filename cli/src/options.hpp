@@ -16,6 +16,7 @@
 
 #include "pachisim/analysis/outcome.hpp"
 #include "pachisim/parameters.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
 
@@ -30,10 +31,18 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where a command writes, and how.
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+    render::Language language = render::Language::English;  // of the texts a person reads
+    bool errIsTerminal = false;  // long commands show a progress bar on a terminal
+};
+
 // A subcommand and what runs it once its arguments are parsed.
 struct Command {
     CLI::App* app = nullptr;
-    std::function<int(std::ostream& out, std::ostream& err)> execute;
+    std::function<int(const Io& io)> execute;
 };
 
 // The eight condition options, each filling one text of `texts`.
@@ -44,6 +53,15 @@ void addSeedOption(CLI::App& command, std::string& seedText, std::string_view wh
 
 // --format with the given choices; the first is the default.
 void addFormatOption(CLI::App& command, std::string& format, std::vector<std::string> choices);
+
+// A whole-number option --NAME=N from `min` to `max`, shown with `defaultText`
+// (empty: no default shown).
+void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
+                          std::int64_t max, const std::string& help, const std::string& defaultText = "");
+
+// --threads=N, 1 to kMaxThreads; 0 (the default) means all cores.
+inline constexpr std::int64_t kMaxThreads = 1024;
+void addThreadsOption(CLI::App& command, std::int64_t& threads);
 
 // --plot=FILE.svg, checked up front and written whole or not at all.
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what);

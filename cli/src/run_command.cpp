@@ -18,14 +18,14 @@ struct RunOptions {
     std::string format;
 };
 
-int executeRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int executeRun(const RunOptions& options, const Io& io) {
     const auto parameters = analysis::checkedParameters(options.texts);
-    if (!parameters) return reportError(parameters.error(), err);
+    if (!parameters) return reportError(parameters.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     RandomSource source;
     source.seed(seed);
     const RunResults results = runSimulation(*parameters, source);
-    out << (options.format == "json" ? render::runJson(seed, *parameters, results)
+    io.out << (options.format == "json" ? render::runJson(seed, *parameters, results)
                                      : render::runText(seed, *parameters, results));
     return kExitOk;
 }
@@ -38,7 +38,7 @@ Command addRunCommand(CLI::App& app) {
     addParameterOptions(*command, options->texts);
     addSeedOption(*command, options->seed, "seed of the random source");
     addFormatOption(*command, options->format, {"text", "json"});
-    return Command{command, [options](std::ostream& out, std::ostream& err) { return executeRun(*options, out, err); }};
+    return Command{command, [options](const Io& io) { return executeRun(*options, io); }};
 }
 
 }  // namespace pachisim::cli

@@ -18,20 +18,18 @@
 namespace pachisim::cli {
 namespace {
 
-constexpr int kMaxThreads = 1024;
-
 struct SweepOptions {
     ParameterTexts texts;
     std::string vary;
     std::int64_t runs = 100;
     std::string seed;
-    int threads = 0;  // 0: all cores
+    std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
 };
 
-int executeSweep(const SweepOptions& options, const CLI::App& command, bool showProgress, std::ostream& out,
-                 std::ostream& err) {
+int executeSweep(const SweepOptions& options, const CLI::App& command, const Io& io) {
+    std::ostream& err = io.err;
     auto vary = analysis::parseVary(options.vary);
     if (!vary) return reportError(vary.error(), err);
     const std::string option = "--" + vary->name;
@@ -42,11 +40,11 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, bool show
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot);
 
-    OpenMpExecutor executor(options.threads > 0 ? options.threads : availableThreads());
+    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const std::size_t runs = plan->gridParameters.size() * static_cast<std::size_t>(plan->runs);
     const auto sweep = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(err, runs, "runs", showProgress);
+        Progress progress(err, runs, "runs", io.errIsTerminal);
         return analysis::runSweep(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!sweep) return reportError(sweep.error(), err);
@@ -56,16 +54,16 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, bool show
         if (options.seed.empty())
             err << "pachisim sweep: seeds " << seed << " to " << analysis::lastSeed(*sweep)
                 << " (repeat with --seed=" << seed << ")\n";
-        out << render::sweepCsv(*sweep);
+        io.out << render::sweepCsv(*sweep);
     } else {
-        out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep));
+        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep));
     }
     return kExitOk;
 }
 
 }  // namespace
 
-Command addSweepCommand(CLI::App& app, bool showProgress) {
+Command addSweepCommand(CLI::App& app) {
     auto options = std::make_shared<SweepOptions>();
     CLI::App* command = app.add_subcommand(
         "sweep", "Step one parameter over a grid, play many seeded runs at each value, and find the break-even value");
@@ -76,19 +74,12 @@ Command addSweepCommand(CLI::App& app, bool showProgress) {
         ->type_name("NAME=FROM:TO:STEP")
         ->required();
     addParameterOptions(*command, options->texts);
-    command->add_option("--runs", options->runs, "runs at each grid value")
-        ->type_name("N")
-        ->default_str("100")
-        ->check(CLI::Range(std::int64_t{1}, analysis::maxSweepRuns));
+    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxSweepRuns, "runs at each grid value", "100");
     addSeedOption(*command, options->seed, "seed of the first run; run k at every grid value uses seed + k");
-    command->add_option("--threads", options->threads, "threads that play the runs; default: all cores")
-        ->type_name("N")
-        ->check(CLI::Range(1, kMaxThreads));
+    addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "also draw the mean daily net gain against the varied value");
-    return Command{command, [options, command, showProgress](std::ostream& out, std::ostream& err) {
-                       return executeSweep(*options, *command, showProgress, out, err);
-                   }};
+    return Command{command, [options, command](const Io& io) { return executeSweep(*options, *command, io); }};
 }
 
 }  // namespace pachisim::cli
