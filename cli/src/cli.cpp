@@ -21,6 +21,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     commands.push_back(addRunCommand(app));
     commands.push_back(addDaysCommand(app));
     commands.push_back(addSweepCommand(app));
+    commands.push_back(addRiskCommand(app));
+    commands.push_back(addCompareCommand(app));
+    commands.push_back(addMeasuredCommand(app));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
