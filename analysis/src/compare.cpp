@@ -30,8 +30,7 @@ SideRun sideRun(const RunParameters& parameters, std::uint32_t seed) {
     std::vector<double> gains;
     gains.reserve(static_cast<std::size_t>(parameters.dayCount));
     simulateRun(parameters, source, [&](const DayReport& d) { gains.push_back(d.outcome.dayNetGain); });
-    const RunSpread spread = runSpread(gains);
-    return {spread, spread.sum / static_cast<double>(parameters.dayCount)};
+    return sideRunOf(gains);
 }
 
 }  // namespace
@@ -94,6 +93,11 @@ Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<
     plan.runs = runs;
     plan.sameSpins = plan.a.playHours == plan.b.playHours && plan.a.carryOver == plan.b.carryOver;
     return plan;
+}
+
+SideRun sideRunOf(std::span<const double> gains) {
+    const RunSpread spread = runSpread(gains);
+    return {spread, spread.sum / static_cast<double>(gains.size())};
 }
 
 PairRun playPair(const ComparePlan& plan, std::uint32_t seed) { return {sideRun(plan.a, seed), sideRun(plan.b, seed)}; }

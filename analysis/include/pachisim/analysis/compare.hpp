@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ struct SideRun {
 struct PairRun {
     SideRun a, b;
 };
+
+// A side's run from its daily net gains in day order (not empty).
+SideRun sideRunOf(std::span<const double> gains);
 
 // How both sides of run `seed` are played. Today both are played in full;
 // when the plan's `sameSpins` holds, B can instead be replayed from A's
