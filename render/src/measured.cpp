@@ -45,7 +45,10 @@ std::string breakEvenText(const analysis::MeasuredResult& m, Language l) {
                '\n' + sweep;
     }
     const analysis::BreakEven& b = *s.breakEven;
-    return message(l, "measured.breakEven.sweep", {rate(b.value), breakEvenIntervalText(s, b)}) + '\n' + sweep;
+    const std::string low = b.lowAtGridEnd ? message(l, "measured.orBelow", {rate(b.low)}) : rate(b.low);
+    const std::string high = b.highAtGridEnd ? message(l, "measured.orAbove", {rate(b.high)}) : rate(b.high);
+    return message(l, "measured.breakEven.sweep", {rate(b.value), message(l, "compare.range", {low, high})}) + '\n' +
+           sweep;
 }
 
 std::string countingText(const analysis::MeasuredResult& m, Language l) {

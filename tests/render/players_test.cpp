@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,10 +75,15 @@ analysis::MeasuredResult fixedMeasured() {
     return analysis::measuredPosterior(plan, plan.breakEven);
 }
 
-// No catalogue key shows through: every text was found.
+// No catalogue key shows through: every text was found (a key is a
+// command's name, a dot and a lower-case letter).
 void expectNoKeys(const std::string& text) {
-    static const std::regex key("(players|risk|compare|measured)\\.[a-z]");
-    EXPECT_FALSE(std::regex_search(text, key)) << text;
+    for (const std::string prefix : {"players.", "risk.", "compare.", "measured."}) {
+        for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            const std::size_t next = at + prefix.size();
+            EXPECT_FALSE(next < text.size() && text[next] >= 'a' && text[next] <= 'z') << text.substr(at, 40);
+        }
+    }
 }
 
 void expectPieces(const std::string& text, const std::vector<const char*>& pieces) {
