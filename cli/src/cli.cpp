@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "output_file.hpp"
 #include "pachisim/fast_run.hpp"
 
 namespace pachisim::cli {
@@ -20,7 +21,10 @@ RunTally playRunTally(const RunParameters& parameters, RandomSource& source, con
     return fastPlayRun(parameters, source, observer);
 }
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+namespace {
+
+// Parses `args` and runs the command; its exit code.
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
                  "conditions you give and shows what a player can expect.",
                  "pachisim"};
@@ -61,9 +65,25 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } catch (const UsageError& e) {
             err << "pachisim: " << e.what() << "\nRun 'pachisim " << c.app->get_name() << " --help' for usage.\n";
             return kExitUsage;
+        } catch (const WriteError& e) {
+            err << "pachisim: " << e.what() << '\n';
+            return kExitWriteFailed;
         }
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const int code = dispatch(args, out, err, errIsTerminal);
+    // Whatever the command, output that did not reach its destination is a failure.
+    out.flush();
+    if (!out) {
+        err << "pachisim: cannot write standard output: " << outputFailureReason(out) << '\n';
+        return kExitWriteFailed;
+    }
+    return code;
 }
 
 }  // namespace pachisim::cli
