@@ -30,6 +30,9 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
                  "pachisim"};
     app.set_version_flag("--version", std::string("pachisim ") + PACHISIM_VERSION);
     app.require_subcommand(1);
+    // Subcommands show it too.
+    app.footer("Exit codes: 0 done; 1 a condition broke its rule; 2 a usage error; 3 output that could not\n"
+               "be written (standard output, or a file once the work is done).");
     app.fallthrough(false);
 
     std::vector<Command> commands;
