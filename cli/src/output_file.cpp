@@ -39,6 +39,7 @@ enum class Kind {
     NewFile,      // nothing there yet: a new file by that name
     RegularFile,  // replaced whole
     Direct,       // a FIFO or character device, opened and written as it is
+    Standard,     // the very file standard output goes to (such as /dev/stdout): written through it
 };
 
 struct Destination {
@@ -110,6 +111,12 @@ Destination destinationOf(const std::string& path) {
         }
         if (S_ISDIR(status.st_mode)) return refuse("it is a directory");
         if (!S_ISREG(status.st_mode)) return refuse("it is not a regular file, a FIFO or a character device");
+        // Replacing it would lose what the program writes to standard output.
+        struct stat out {};
+        if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev && out.st_ino == status.st_ino) {
+            d.kind = Kind::Standard;
+            return d;
+        }
         int error = 0;
         if (!followLinks(d.path, error)) return refuse(reason(error));
         // The name the links lead to must be the file itself; a link the
@@ -189,6 +196,12 @@ void writeDirectly(const std::string& path, std::string_view content) {
     const bool written = writeAllTo(fd, content.data(), content.size(), error);
     if (::close(fd) != 0 && written) error = errno;
     if (!written || error != 0) failWrite(path, error);
+}
+
+// Written before the command's own output, which is still in its buffer.
+void writeToStandardOutput(const std::string& path, std::string_view content) {
+    int error = 0;
+    if (!writeAllTo(STDOUT_FILENO, content.data(), content.size(), error)) failWrite(path, error);
 }
 
 void replaceFile(const std::string& path, const Destination& d, std::string_view content) {
@@ -293,6 +306,11 @@ void checkWritable(const std::string& path) {
         if (::access(path.c_str(), W_OK) != 0) throw UsageError(cannotWrite(quoted(path), errno));
         return;
     }
+    if (d.kind == Kind::Standard) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw UsageError(cannotWrite(quoted(path), EBADF));
+        return;
+    }
     TemporaryFile probe(directoryOf(d.path));
     if (probe.fd < 0) throw UsageError(cannotWrite(quoted(path), probe.error));
 }
@@ -302,6 +320,8 @@ void writeFileAtomically(const std::string& path, std::string_view content) {
     if (!d.problem.empty()) throw WriteError(d.problem);
     if (d.kind == Kind::Direct) {
         writeDirectly(path, content);
+    } else if (d.kind == Kind::Standard) {
+        writeToStandardOutput(path, content);
     } else {
         replaceFile(path, d, content);
     }

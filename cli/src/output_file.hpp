@@ -65,17 +65,19 @@ void holdClosedStandardDescriptors();
 
 // Throws UsageError unless `path` can be written as a plot: a missing or
 // regular file in a writable directory (followed through symbolic links),
-// or a FIFO or character device that can be opened for writing. Anything
-// else (a directory, a block device, a socket) is refused. Leaves nothing
-// behind.
+// a FIFO or character device that can be opened for writing, or the file
+// that standard output goes to. Anything else (a directory, a block device,
+// a socket) is refused. Leaves nothing behind.
 void checkWritable(const std::string& path);
 
 // Writes `content` to `path` whole. A missing or regular file is written to
 // a temporary file in its directory and renamed over it (for a symbolic link:
 // over the file at the end of the link, which stays), keeping an existing
 // file's permissions; a FIFO or character device is opened and written
-// directly. Throws WriteError with the reason; a file is then unchanged and
-// no temporary file remains.
+// directly; the file that standard output goes to (`--plot=/dev/stdout
+// > file`) is written through descriptor 1, ahead of what is still
+// buffered for it. Throws WriteError with the reason; a replaced file is
+// then unchanged and no temporary file remains.
 void writeFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace pachisim::cli

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cli_runner.hpp"
@@ -115,23 +116,34 @@ TEST(StandardOutput, AFailingStreamMakesRunCliReturn3) {
     EXPECT_FALSE(buffer.close());
 }
 
-TEST(StandardOutput, ThePlotCanGoToStandardOutput) {
-    const Finished f = runProgram({"days", "--seed=1", "--days=3", "--play-hours=0.1", "--format=csv",
-                                   "--plot=/dev/stdout"});
-    ASSERT_TRUE(f.exited(0)) << f.err;
-    EXPECT_EQ(f.out.rfind("<?xml", 0), 0u);
-    const std::size_t end = f.out.find("</svg>\n");
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(f.out.substr(end + 7, 4), "day,");  // then the table
-}
-
-// ----------------------------------------------------------------------------
-// Plot files
-
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// On a pipe (a FIFO) and into a file: the picture first, then the table.
+TEST(StandardOutput, ThePlotCanGoToStandardOutput) {
+    const std::vector<std::string> args{"days",      "--seed=1",           "--days=3", "--play-hours=0.1",
+                                        "--format=csv", "--plot=/dev/stdout"};
+    ScratchDirectory dir;
+    const fs::path file = dir.path / "all.txt";
+    const Finished piped = runProgram(args);
+    const Finished filed = runProgram(args, Stdout::File, file.string());
+    for (const auto& [what, code, out] : {std::tuple{"pipe", piped.status, piped.out},
+                                          std::tuple{"file", filed.status, contentsOf(file)}}) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << code;
+        EXPECT_EQ(out.rfind("<?xml", 0), 0u);
+        const std::size_t end = out.find("</svg>\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(out.substr(end + 7, 4), "day,");  // then the table
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - std::count(out.begin(), out.begin() + end, '\n'), 5);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"all.txt"});
+}
+
+// ----------------------------------------------------------------------------
+// Plot files
 
 mode_t modeOf(const fs::path& path) {
     struct stat s {};

@@ -25,7 +25,8 @@ enum class Stdout {
     Pipe,       // read back by the test
     DevFull,    // every write fails with ENOSPC
     Closed,     // descriptor 1 is not open
-    FullTmpfs,  // a file on a private 16 KiB tmpfs mounted on `tmpfsDir`
+    FullTmpfs,  // a file on a private 16 KiB tmpfs mounted on the directory `place`
+    File,       // the file `place`, created or emptied
 };
 
 struct Finished {
@@ -85,13 +86,13 @@ inline void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 // Runs the program with `args` and waits for it.
 inline Finished runProgram(const std::vector<std::string>& args, Stdout kind = Stdout::Pipe,
-                           const std::string& tmpfsDir = {}) {
+                           const std::string& place = {}) {
     std::vector<std::string> words{kProgram};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    const std::string outputFile = tmpfsDir + "/output";
+    const std::string outputFile = kind == Stdout::File ? place : place + "/output";
 
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     if (kind == Stdout::Pipe && ::pipe2(outPipe, O_CLOEXEC) != 0) return {-1, {}, {}, "pipe"};
@@ -112,10 +113,15 @@ inline Finished runProgram(const std::vector<std::string>& args, Stdout kind = S
                 if (::unshare(CLONE_NEWNS) != 0) detail::setupFailed("unshare(CLONE_NEWNS) (needs root)");
                 if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                     detail::setupFailed("making the mounts private");
-                if (::mount("tmpfs", tmpfsDir.c_str(), "tmpfs", 0, "size=16k") != 0)
+                if (::mount("tmpfs", place.c_str(), "tmpfs", 0, "size=16k") != 0)
                     detail::setupFailed("mounting a 16 KiB tmpfs");
                 const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) detail::setupFailed("creating a file on the tmpfs");
+                break;
+            }
+            case Stdout::File: {
+                const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) detail::setupFailed("creating the output file");
                 break;
             }
         }
