@@ -6,7 +6,8 @@
 # must not see the build machine's other headers.
 find_package(FastFloat CONFIG QUIET)
 if(NOT TARGET FastFloat::fast_float)
-  find_path(PACHISIM_FAST_FLOAT_DIR fast_float/fast_float.h NO_CMAKE_FIND_ROOT_PATH)
+  find_path(PACHISIM_FAST_FLOAT_DIR fast_float/fast_float.h PATHS /usr/include /usr/local/include
+    NO_CMAKE_FIND_ROOT_PATH)
   if(NOT PACHISIM_FAST_FLOAT_DIR)
     message(FATAL_ERROR "fast_float/fast_float.h not found: install libfast-float-dev (scripts/install-deps)")
   endif()

@@ -1,0 +1,33 @@
+// The C functions that the WebAssembly modules export to the page's worker.
+// Each returns UTF-8 JSON text that stays valid until the next call.
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "binding.hpp"
+#include "pachisim/fast_generator.hpp"
+
+namespace {
+std::string answer;  // the last answer, read by the caller before the next call
+}
+
+extern "C" {
+
+// One run of the eight field texts (field order) with a seed text.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* exchangeRate, const char* spinRate,
+                                              const char* ballsPerRound, const char* supportBallDelta,
+                                              const char* playHours, const char* savedBalls,
+                                              const char* carryOver, const char* dayCount, const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::runJson(texts, seed);
+    return answer.c_str();
+}
+
+// The block generator's level in this module: "simd128" or "scalar".
+EMSCRIPTEN_KEEPALIVE const char* pachisim_level() {
+    return pachisim::bestSimdLevel() == pachisim::SimdLevel::Simd128 ? "simd128" : "scalar";
+}
+
+}  // extern "C"
