@@ -1,1 +1,116 @@
-// placeholder
+// The page's texts in Japanese (first) and English. The Japanese labels,
+// units, button text and rule messages are those of the Windows form; the
+// rule messages come from the engine itself, and `ruleMessages` here only
+// translate them. Keys of `fields` and `figures` are the JSON keys of
+// `pachisim run`.
+"use strict";
+
+const PACHISIM_TEXTS = {
+  ja: {
+    lang: "ja",
+    title: "ミラクシオ シミュレーター",
+    heading: "ミラクシオ",
+    switchLanguage: "English",
+    tabs: { run: "実行", border: "ボーダー", bankroll: "軍資金", ab: "A/B", measured: "実測回転率" },
+    comingLater: "準備中",
+    conditions: "条件",
+    fields: {
+      exchangeRate: { label: "換金率", unit: "円" },
+      spinRate: { label: "回転率", unit: "回／千円" },
+      ballsPerRound: { label: "大当出玉", unit: "玉／１Ｒ" },
+      supportBallDelta: { label: "時短増減", unit: "玉／回転" },
+      playHours: { label: "打つ時間", unit: "時間" },
+      savedBalls: { label: "貯玉", unit: "玉使用" },
+      carryOver: { label: "持ち越し", unit: "０:無 １:有" },
+      dayCount: { label: "日数", unit: "日" },
+    },
+    seed: { label: "シード", placeholder: "空欄：新しいシード" },
+    start: "シミュレーション開始！",
+    cancel: "中止",
+    results: "結果",
+    figures: {
+      longestChain: { label: "最大連チャン", unit: "回" },
+      averagePayout: { label: "平均出玉", unit: "玉" },
+      bestWin: { label: "最高勝ち額", unit: "円" },
+      averageInvestment: { label: "平均投資", unit: "円" },
+      maxInvestment: { label: "最大投資", unit: "円" },
+      averageNetGain: { label: "平均収支", unit: "円" },
+    },
+    // The seed field is the page's own; its message is worded as the form's are.
+    seedMessage: "シード：０～４２９４９６７２９５の整数を半角で入力してください",
+    seedUsed: (seed) => `シード ${seed}（同じシードで同じ結果）`,
+    share: "この結果のリンク",
+    running: "計算中…",
+    progress: (done, total) => `${done} / ${total} 日`,
+    cancelled: "中止しました",
+    loading: "エンジンを読み込み中…",
+    loadFailed: "エンジンを読み込めませんでした。ページを再読み込みしてください。",
+    engine: (level) => `エンジン: WebAssembly ${level === "simd128" ? "SIMD" : "スカラー"}`,
+    offlineReady: "オフラインでも使えます",
+  },
+  en: {
+    lang: "en",
+    title: "ミラクシオ simulator",
+    heading: "ミラクシオ",
+    switchLanguage: "日本語",
+    tabs: { run: "Run", border: "Border", bankroll: "Bankroll", ab: "A/B", measured: "Measured spin rate" },
+    comingLater: "coming later",
+    conditions: "Conditions",
+    fields: {
+      exchangeRate: { label: "Exchange rate", unit: "yen" },
+      spinRate: { label: "Spin rate", unit: "spins / 1000 yen" },
+      ballsPerRound: { label: "Jackpot payout", unit: "balls / round" },
+      supportBallDelta: { label: "Support delta", unit: "balls / spin" },
+      playHours: { label: "Play hours", unit: "hours" },
+      savedBalls: { label: "Saved balls", unit: "balls used" },
+      carryOver: { label: "Carry-over", unit: "0: no, 1: yes" },
+      dayCount: { label: "Days", unit: "days" },
+    },
+    seed: { label: "Seed", placeholder: "blank: a fresh seed" },
+    start: "Start simulation!",
+    cancel: "Cancel",
+    results: "Results",
+    figures: {
+      longestChain: { label: "Longest chain", unit: "hits" },
+      averagePayout: { label: "Average payout", unit: "balls" },
+      bestWin: { label: "Best win", unit: "yen" },
+      averageInvestment: { label: "Average investment", unit: "yen" },
+      maxInvestment: { label: "Largest investment", unit: "yen" },
+      averageNetGain: { label: "Average net gain", unit: "yen" },
+    },
+    // English readings of the form's eight messages, in rule order, and of
+    // the seed's; the messages themselves are always shown as the form words them.
+    ruleMessages: [
+      "Exchange rate: enter a number above 0 and at most 4 in half-width digits",
+      "Spin rate: enter a number above 15 in half-width digits",
+      "Balls per round: enter a number from 0 to 200 in half-width digits",
+      "Support delta: enter a number from -10 to 10 in half-width digits",
+      "Play hours: enter a number from 0 to 20 in half-width digits",
+      "Saved balls: enter a whole number of 0 or more in half-width digits",
+      "Carry-over: enter 0 or 1 in half-width digits",
+      "Days: enter a whole number from 1 to 1000 in half-width digits",
+    ],
+    seedTranslation: "Seed: enter a whole number from 0 to 4294967295 in half-width digits",
+    seedUsed: (seed) => `Seed ${seed} (the same seed gives the same figures)`,
+    share: "Link to this result",
+    running: "Running…",
+    progress: (done, total) => `day ${done} of ${total}`,
+    cancelled: "Cancelled",
+    loading: "Loading the engine…",
+    loadFailed: "The engine could not be loaded. Please reload the page.",
+    engine: (level) => `Engine: WebAssembly ${level === "simd128" ? "SIMD" : "scalar"}`,
+    offlineReady: "Works offline",
+  },
+};
+
+// The form's default texts, which are the program's defaults.
+const PACHISIM_DEFAULTS = {
+  exchangeRate: "3.0",
+  spinRate: "20.0",
+  ballsPerRound: "71.0",
+  supportBallDelta: "0",
+  playHours: "12",
+  savedBalls: "2500",
+  carryOver: "1",
+  dayCount: "1000",
+};

@@ -88,7 +88,7 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     return true;
 }
 
-std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
+std::string runJson(const ParameterTexts& texts, std::string_view seedText, const Progress& progress) {
     std::string out = "{";
     const RunParameters parameters = parseRunParameters(texts);
     if (const auto rule = firstFailingRule(parameters)) {
@@ -112,6 +112,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
                                    d.outcome.lowestBalance, d.outcome.dayInvestment, d.outcome.dayNetGain}) {
             digest.add(value);
         }
+        if (progress) progress(d.day, parameters.dayCount);
     });
     for (const std::uint32_t word : source.words) digest.add(std::uint64_t{word});
     digest.add(static_cast<std::uint64_t>(source.position));

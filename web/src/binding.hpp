@@ -3,6 +3,7 @@
 // helper that the page's tests compare them with.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // A broken field rule: {"error":{"field":"KEY","rule":I,"message":"..."}}, the
 // first broken rule with the form's message. A bad seed text:
 // {"error":{"field":"seed"}}. Fields are judged before the seed.
-std::string runJson(const ParameterTexts& texts, std::string_view seedText);
+// `progress`, when set, is told the days done and the days in all after
+// each day.
+using Progress = std::function<void(int done, int total)>;
+std::string runJson(const ParameterTexts& texts, std::string_view seedText, const Progress& progress = {});
 
 // The JSON keys of the eight fields in field order, as in `run`'s output.
 std::string_view parameterKey(int field);

@@ -9,8 +9,15 @@
 #include "pachisim/fast_generator.hpp"
 
 namespace {
+
 std::string answer;  // the last answer, read by the caller before the next call
-}
+
+// Hands the progress of a request to the module's onProgress, if it has one.
+EM_JS(void, reportProgress, (int done, int total), {
+    if (Module["onProgress"]) Module["onProgress"](done, total);
+});
+
+}  // namespace
 
 extern "C" {
 
@@ -21,7 +28,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* exchangeRate, const ch
                                               const char* carryOver, const char* dayCount, const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
                                           savedBalls, carryOver, dayCount}};
-    answer = pachisim::web::runJson(texts, seed);
+    answer = pachisim::web::runJson(texts, seed, reportProgress);
     return answer.c_str();
 }
 
