@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "front_end.hpp"
-#include "pachisim/fast_run.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim::app {
 namespace {
@@ -31,7 +32,7 @@ ParameterTexts readParameterTexts(const std::array<HWND, 8>& inputFields) {
 }
 
 void showRunResults(const RunResults& results, const std::array<HWND, 6>& resultFields) {
-    const std::array<std::int32_t, 6> figures = figuresInFieldOrder(results);
+    const std::array<std::int32_t, 6> figures = figuresInOrder(results);
     for (std::size_t i = 0; i < resultFields.size(); ++i) {
         SetWindowTextW(resultFields[i], toWide(formatFigure(figures[i])).c_str());
     }
@@ -43,7 +44,7 @@ LRESULT StartCommand(HWND owner, const FormControls& controls, RandomSource& sou
         MessageBoxW(owner, toWide(utf16FromUtf8(*message)).c_str(), L"メッセージ", MB_OK);
         return 0;
     }
-    showRunResults(fastRunSimulation(parameters, source), controls.resultFields);
+    showRunResults(runSimulation(parameters, source), controls.resultFields);
     return 0;
 }
 

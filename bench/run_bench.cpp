@@ -5,7 +5,7 @@
 // generation at each level. Every run is seeded the same way.
 #include <benchmark/benchmark.h>
 
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim {
 namespace {
@@ -36,7 +36,7 @@ double spinsOf(const RunParameters& p) {
     RandomSource source;
     source.seed(kSeed);
     double spins = 0;
-    fastPlayRun(p, source, [&](const DayReport& d) { spins += d.spins; });
+    simulateRun(p, source, [&](const DayReport& d) { spins += d.spins; });
     return spins;
 }
 
@@ -57,11 +57,11 @@ void runBench(benchmark::State& state, const RunParameters& p, Play play) {
     setSpins(state, spinsOf(p));
 }
 
-RunTally reference(const RunParameters& p, RandomSource& s) { return playRun(p, s); }
-RunTally fast(const RunParameters& p, RandomSource& s) { return fastPlayRun(p, s); }
+RunTally reference(const RunParameters& p, RandomSource& s) { return referencePlayRun(p, s); }
+RunTally fast(const RunParameters& p, RandomSource& s) { return simulateRun(p, s); }
 
 template <SimdLevel level>
-RunTally fastAt(const RunParameters& p, RandomSource& s) { return fastPlayRun(p, s, {}, level); }
+RunTally fastAt(const RunParameters& p, RandomSource& s) { return simulateRun(p, s, {}, level); }
 
 void LargestRun_Reference(benchmark::State& state) { runBench(state, kLargest, reference); }
 void LargestRun_Fast(benchmark::State& state) { runBench(state, kLargest, fast); }

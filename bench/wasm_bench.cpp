@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 int main(int argc, char** argv) {
     using namespace pachisim;
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     RandomSource source;
     double spins = 0;
     source.seed(5489);
-    const RunTally first = fastPlayRun(p, source, [&](const DayReport& d) { spins += d.spins; });
+    const RunTally first = simulateRun(p, source, [&](const DayReport& d) { spins += d.spins; });
 
     const char* level = bestSimdLevel() == SimdLevel::Simd128 ? "simd128" : "scalar";
     for (int round = 0; round < rounds; ++round) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runsPerRound; ++i) {
             const auto start = std::chrono::steady_clock::now();
             source.seed(5489);
-            const RunTally tally = fastPlayRun(p, source);
+            const RunTally tally = simulateRun(p, source);
             const auto end = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             check += tally.sumNetGain - first.sumNetGain;

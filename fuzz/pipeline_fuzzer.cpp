@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 #include "pachisim/parameters.hpp"
 #include "pachisim/run.hpp"
 
@@ -88,7 +88,7 @@ void checkRun(const RunParameters& p, std::uint32_t seed, std::string_view input
     source.seed(seed);
     std::int32_t expectedDay = 0;
     double longestDayChain = 0;
-    const RunTally tally = playRun(p, source, [&](const DayReport& report) {
+    const RunTally tally = referencePlayRun(p, source, [&](const DayReport& report) {
         checkDay(report, p, ++expectedDay, input);
         longestDayChain = std::max(longestDayChain, report.longestChain);
     });
@@ -106,12 +106,12 @@ void checkRun(const RunParameters& p, std::uint32_t seed, std::string_view input
     // The plain run from the same seed gives the same figures.
     RandomSource again;
     again.seed(seed);
-    if (runSimulation(p, again) != r) fuzz::fail("runSimulation differs from the observed run", input);
+    if (referenceRunSimulation(p, again) != r) fuzz::fail("referenceRunSimulation differs from the observed run", input);
 
     // The fast path leaves the same tally, bit for bit, and the same source.
     RandomSource fast;
     fast.seed(seed);
-    const RunTally fastTally = fastPlayRun(p, fast);
+    const RunTally fastTally = simulateRun(p, fast);
     const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
     if (!same(fastTally.firstHits, tally.firstHits) || !same(fastTally.totalPayoutBalls, tally.totalPayoutBalls) ||
         !same(fastTally.longestChain, tally.longestChain) || !same(fastTally.bestWin, tally.bestWin) ||

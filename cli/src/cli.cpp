@@ -6,19 +6,8 @@
 #include <ostream>
 
 #include "commands.hpp"
-#include "pachisim/fast_run.hpp"
 
 namespace pachisim::cli {
-
-// Every command plays through the fast path, which gives the reference
-// engine's results bit for bit.
-RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return fastRunSimulation(parameters, source);
-}
-
-RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return fastPlayRun(parameters, source, observer);
-}
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
@@ -31,7 +20,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::vector<Command> commands;
     commands.push_back(addRunCommand(app));
     commands.push_back(addDaysCommand(app));
-    commands.push_back(addSweepCommand(app, errIsTerminal));
+    commands.push_back(addSweepCommand(app));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -57,7 +46,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const Command& c : commands) {
         if (!c.app->parsed()) continue;
         try {
-            return c.execute(out, err);
+            return c.execute(Io{out, err, render::Language::English, errIsTerminal});
         } catch (const UsageError& e) {
             err << "pachisim: " << e.what() << "\nRun 'pachisim " << c.app->get_name() << " --help' for usage.\n";
             return kExitUsage;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common.hpp"
+#include "options.hpp"
 
 namespace pachisim::cli {
 namespace {

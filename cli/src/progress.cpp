@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "common.hpp"
+#include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -29,7 +29,7 @@ std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds
                        std::to_string(done) + "/" + std::to_string(total) + " " + std::string(unit);
     if (done == 0 || seconds <= 0) return line + "  --:-- left";
     const double rate = static_cast<double>(done) / seconds;
-    line += "  " + formatFixed(rate, rate < 10 ? 2 : rate < 100 ? 1 : 0) + " " + std::string(unit) + "/s  " +
+    line += "  " + render::formatFixed(rate, rate < 10 ? 2 : rate < 100 ? 1 : 0) + " " + std::string(unit) + "/s  " +
             clockText(static_cast<double>(total - done) / rate) + " left";
     return line;
 }

@@ -25,13 +25,13 @@ namespace {
 using Words = std::array<std::uint32_t, RandomSource::kStateSize>;
 
 constexpr int kSize = RandomSource::kStateSize;
-constexpr int kMiddle = 397;
-constexpr std::uint32_t kMatrix = 0x9908b0dfu;
-constexpr std::uint32_t kUpperMask = 0x80000000u;
-constexpr std::uint32_t kLowerMask = 0x7fffffffu;
+constexpr int kMiddle = RandomSource::kMiddle;
+constexpr std::uint32_t kMatrix = RandomSource::kMatrix;
+constexpr std::uint32_t kUpperMask = RandomSource::kUpperMask;
+constexpr std::uint32_t kLowerMask = RandomSource::kLowerMask;
 // The scalar code tempers with temper(); only the x86 vector code uses these.
-[[maybe_unused]] constexpr std::uint32_t kTemperB = 0x9d2c5680u;
-[[maybe_unused]] constexpr std::uint32_t kTemperC = 0xefc60000u;
+[[maybe_unused]] constexpr std::uint32_t kTemperB = RandomSource::kTemperB;
+[[maybe_unused]] constexpr std::uint32_t kTemperC = RandomSource::kTemperC;
 
 // One word of the published twist, without a branch on the low bit.
 constexpr std::uint32_t twistWord(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {

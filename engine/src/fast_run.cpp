@@ -5,7 +5,7 @@
 // decides (the outcome of a hit, the support mode that follows) is looked up
 // in tables rather than branched on.
 
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,6 @@ namespace pachisim {
 namespace {
 
 constexpr int kBlockSize = RandomSource::kStateSize;
-// The seed that a never-seeded source falls back to before its first output.
-constexpr std::uint32_t kFallbackSeed = 5489u;
 constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
 constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
 
@@ -41,7 +39,7 @@ struct BlockStream {
     // Twists in the next block, seeding first as nextOutput would; the
     // next output is then the block's first.
     void refill() {
-        if (source.position == RandomSource::kUnseeded) source.seed(kFallbackSeed);
+        if (source.position == RandomSource::kUnseeded) source.seed(RandomSource::kDefaultSeed);
         generateBlock(source.words, block, level);
         source.position = 0;
     }
@@ -224,7 +222,7 @@ void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
 
 }  // namespace
 
-RunTally fastPlayRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
+RunTally simulateRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
                      SimdLevel level) {
     BlockStream blocks(source, level);
     const DayRules rules = dayRules(parameters, blocks.block);
@@ -253,12 +251,12 @@ RunTally fastPlayRun(const RunParameters& parameters, RandomSource& source, cons
     return tally;
 }
 
-RunTally fastPlayRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return fastPlayRun(parameters, source, observer, bestSimdLevel());
+RunTally simulateRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
+    return simulateRun(parameters, source, observer, bestSimdLevel());
 }
 
-RunResults fastRunSimulation(const RunParameters& parameters, RandomSource& source) {
-    return summarizeRun(fastPlayRun(parameters, source), parameters.dayCount);
+RunResults runSimulation(const RunParameters& parameters, RandomSource& source) {
+    return summarizeRun(simulateRun(parameters, source), parameters.dayCount);
 }
 
 }  // namespace pachisim

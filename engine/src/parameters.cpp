@@ -2,6 +2,8 @@
 
 #include "pachisim/parameters.hpp"
 
+#include "pachisim/fields.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,7 +41,9 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 }  // namespace
 
 ParameterTexts defaultParameterTexts() {
-    return ParameterTexts{{"3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"}};
+    ParameterTexts texts;
+    for (std::size_t i = 0; i < conditionCount; ++i) texts.texts[i] = std::string(conditionFields[i].defaultText);
+    return texts;
 }
 
 double parseDecimalText(std::string_view text) {

@@ -8,11 +8,10 @@
 namespace pachisim {
 namespace {
 
-constexpr int kMiddle = 397;
-constexpr std::uint32_t kMatrix = 0x9908b0dfu;
-constexpr std::uint32_t kUpperMask = 0x80000000u;
-constexpr std::uint32_t kLowerMask = 0x7fffffffu;
-constexpr std::uint32_t kDefaultSeed = 5489u;
+constexpr int kMiddle = RandomSource::kMiddle;
+constexpr std::uint32_t kMatrix = RandomSource::kMatrix;
+constexpr std::uint32_t kUpperMask = RandomSource::kUpperMask;
+constexpr std::uint32_t kLowerMask = RandomSource::kLowerMask;
 constexpr double kTwoToMinus32 = 1.0 / 4294967296.0;
 
 constexpr std::uint32_t twistWord(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {

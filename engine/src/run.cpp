@@ -33,7 +33,7 @@ RunResults summarizeRun(const RunTally& tally, std::int32_t dayCount) {
     return r;
 }
 
-RunTally playRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
+RunTally referencePlayRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
     RunTally tally;
     MachineState state;
     for (std::int32_t day = 0; day < parameters.dayCount;) {
@@ -49,8 +49,8 @@ RunTally playRun(const RunParameters& parameters, RandomSource& source, const Da
     return tally;
 }
 
-RunResults runSimulation(const RunParameters& parameters, RandomSource& source) {
-    return summarizeRun(playRun(parameters, source), parameters.dayCount);
+RunResults referenceRunSimulation(const RunParameters& parameters, RandomSource& source) {
+    return summarizeRun(referencePlayRun(parameters, source), parameters.dayCount);
 }
 
 }  // namespace pachisim

@@ -1,3 +1,5 @@
+// `pachisim days` as a user meets it: the rows add up to the run's figures,
+// the summary follows from the rows, CSV, JSON, text, errors and plots.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,10 +11,16 @@
 #include <vector>
 
 #include "cli_runner.hpp"
-#include "statistics.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "support/files.hpp"
 
 namespace pachisim::cli {
 namespace {
+
+using analysis::deepestDrawdown;
+using analysis::Drawdown;
+using analysis::percentile;
+using analysis::cumulativeSums;
 
 using testing::jsonOf;
 using testing::Outcome;
@@ -144,10 +152,7 @@ TEST(DaysCommand, BrokenRuleAndUsageErrors) {
     }
 }
 
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::contentsOf;
 
 TEST(DaysCommand, PlotIsWrittenWholeAndReplacesAnOldFile) {
     ScratchDirectory dir;

@@ -1,3 +1,5 @@
+// `pachisim sweep` as a user meets it: output independent of the threads,
+// statistics from exact sums, break-even, errors, limits, progress, plots.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The fast run against the reference run: block generation at every SIMD
 // level, the hit bounds, the closed-form sums, and whole runs on thousands of
 // random parameter sets, all compared bit for bit.
-#include "pachisim/fast_run.hpp"
+#include "pachisim/simulation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 #include "pachisim/repeated_sum.hpp"
 #include "scripted_source.hpp"
+#include "support/known_runs.hpp"
+#include "support/tally.hpp"
 
 namespace pachisim {
 namespace {
@@ -263,34 +265,16 @@ std::string describe(const RunParameters& p) {
     return text;
 }
 
-void expectSameDay(const DayReport& a, const DayReport& b) {
-    EXPECT_EQ(a.day, b.day);
-    EXPECT_EQ(bits(a.spins), bits(b.spins));
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.outcome.ballBalance), bits(b.outcome.ballBalance));
-    EXPECT_EQ(bits(a.outcome.lowestBalance), bits(b.outcome.lowestBalance));
-    EXPECT_EQ(bits(a.outcome.dayInvestment), bits(b.outcome.dayInvestment));
-    EXPECT_EQ(bits(a.outcome.dayNetGain), bits(b.outcome.dayNetGain));
-}
-
-void expectSameTally(const RunTally& a, const RunTally& b) {
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.totalPayoutBalls), bits(b.totalPayoutBalls));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.bestWin), bits(b.bestWin));
-    EXPECT_EQ(bits(a.maxInvestment), bits(b.maxInvestment));
-    EXPECT_EQ(bits(a.sumInvestment), bits(b.sumInvestment));
-    EXPECT_EQ(bits(a.sumNetGain), bits(b.sumNetGain));
-}
+using testsupport::expectSameDay;
+using testsupport::expectSameTally;
 
 // Plays one run both ways from the same source state and compares all.
 void expectSameRun(const RunParameters& p, const RandomSource& start, SimdLevel level) {
     RandomSource reference = start;
     RandomSource fast = start;
     std::vector<DayReport> referenceDays, fastDays;
-    const RunTally expected = playRun(p, reference, [&](const DayReport& d) { referenceDays.push_back(d); });
-    const RunTally actual = fastPlayRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
+    const RunTally expected = referencePlayRun(p, reference, [&](const DayReport& d) { referenceDays.push_back(d); });
+    const RunTally actual = simulateRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
     ASSERT_EQ(fastDays.size(), referenceDays.size());
     for (std::size_t i = 0; i < fastDays.size(); ++i) {
         SCOPED_TRACE(i);
@@ -327,21 +311,11 @@ TEST(FastRun, LargestRunMatchesTheReference) {
 }
 
 TEST(FastRun, WholeRunFiguresSeeded5489) {
-    struct Row { RunParameters p; RunResults results; };
-    // The machine's reference figures, as in the run tests.
-    const Row rows[] = {
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000}, {35, 1905, 100059, 17953, 80000, 9821}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000}, {35, 1879, 102318, 18577, 92000, 8561}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1}, {16, 2378, 32172, 5863, 5863, 32172}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1}, {10, 1977, 15345, 5863, 5863, 15345}},
-        {{4.0, 20.0, 0, -10, 2, 0, 0, 10}, {14, -898, 0, 21650, 24000, -23390}},
-        {{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1}, {0, 0, 0, 500, 500, -500}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(describe(row.p));
+    for (const testsupport::KnownRun& run : testsupport::knownRuns()) {
+        SCOPED_TRACE(describe(run.parameters));
         RandomSource source;
         source.seed(5489);
-        EXPECT_EQ(fastRunSimulation(row.p, source), row.results);
+        EXPECT_EQ(runSimulation(run.parameters, source), run.results);
     }
 }
 
@@ -349,7 +323,7 @@ TEST(FastRun, UnseededSourceFallsBackLikeTheReference) {
     const RunParameters p{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1};
     RandomSource fast;
     RandomSource reference;
-    EXPECT_EQ(fastRunSimulation(p, fast), runSimulation(p, reference));
+    EXPECT_EQ(runSimulation(p, fast), referenceRunSimulation(p, reference));
     EXPECT_EQ(fast.position, 1);
     EXPECT_EQ(fast.words, reference.words);
 }

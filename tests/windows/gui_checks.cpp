@@ -372,7 +372,7 @@ std::optional<std::uint32_t> seedThatShows(const RunParameters& parameters, std:
     auto shows = [&](std::uint32_t seed) {
         pachisim::RandomSource source;
         source.seed(seed);
-        return shownFigures(pachisim::runSimulation(parameters, source)) == shown;
+        return shownFigures(pachisim::referenceRunSimulation(parameters, source)) == shown;
     };
     for (std::uint32_t step = 0; step <= last - first; ++step) {
         const bool above = last - centre >= step;

@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pachisim/fast_run.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim::web {
 namespace {
-
-constexpr std::array<std::string_view, 8> kParameterKeys = {
-    "exchangeRate", "spinRate",  "ballsPerRound", "supportBallDelta",
-    "playHours",    "savedBalls", "carryOver",    "dayCount",
-};
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -72,7 +68,7 @@ struct Digest {
 
 }  // namespace
 
-std::string_view parameterKey(int field) { return kParameterKeys[static_cast<std::size_t>(field)]; }
+std::string_view parameterKey(int field) { return conditionFields[static_cast<std::size_t>(field)].key; }
 
 bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -106,7 +102,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText, cons
     RandomSource source;
     source.seed(seed);
     Digest digest;
-    const RunTally tally = fastPlayRun(parameters, source, [&](const DayReport& d) {
+    const RunTally tally = simulateRun(parameters, source, [&](const DayReport& d) {
         digest.add(static_cast<std::uint64_t>(d.day));
         for (const double value : {d.spins, d.firstHits, d.longestChain, d.outcome.ballBalance,
                                    d.outcome.lowestBalance, d.outcome.dayInvestment, d.outcome.dayNetGain}) {
@@ -119,15 +115,11 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText, cons
     const RunResults r = summarizeRun(tally, parameters.dayCount);
 
     out += "\"seed\":" + std::to_string(seed) + ",\"results\":{";
-    const std::pair<std::string_view, std::int32_t> figures[] = {
-        {"longestChain", r.longestChain},   {"averagePayout", r.averagePayout},
-        {"bestWin", r.bestWin},             {"averageInvestment", r.averageInvestment},
-        {"maxInvestment", r.maxInvestment}, {"averageNetGain", r.averageNetGain},
-    };
-    for (std::size_t i = 0; i < std::size(figures); ++i) {
+    const auto figures = figuresInOrder(r);
+    for (std::size_t i = 0; i < figureCount; ++i) {
         if (i) out += ',';
-        appendKey(out, figures[i].first);
-        out += std::to_string(figures[i].second);
+        appendKey(out, figureFields[i].key);
+        out += std::to_string(figures[i]);
     }
     out += "},\"tally\":{";
     const std::pair<std::string_view, double> sums[] = {

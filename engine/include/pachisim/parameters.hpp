@@ -27,6 +27,8 @@ struct RunParameters {
     double savedBalls = 0;        // saved balls each day, >= 0, may be +inf
     std::int32_t carryOver = 0;   // 1: a running chain is played out at closing
     std::int32_t dayCount = 0;    // days, [1, 1000]
+
+    friend bool operator==(const RunParameters&, const RunParameters&) = default;
 };
 
 // The form's initial texts, which are the program's defaults.

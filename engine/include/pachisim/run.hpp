@@ -43,12 +43,15 @@ struct DayReport {
 // Called once after each day, in day order.
 using DayObserver = std::function<void(const DayReport&)>;
 
+// The reference run, a spin at a time exactly as the machine is described;
+// front ends play the fast path of simulation.hpp, which must agree with it.
+
 // Plays the whole run and returns its final tally; `observer`, when set,
 // sees each day. What is computed does not depend on the observer.
-RunTally playRun(const RunParameters& parameters, RandomSource& source,
-                 const DayObserver& observer = {});
+RunTally referencePlayRun(const RunParameters& parameters, RandomSource& source,
+                          const DayObserver& observer = {});
 
 // Plays the whole run on validated parameters from an already seeded source.
-RunResults runSimulation(const RunParameters& parameters, RandomSource& source);
+RunResults referenceRunSimulation(const RunParameters& parameters, RandomSource& source);
 
 }  // namespace pachisim

@@ -1,0 +1,84 @@
+// Number texts and terminal column widths.
+
+#include "pachisim/render/format.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace pachisim::render {
+namespace {
+
+// Decodes one UTF-8 sequence at `i`; malformed bytes count as one character.
+char32_t decodeAt(std::string_view text, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
+        ++i;
+        return 0xfffd;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) c = (c << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3f);
+    i += static_cast<std::size_t>(length);
+    return c;
+}
+
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
+           (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
+           (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x20000 && c <= 0x3fffd);
+}
+
+}  // namespace
+
+std::string formatNumber(double value) {
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string formatFixed(double value, int decimals) {
+    if (std::isinf(value)) return formatNumber(value);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string groupedNumber(double value, int decimals) {
+    const std::string text = formatFixed(value, decimals);
+    const std::size_t start = text.front() == '-' ? 1 : 0;
+    const std::size_t end = std::min(text.find('.'), text.size());
+    std::string grouped = text.substr(0, start);
+    for (std::size_t i = start; i < end; ++i) {
+        grouped += text[i];
+        if (i + 1 < end && (end - i - 1) % 3 == 0) grouped += ',';
+    }
+    return grouped + text.substr(end);
+}
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) width += isWide(decodeAt(text, i)) ? 2 : 1;
+    return width;
+}
+
+std::string padRight(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    for (std::size_t w = displayWidth(text); w < width; ++w) padded += ' ';
+    return padded;
+}
+
+std::string padLeft(std::string_view text, std::size_t width) {
+    const std::size_t w = displayWidth(text);
+    return std::string(w < width ? width - w : 0, ' ') + std::string(text);
+}
+
+std::string counted(long long count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+}  // namespace pachisim::render
