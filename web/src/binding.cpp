@@ -1,56 +1,113 @@
-// The page's requests to the engine, answered as JSON text.
+// The page's requests, answered as JSON text from the analysis library and
+// its renderers.
 
 #include "binding.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "pachisim/analysis/conditions.hpp"
+#include "pachisim/analysis/days.hpp"
+#include "pachisim/analysis/sweep.hpp"
 #include "pachisim/fields.hpp"
-#include "pachisim/simulation.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/svg.hpp"
+#include "pachisim/render/text.hpp"
 
 namespace pachisim::web {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// A JSON string literal of UTF-8 text.
-void appendString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
-        }
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Builds one JSON object a member at a time.
+class Json {
+public:
+    Json& key(std::string_view name) {
+        comma();
+        string(name);
+        text_ += ':';
+        fresh_ = true;
+        return *this;
     }
-    out += '"';
+    Json& string(std::string_view value) {
+        comma();
+        text_ += '"';
+        for (const char c : value) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                text_ += escape;
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+        return *this;
+    }
+    // The shortest text that reads back as the double; infinities as strings.
+    Json& number(double value) {
+        if (std::isnan(value)) return string("NaN");
+        if (std::isinf(value)) return string(value > 0 ? "Infinity" : "-Infinity");
+        return raw(render::formatNumber(value));
+    }
+    Json& integer(std::int64_t value) { return raw(std::to_string(value)); }
+    Json& boolean(bool value) { return raw(value ? "true" : "false"); }
+    Json& null() { return raw("null"); }
+    Json& open(char bracket) {
+        comma();
+        text_ += bracket;
+        fresh_ = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        text_ += bracket;
+        fresh_ = false;
+        return *this;
+    }
+    std::string take() { return std::move(text_); }
+
+private:
+    Json& raw(std::string_view text) {
+        comma();
+        text_ += text;
+        return *this;
+    }
+    void comma() {
+        if (!fresh_) text_ += ',';
+        fresh_ = false;
+    }
+    std::string text_;
+    bool fresh_ = true;
+};
+
+std::string errorJson(const analysis::Error& error) {
+    Json json;
+    json.open('{').key("error").open('{');
+    if (error.kind == analysis::ErrorKind::BrokenRule) {
+        json.key("kind").string("rule");
+        json.key("field").string(conditionFields[static_cast<std::size_t>(error.rule)].key);
+        json.key("rule").integer(error.rule);
+    } else {
+        json.key("kind").string(error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage");
+    }
+    json.key("message").string(error.message);
+    return json.close('}').close('}').take();
 }
 
-// A double as JSON: 17 significant digits, which read back as the same
-// double; both C libraries in use print them correctly rounded, so the
-// texts are equal wherever the values are. Infinities become strings.
-void appendDouble(std::string& out, double value) {
-    if (std::isnan(value)) return out.append("\"NaN\""), void();
-    if (std::isinf(value)) return out.append(value > 0 ? "\"Infinity\"" : "\"-Infinity\""), void();
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    out += text;
-}
+std::string seedErrorJson() { return R"({"error":{"kind":"seed"}})"; }
 
-void appendKey(std::string& out, std::string_view key) {
-    appendString(out, key);
-    out += ':';
-}
-
-// FNV-1a over 64-bit words.
+// FNV-1a over the bits of 64-bit words.
 struct Digest {
     std::uint64_t state = 0xcbf29ce484222325u;
     void add(std::uint64_t word) {
@@ -64,15 +121,24 @@ struct Digest {
         std::memcpy(&word, &value, sizeof word);
         add(word);
     }
+    std::string hex() const {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(state));
+        return text;
+    }
 };
+
+void figures(Json& json, const RunResults& results) {
+    const auto values = figuresInOrder(results);
+    json.open('{');
+    for (std::size_t i = 0; i < figureCount; ++i) json.key(figureFields[i].key).integer(values[i]);
+    json.close('}');
+}
 
 }  // namespace
 
-std::string_view parameterKey(int field) { return conditionFields[static_cast<std::size_t>(field)].key; }
-
 bool parseSeedText(std::string_view text, std::uint32_t& seed) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    text = trimmed(text);
     if (text.empty() || text.size() > 10) return false;
     std::uint64_t value = 0;
     for (const char c : text) {
@@ -84,60 +150,114 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     return true;
 }
 
-std::string runJson(const ParameterTexts& texts, std::string_view seedText, const Progress& progress) {
-    std::string out = "{";
-    const RunParameters parameters = parseRunParameters(texts);
-    if (const auto rule = firstFailingRule(parameters)) {
-        out += "\"error\":{";
-        appendKey(out, "field");
-        appendString(out, parameterKey(*rule));
-        out += ",\"rule\":" + std::to_string(*rule) + ',';
-        appendKey(out, "message");
-        appendString(out, ruleMessage(*rule));
-        return out + "}}";
-    }
+std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
+    const auto parameters = analysis::checkedParameters(texts);
+    if (!parameters) return errorJson(parameters.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return out + "\"error\":{\"field\":\"seed\"}}";
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
 
-    RandomSource source;
-    source.seed(seed);
+    const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
     Digest digest;
-    const RunTally tally = simulateRun(parameters, source, [&](const DayReport& d) {
+    for (const DayReport& d : report.days) {
         digest.add(static_cast<std::uint64_t>(d.day));
         for (const double value : {d.spins, d.firstHits, d.longestChain, d.outcome.ballBalance,
                                    d.outcome.lowestBalance, d.outcome.dayInvestment, d.outcome.dayNetGain}) {
             digest.add(value);
         }
-        if (progress) progress(d.day, parameters.dayCount);
-    });
-    for (const std::uint32_t word : source.words) digest.add(std::uint64_t{word});
-    digest.add(static_cast<std::uint64_t>(source.position));
-    const RunResults r = summarizeRun(tally, parameters.dayCount);
+    }
+    for (const double value : report.cumulative) digest.add(value);
 
-    out += "\"seed\":" + std::to_string(seed) + ",\"results\":{";
-    const auto figures = figuresInOrder(r);
-    for (std::size_t i = 0; i < figureCount; ++i) {
-        if (i) out += ',';
-        appendKey(out, figureFields[i].key);
-        out += std::to_string(figures[i]);
+    Json json;
+    json.open('{').key("seed").integer(seed).key("results");
+    figures(json, report.summary.results);
+    const RunTally& t = report.tally;
+    json.key("tally").open('{');
+    json.key("firstHits").number(t.firstHits).key("totalPayoutBalls").number(t.totalPayoutBalls);
+    json.key("longestChain").number(t.longestChain).key("bestWin").number(t.bestWin);
+    json.key("maxInvestment").number(t.maxInvestment).key("sumInvestment").number(t.sumInvestment);
+    json.key("sumNetGain").number(t.sumNetGain).close('}');
+
+    const analysis::DaysSummary& s = report.summary;
+    json.key("summary").open('{');
+    json.key("worstDay").integer(s.worstDay).key("worstNetGain").number(s.worstNetGain);
+    json.key("winningDays").integer(s.winningDays).key("winningShare").number(s.winningShare);
+    json.key("percentiles").open('{');
+    for (std::size_t i = 0; i < analysis::dayPercentiles.size(); ++i) {
+        json.key("p" + std::to_string(analysis::dayPercentiles[i])).number(s.percentiles[i]);
     }
-    out += "},\"tally\":{";
-    const std::pair<std::string_view, double> sums[] = {
-        {"firstHits", tally.firstHits},         {"totalPayoutBalls", tally.totalPayoutBalls},
-        {"longestChain", tally.longestChain},   {"bestWin", tally.bestWin},
-        {"maxInvestment", tally.maxInvestment}, {"sumInvestment", tally.sumInvestment},
-        {"sumNetGain", tally.sumNetGain},
-    };
-    for (std::size_t i = 0; i < std::size(sums); ++i) {
-        if (i) out += ',';
-        appendKey(out, sums[i].first);
-        appendDouble(out, sums[i].second);
+    json.close('}');
+    json.key("drawdown").open('{');
+    json.key("amount").number(s.drawdown.amount).key("peakDay").integer(s.drawdown.peakDay);
+    json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
+    json.key("troughValue").number(s.drawdown.troughValue).close('}');
+    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
+
+    json.key("check").string(digest.hex());
+    json.key("svg").string(render::daysPlotSvg(report));
+    return json.close('}').take();
+}
+
+std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
+                      std::string_view step, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress) {
+    // The spin rate is what varies; the other fields are judged first.
+    ParameterTexts conditions = texts;
+    conditions.texts[indexOf(Condition::SpinRate)] = std::string(conditionFields[1].defaultText);
+    if (const auto parameters = analysis::checkedParameters(conditions); !parameters) {
+        return errorJson(parameters.error());
     }
-    char check[24];
-    std::snprintf(check, sizeof check, "%016llx", static_cast<unsigned long long>(digest.state));
-    out += "},\"check\":\"";
-    out += check;
-    return out + "\"}";
+    const std::string_view runsDigits = trimmed(runsText);
+    std::int64_t runs = 0;
+    bool runsOk = !runsDigits.empty() && runsDigits.size() <= 7;
+    for (const char c : runsDigits) {
+        runsOk = runsOk && c >= '0' && c <= '9';
+        if (runsOk) runs = runs * 10 + (c - '0');
+    }
+    if (!runsOk || runs < 1) {
+        return errorJson(analysis::usageError("runs must be a whole number from 1 to " +
+                                              std::to_string(analysis::maxSweepRuns)));
+    }
+    const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(from)) +
+                                          ':' + std::string(trimmed(to)) + ':' + std::string(trimmed(step)));
+    if (!vary) return errorJson(vary.error());
+    const auto plan = analysis::planSweep(texts, *vary, runs);
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    const std::int64_t total = static_cast<std::int64_t>(plan->gridParameters.size()) * runs;
+    std::int64_t done = 0;
+    analysis::RunControl control;
+    if (progress) control.runDone = [&] { progress(++done, total); };
+    analysis::SerialExecutor executor;
+    const auto sweep = analysis::runSweep(*plan, seed, executor, control);
+    if (!sweep) return errorJson(sweep.error());
+
+    Json json;
+    json.open('{').key("seed").integer(seed).key("runs").integer(runs).key("grid").open('[');
+    for (std::size_t g = 0; g < sweep->values.size(); ++g) {
+        const analysis::ValueStatistics& v = sweep->values[g];
+        json.open('{').key("text").string(sweep->vary.grid[g].text).key("value").number(sweep->vary.grid[g].value);
+        json.key("mean").number(v.daily.mean).key("standardError").number(v.daily.standardError);
+        json.key("hourly").number(v.hourly);
+        for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
+            json.key("p" + std::to_string(analysis::runPercentiles[i])).number(v.percentiles[i]);
+        }
+        json.key("aheadShare").number(v.aheadShare).close('}');
+    }
+    json.close(']').key("breakEven");
+    if (const auto& b = sweep->breakEven) {
+        json.open('{').key("value").number(b->value).key("low").number(b->low).key("high").number(b->high);
+        json.key("lowAtGridEnd").boolean(b->lowAtGridEnd).key("highAtGridEnd").boolean(b->highAtGridEnd);
+        json.key("crossings").integer(static_cast<std::int64_t>(b->crossings));
+        json.key("valueText").string(render::breakEvenValueText(*sweep, b->value));
+        json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b));
+        json.close('}');
+    } else {
+        json.null();
+    }
+    json.key("svg").string(render::sweepPlotSvg(*sweep));
+    return json.close('}').take();
 }
 
 }  // namespace pachisim::web

@@ -1,8 +1,10 @@
-// What the page asks of the engine, as text in and JSON text out: the same
-// functions serve the WebAssembly modules (exports.cpp) and the native
-// helper that the page's tests compare them with.
+// What the page asks of the engine and the analysis library, as texts in
+// and JSON text out. The same functions serve the WebAssembly modules
+// (exports.cpp) and the native helper that the page's tests compare the
+// modules with, so both give the same bytes for the same request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,24 +13,34 @@
 
 namespace pachisim::web {
 
-// The seed rule of the page and the command line: a whole number from 0 to
-// 4294967295 in plain digits, at most 10 of them; surrounding white space
-// is ignored. False when `text` breaks it.
+// The seed rule of the page: a whole number from 0 to 4294967295 in plain
+// digits, at most 10 of them; surrounding white space is ignored. False
+// when `text` breaks it.
 bool parseSeedText(std::string_view text, std::uint32_t& seed);
 
-// One seeded run of the eight field texts on the fast path.
-// Valid: {"seed":N,"results":{the six figures},"tally":{the seven sums},
-// "check":"..."}, where check is a digest of every day report and of the
-// source's final state, so that two builds can be compared cheaply.
-// A broken field rule: {"error":{"field":"KEY","rule":I,"message":"..."}}, the
-// first broken rule with the form's message. A bad seed text:
-// {"error":{"field":"seed"}}. Fields are judged before the seed.
-// `progress`, when set, is told the days done and the days in all after
-// each day.
-using Progress = std::function<void(int done, int total)>;
-std::string runJson(const ParameterTexts& texts, std::string_view seedText, const Progress& progress = {});
+// Every answer is one JSON object. A request that cannot be played gives
+// {"error":{...}}: a broken field rule {"kind":"rule","field":KEY,
+// "rule":I,"message":...} with the form's message of the first broken rule
+// (fields are judged before anything else); a bad seed {"kind":"seed"};
+// another bad request {"kind":"usage","message":...}, worded by the
+// analysis library.
 
-// The JSON keys of the eight fields in field order, as in `run`'s output.
-std::string_view parameterKey(int field);
+// One seeded run of the eight field texts, shown day by day:
+// {"seed","results":{the six figures},"tally":{the seven sums},
+// "summary":{worst day, winning days, percentiles, drawdown, means},
+// "check":digest of every day, "svg":the cumulative net gain chart}.
+std::string runJson(const ParameterTexts& texts, std::string_view seedText);
+
+// Told the runs done and the runs in all after each run of a sweep.
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// A spin-rate sweep of the conditions `texts` (their spin rate is not read)
+// over FROM:TO:STEP with `runsText` runs at each value, run k seeded with
+// seed + k: {"seed","runs","grid":[{"text","value","mean","standardError",
+// "hourly","p5","p50","p95","aheadShare"}],"breakEven":{...} or null,
+// "svg":the chart}.
+std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
+                      std::string_view step, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress = {});
 
 }  // namespace pachisim::web
