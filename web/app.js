@@ -29,6 +29,9 @@
   const seedUsed = document.getElementById("seed-used");
   const shareLink = document.getElementById("share");
   const engineLine = document.getElementById("engine");
+  const runSummary = document.getElementById("run-summary");
+  const borderForm = document.getElementById("border");
+  const borderResult = document.getElementById("border-result");
   const offlineLine = document.getElementById("offline");
 
   let language = "ja";
@@ -36,8 +39,9 @@
   let workerLevel = null;
   let nextId = 1;
   let current = null;  // the request under way: {id, kind}
+  let pane = "run";
   // What the page shows that depends on the language, kept to redraw it.
-  let shown = { alert: null, seed: null, status: null, engineLevel: null, offline: false };
+  let shown = { alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null };
 
   function textAt(path) {
     return path.split(".").reduce((node, key) => (node == null ? node : node[key]), PACHISIM_TEXTS[language]);
@@ -69,6 +73,8 @@
     drawSeed();
     drawStatus();
     drawFooter();
+    drawRunSummary();
+    drawBorder();
   }
 
   function storedLanguage() {
@@ -132,6 +138,7 @@
   function setBusy(busy) {
     root.setAttribute("aria-busy", busy ? "true" : "false");
     startButton.disabled = busy;
+    document.getElementById("border-start").disabled = busy;
     cancelButton.hidden = !busy;
     progressBar.hidden = !busy;
     if (busy) progressBar.removeAttribute("value");
@@ -179,13 +186,14 @@
       if (message.type === "progress") {
         progressBar.max = message.total;
         progressBar.value = message.done;
-        showStatus(["progress", message.done, message.total]);
+        showStatus(["progressRuns", message.done, message.total]);
       } else if (message.type === "result") {
         const request = current;
         current = null;
         setBusy(false);
         showStatus(null);
         if (request.kind === "run") showRun(message.answer);
+        if (request.kind === "sweep") showBorder(message.answer);
       }
     }
   }
@@ -203,22 +211,38 @@
     return String(Date.now() % 4294967296);
   }
 
-  function start() {
+  function fieldTexts() {
+    return FIELD_KEYS.map((key) => input(key).value);
+  }
+
+  function seedText() {
+    return input("seed").value.trim() === "" ? freshSeed() : input("seed").value;
+  }
+
+  // Sends `request` to the worker as the one job under way.
+  function send(kind, request) {
     if (current) return;
-    const texts = FIELD_KEYS.map((key) => input(key).value);
-    const seedText = input("seed").value.trim() === "" ? freshSeed() : input("seed").value;
-    current = { id: nextId++, kind: "run" };
+    current = { id: nextId++, kind };
     showAlert(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    worker.postMessage({ type: "run", id: current.id, texts, seed: seedText });
+    worker.postMessage({ ...request, type: kind, id: current.id });
+  }
+
+  function start() {
+    send("run", { texts: fieldTexts(), seed: seedText() });
+  }
+
+  // An answer that is an error shows it and changes nothing else; true then.
+  function shownAsError(answer) {
+    if (!answer.error) return false;
+    const error = answer.error;
+    showAlert(error.kind === "seed" ? { seed: true } : { message: error.message, rule: error.kind === "rule" ? error.rule : -1 });
+    return true;
   }
 
   function showRun(answer) {
-    if (answer.error) {
-      showAlert(answer.error.field === "seed" ? { seed: true } : answer.error);
-      return;
-    }
+    if (shownAsError(answer)) return;
     for (const key of FIGURE_KEYS) {
       document.querySelector(`[data-figure="${key}"]`).textContent = String(answer.results[key]);
     }
@@ -227,6 +251,92 @@
     history.replaceState(null, "", `?${settingsQuery(answer.seed, false)}`);
     shareLink.href = `?${settingsQuery(answer.seed, true)}`;
     shareLink.hidden = false;
+    shown.run = { summary: answer.summary, days: answer.days };
+    document.getElementById("run-chart").innerHTML = svgMarkup(answer.svg);
+    drawRunSummary();
+  }
+
+  function drawRunSummary() {
+    const run = shown.run;
+    runSummary.hidden = !run;
+    if (!run) return;
+    const d = run.summary.drawdown;
+    document.getElementById("drawdown").textContent =
+      d.amount > 0 ? textAt("drawdown")(Math.round(d.amount), d.peakDay, d.troughDay) : textAt("noDrawdown");
+    document.getElementById("winning-days").textContent =
+      textAt("winningDays")((run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
+  }
+
+  // The library's SVG document as markup to place in the page.
+  function svgMarkup(svg) {
+    return svg.replace(/^<\?xml[^>]*>\s*/, "");
+  }
+
+  // ---- Border
+
+  function startBorder() {
+    const value = (name) => borderForm.elements.namedItem(name).value;
+    send("sweep", {
+      texts: fieldTexts(),
+      from: value("borderFrom"),
+      to: value("borderTo"),
+      step: value("borderStep"),
+      runs: value("borderRuns"),
+      seed: seedText(),
+    });
+  }
+
+  function showBorder(answer) {
+    if (shownAsError(answer)) return;
+    shown.border = answer;
+    shown.seed = answer.seed;
+    drawSeed();
+    document.getElementById("border-chart").innerHTML = svgMarkup(answer.svg);
+    drawBorder();
+  }
+
+  function drawBorder() {
+    const sweep = shown.border;
+    borderResult.hidden = !sweep;
+    if (!sweep) return;
+    const b = sweep.breakEven;
+    let headline;
+    if (b) {
+      const low = b.lowAtGridEnd ? textAt("borderBelow")(b.lowText) : b.lowText;
+      const high = b.highAtGridEnd ? textAt("borderAbove")(b.highText) : b.highText;
+      headline = textAt("borderValue")(b.valueText, low, high);
+    } else {
+      headline = textAt("borderNone")(sweep.grid[0].mean > 0 ? 1 : -1);
+    }
+    document.getElementById("border-value").textContent = headline;
+    document.getElementById("border-seeds").textContent =
+      textAt("borderSeeds")(sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
+    const table = document.getElementById("border-table");
+    const head = table.tHead.rows[0];
+    head.replaceChildren(...textAt("borderColumns").map((name) => {
+      const cell = document.createElement("th");
+      cell.textContent = name;
+      return cell;
+    }));
+    const body = table.tBodies[0];
+    body.replaceChildren(...sweep.grid.map((row) => {
+      const tr = document.createElement("tr");
+      const cells = [
+        row.text,
+        row.mean.toFixed(0),
+        row.standardError.toFixed(1),
+        row.p5.toFixed(0),
+        row.p50.toFixed(0),
+        row.p95.toFixed(0),
+        `${(row.aheadShare * 100).toFixed(0)}%`,
+      ];
+      for (const text of cells) {
+        const td = document.createElement("td");
+        td.textContent = text;
+        tr.append(td);
+      }
+      return tr;
+    }));
   }
 
   function cancel() {
@@ -241,6 +351,7 @@
   // ---- start-up
 
   function showPane(name) {
+    pane = name;
     for (const tab of document.querySelectorAll(".tab")) {
       if (tab.dataset.pane === name) tab.setAttribute("aria-current", "page");
       else tab.removeAttribute("aria-current");
@@ -261,7 +372,12 @@
 
   form.addEventListener("submit", (event) => {
     event.preventDefault();
-    start();
+    if (pane === "border") startBorder();
+    else start();
+  });
+  borderForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    startBorder();
   });
   cancelButton.addEventListener("click", cancel);
   document.getElementById("language").addEventListener("click", () => {

@@ -4,6 +4,7 @@
 //
 // Messages in:  {type: "load", module: "simd" | "scalar"}
 //               {type: "run", id, texts: [8 field texts], seed: "text"}
+//               {type: "sweep", id, texts, from, to, step, runs, seed}
 // Messages out: {type: "ready", level, loadMs}
 //               {type: "progress", id, done, total}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -55,16 +56,26 @@ function load(name) {
   );
 }
 
+const STRINGS = (count) => new Array(count).fill("string");
+
 function answer(next) {
   request = next;
   lastProgress = performance.now();
+  let text;
   if (request.type === "run") {
-    const text = engine.ccall(
-      "pachisim_run",
-      "string",
-      ["string", "string", "string", "string", "string", "string", "string", "string", "string"],
-      [...request.texts, request.seed],
-    );
-    self.postMessage({ type: "result", id: request.id, answer: JSON.parse(text) });
+    text = engine.ccall("pachisim_run", "string", STRINGS(9), [...request.texts, request.seed]);
+  } else if (request.type === "sweep") {
+    const { from, to, step, runs, seed } = request;
+    text = engine.ccall("pachisim_sweep", "string", STRINGS(13), [...request.texts, from, to, step, runs, seed]);
+  } else {
+    return;
   }
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    self.postMessage({ type: "failed", message: String(error) });
+    return;
+  }
+  self.postMessage({ type: "result", id: request.id, answer: parsed });
 }

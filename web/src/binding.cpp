@@ -32,27 +32,14 @@ class Json {
 public:
     Json& key(std::string_view name) {
         comma();
-        string(name);
+        quoted(name);
         text_ += ':';
         fresh_ = true;
         return *this;
     }
     Json& string(std::string_view value) {
         comma();
-        text_ += '"';
-        for (const char c : value) {
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                text_ += escape;
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
+        quoted(value);
         return *this;
     }
     // The shortest text that reads back as the double; infinities as strings.
@@ -78,6 +65,22 @@ public:
     std::string take() { return std::move(text_); }
 
 private:
+    void quoted(std::string_view value) {
+        text_ += '"';
+        for (const char c : value) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                text_ += escape;
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+    }
     Json& raw(std::string_view text) {
         comma();
         text_ += text;
@@ -168,7 +171,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     for (const double value : report.cumulative) digest.add(value);
 
     Json json;
-    json.open('{').key("seed").integer(seed).key("results");
+    json.open('{').key("seed").integer(seed).key("days").integer(parameters->dayCount).key("results");
     figures(json, report.summary.results);
     const RunTally& t = report.tally;
     json.key("tally").open('{');
@@ -234,7 +237,8 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
     if (!sweep) return errorJson(sweep.error());
 
     Json json;
-    json.open('{').key("seed").integer(seed).key("runs").integer(runs).key("grid").open('[');
+    json.open('{').key("seed").integer(seed).key("runs").integer(runs);
+    json.key("days").integer(sweep->base.dayCount).key("grid").open('[');
     for (std::size_t g = 0; g < sweep->values.size(); ++g) {
         const analysis::ValueStatistics& v = sweep->values[g];
         json.open('{').key("text").string(sweep->vary.grid[g].text).key("value").number(sweep->vary.grid[g].value);
@@ -251,6 +255,8 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
         json.key("lowAtGridEnd").boolean(b->lowAtGridEnd).key("highAtGridEnd").boolean(b->highAtGridEnd);
         json.key("crossings").integer(static_cast<std::int64_t>(b->crossings));
         json.key("valueText").string(render::breakEvenValueText(*sweep, b->value));
+        json.key("lowText").string(render::breakEvenValueText(*sweep, b->low));
+        json.key("highText").string(render::breakEvenValueText(*sweep, b->high));
         json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b));
         json.close('}');
     } else {

@@ -26,7 +26,7 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // analysis library.
 
 // One seeded run of the eight field texts, shown day by day:
-// {"seed","results":{the six figures},"tally":{the seven sums},
+// {"seed","days","results":{the six figures},"tally":{the seven sums},
 // "summary":{worst day, winning days, percentiles, drawdown, means},
 // "check":digest of every day, "svg":the cumulative net gain chart}.
 std::string runJson(const ParameterTexts& texts, std::string_view seedText);
@@ -36,9 +36,10 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // A spin-rate sweep of the conditions `texts` (their spin rate is not read)
 // over FROM:TO:STEP with `runsText` runs at each value, run k seeded with
-// seed + k: {"seed","runs","grid":[{"text","value","mean","standardError",
-// "hourly","p5","p50","p95","aheadShare"}],"breakEven":{...} or null,
-// "svg":the chart}.
+// seed + k: {"seed","runs","days","grid":[{"text","value","mean","standardError",
+// "hourly","p5","p50","p95","aheadShare"}],"breakEven":{"value","low",
+// "high","lowAtGridEnd","highAtGridEnd","crossings", and the texts of the
+// value and the ends as the chart writes them} or null, "svg":the chart}.
 std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
                       std::string_view step, std::string_view runsText, std::string_view seedText,
                       const Progress& progress = {});

@@ -17,29 +17,35 @@ EM_JS(void, reportProgress, (double done, double total), {
     if (Module["onProgress"]) Module["onProgress"](done, total);
 });
 
-pachisim::ParameterTexts fieldTexts(const char* const* texts) {
-    pachisim::ParameterTexts fields;
-    for (std::size_t i = 0; i < fields.texts.size(); ++i) fields.texts[i] = texts[i];
-    return fields;
-}
-
 }  // namespace
 
 extern "C" {
 
-// One run of the eight field texts (field order) with a seed text.
-EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* const* texts, const char* seed) {
-    answer = pachisim::web::runJson(fieldTexts(texts), seed);
+// Every call takes the eight field texts first, in field order.
+
+// One run with a seed text.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* exchangeRate, const char* spinRate,
+                                              const char* ballsPerRound, const char* supportBallDelta,
+                                              const char* playHours, const char* savedBalls,
+                                              const char* carryOver, const char* dayCount, const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::runJson(texts, seed);
     return answer.c_str();
 }
 
-// A spin-rate sweep of the eight field texts over FROM:TO:STEP.
-EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* const* texts, const char* from, const char* to,
-                                                const char* step, const char* runs, const char* seed) {
-    answer = pachisim::web::sweepJson(fieldTexts(texts), from, to, step, runs, seed,
-                                      [](std::int64_t done, std::int64_t total) {
-                                          reportProgress(static_cast<double>(done), static_cast<double>(total));
-                                      });
+// A spin-rate sweep over FROM:TO:STEP with RUNS runs at each value.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* exchangeRate, const char* spinRate,
+                                                const char* ballsPerRound, const char* supportBallDelta,
+                                                const char* playHours, const char* savedBalls,
+                                                const char* carryOver, const char* dayCount, const char* from,
+                                                const char* to, const char* step, const char* runs,
+                                                const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::sweepJson(texts, from, to, step, runs, seed, [](std::int64_t done, std::int64_t total) {
+        reportProgress(static_cast<double>(done), static_cast<double>(total));
+    });
     return answer.c_str();
 }
 
