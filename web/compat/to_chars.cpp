@@ -3,7 +3,8 @@
 // shortest digits that read back as the value and, of those, the ones
 // nearest to it, as Ryu does inside libstdc++; the layout then follows the
 // standard: fixed or scientific, whichever is shorter, fixed on a tie,
-// exponents with a sign and at least two digits. The precision form is
+// exponents with a sign and at least two digits, whole numbers in fixed
+// form with every digit of their exact value. The precision form is
 // the C library's printf, which rounds the exact binary value to nearest,
 // ties to even, as libstdc++'s to_chars does.
 
@@ -58,7 +59,11 @@ to_chars_result to_chars(char* first, char* last, double value) {
     const string digits = to_string(decimal.significand);
     const string fixed = fixedLayout(digits, decimal.exponent);
     const string scientific = scientificLayout(digits, decimal.exponent);
-    return copyOut(first, last, sign + (scientific.size() < fixed.size() ? scientific : fixed));
+    if (scientific.size() < fixed.size()) return copyOut(first, last, sign + scientific);
+    // A whole number in fixed form is written with all its digits, as
+    // printf writes it, not with zeros after the shortest digits.
+    if (decimal.exponent > 0) return to_chars(first, last, value, chars_format::fixed, 0);
+    return copyOut(first, last, sign + fixed);
 }
 
 to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
