@@ -1,12 +1,15 @@
 # Quick start: `make run` plays the defaults, `make test` runs every suite.
 # Both install what is missing first (scripts/install-deps).
 
-.PHONY: all deps build run test fuzz bench clean windows gui
+.PHONY: all deps deps-web build run test fuzz bench bench-web clean windows gui web serve
 
 all: build
 
 deps:
 	scripts/install-deps
+
+deps-web:
+	scripts/install-deps --web
 
 build: deps
 	cmake --preset default >/dev/null
@@ -15,7 +18,7 @@ build: deps
 run: build
 	build/default/cli/pachisim run
 
-test: deps
+test: deps-web
 	scripts/run-tests
 
 # Each fuzz target for FUZZ_SECONDS seconds (default 60).
@@ -24,6 +27,20 @@ fuzz: deps
 
 bench: build
 	build/default/bench/pachisim_bench
+
+# The largest run in WebAssembly under node beside the native fast path.
+bench-web: build web
+	scripts/bench-web
+
+# The web page in build/web: a folder that any static web server serves.
+web: deps-web
+	cmake --preset web >/dev/null
+	cmake --build --preset web
+
+# Serves build/web on http://127.0.0.1:$(PORT)/, loopback only.
+PORT ?= 8000
+serve: web
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
 # The Windows program build/windows/app/pachisim.exe and the Windows builds
 # of the tests, cross-built with mingw-w64.
