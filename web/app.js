@@ -262,7 +262,7 @@
     if (!run) return;
     const d = run.summary.drawdown;
     document.getElementById("drawdown").textContent =
-      d.amount > 0 ? textAt("drawdown")(Math.round(d.amount), d.peakDay, d.troughDay) : textAt("noDrawdown");
+      d.amount > 0 ? textAt("drawdown")(d.amountText, d.peakDay, d.troughDay) : textAt("noDrawdown");
     document.getElementById("winning-days").textContent =
       textAt("winningDays")((run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
   }
@@ -321,16 +321,7 @@
     const body = table.tBodies[0];
     body.replaceChildren(...sweep.grid.map((row) => {
       const tr = document.createElement("tr");
-      const cells = [
-        row.text,
-        row.mean.toFixed(0),
-        row.standardError.toFixed(1),
-        row.p5.toFixed(0),
-        row.p50.toFixed(0),
-        row.p95.toFixed(0),
-        `${(row.aheadShare * 100).toFixed(0)}%`,
-      ];
-      for (const text of cells) {
+      for (const text of [row.text, ...row.texts]) {
         const td = document.createElement("td");
         td.textContent = text;
         tr.append(td);

@@ -192,7 +192,8 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     json.key("drawdown").open('{');
     json.key("amount").number(s.drawdown.amount).key("peakDay").integer(s.drawdown.peakDay);
     json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
-    json.key("troughValue").number(s.drawdown.troughValue).close('}');
+    json.key("troughValue").number(s.drawdown.troughValue);
+    json.key("amountText").string(render::groupedNumber(s.drawdown.amount, 0)).close('}');
     json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
 
     json.key("check").string(digest.hex());
@@ -247,7 +248,13 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
         for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
             json.key("p" + std::to_string(analysis::runPercentiles[i])).number(v.percentiles[i]);
         }
-        json.key("aheadShare").number(v.aheadShare).close('}');
+        json.key("aheadShare").number(v.aheadShare);
+        // As the command line's table rounds them for reading.
+        json.key("texts").open('[').string(render::formatFixed(v.daily.mean, 0));
+        json.string(render::formatFixed(v.daily.standardError, 1));
+        for (const double p : v.percentiles) json.string(render::formatFixed(p, 0));
+        json.string(render::formatFixed(100 * v.aheadShare, 0) + "%").close(']');
+        json.close('}');
     }
     json.close(']').key("breakEven");
     if (const auto& b = sweep->breakEven) {

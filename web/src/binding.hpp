@@ -37,7 +37,8 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // A spin-rate sweep of the conditions `texts` (their spin rate is not read)
 // over FROM:TO:STEP with `runsText` runs at each value, run k seeded with
 // seed + k: {"seed","runs","days","grid":[{"text","value","mean","standardError",
-// "hourly","p5","p50","p95","aheadShare"}],"breakEven":{"value","low",
+// "hourly","p5","p50","p95","aheadShare","texts":[mean, standard error,
+// p5, p50, p95, share ahead, rounded for reading]}],"breakEven":{"value","low",
 // "high","lowAtGridEnd","highAtGridEnd","crossings", and the texts of the
 // value and the ends as the chart writes them} or null, "svg":the chart}.
 std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
