@@ -130,18 +130,3 @@ const PACHISIM_TEXTS = {
     offlineReady: "Works offline",
   },
 };
-
-// The border pane's defaults: a sweep that takes a few seconds on a phone.
-const PACHISIM_BORDER_DEFAULTS = { from: "16", to: "24", step: "1", runs: "10" };
-
-// The form's default texts, which are the program's defaults.
-const PACHISIM_DEFAULTS = {
-  exchangeRate: "3.0",
-  spinRate: "20.0",
-  ballsPerRound: "71.0",
-  supportBallDelta: "0",
-  playHours: "12",
-  savedBalls: "2500",
-  carryOver: "1",
-  dayCount: "1000",
-};

@@ -1,7 +1,8 @@
 // The page's two engine modules alone, under node, against the native
 // build: the same answers, byte for byte, to a few hundred random runs
 // (six figures, tally, days summary, a digest of every day and the chart)
-// and to small sweeps; and the libc++ 13 stand-in of to_chars against
+// and to small sweeps; the page's Japanese texts and defaults against the
+// engine's catalogue; and the libc++ 13 stand-in of to_chars against
 // libstdc++ on many doubles.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -9,8 +10,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { describe, test } from "node:test";
+import vm from "node:vm";
 
-import { ask, loadModule, nativeAnswers, nativeDir, program, runRequests, webBuildDir } from "./support.mjs";
+import { ask, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -58,6 +60,28 @@ for (const name of ["simd", "scalar"]) {
     });
   });
 }
+
+test("the page's Japanese texts and defaults are the engine's", async () => {
+  const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
+  const context = {};
+  vm.runInNewContext(`${fs.readFileSync(path.join(repo, "web/i18n.js"), "utf8")}; this.texts = PACHISIM_TEXTS;`, context);
+  const ja = context.texts.ja;
+  const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+  assert.equal(catalogue.conditions.length, 8);
+  for (const c of catalogue.conditions) {
+    assert.deepEqual({ ...ja.fields[c.key] }, { label: c.label, unit: c.unit }, c.key);
+    // The input's initial text, and its label and unit as the page first draws them.
+    assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
+    assert.ok(html.includes(`>${c.label}</label>`) && html.includes(`>${c.unit}</span>`), c.key);
+  }
+  for (const f of catalogue.figures) {
+    assert.deepEqual({ ...ja.figures[f.key] }, { label: f.label, unit: f.unit }, f.key);
+    assert.ok(html.includes(`data-figure="${f.key}"`), f.key);
+  }
+  assert.equal(context.texts.en.ruleMessages.length, catalogue.messages.length);
+  assert.ok(html.includes(`>${ja.start}</button>`));
+  assert.equal(ja.start, "シミュレーション開始！");
+});
 
 test("to_chars of the WebAssembly build equals libstdc++", () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-to-chars-"));

@@ -273,4 +273,20 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
     return json.close('}').take();
 }
 
+std::string catalogueJson() {
+    Json json;
+    json.open('{').key("conditions").open('[');
+    for (const ConditionField& c : conditionFields) {
+        json.open('{').key("key").string(c.key).key("label").string(c.label).key("unit").string(c.unit);
+        json.key("defaultText").string(c.defaultText).close('}');
+    }
+    json.close(']').key("figures").open('[');
+    for (const FigureField& f : figureFields) {
+        json.open('{').key("key").string(f.key).key("label").string(f.label).key("unit").string(f.unit).close('}');
+    }
+    json.close(']').key("messages").open('[');
+    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) json.string(ruleMessage(rule));
+    return json.close(']').close('}').take();
+}
+
 }  // namespace pachisim::web

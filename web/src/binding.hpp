@@ -45,4 +45,9 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
                       std::string_view step, std::string_view runsText, std::string_view seedText,
                       const Progress& progress = {});
 
+// The engine's catalogue as the page shows it: {"conditions":[{"key",
+// "label","unit","defaultText"}],"figures":[{"key","label","unit"}],
+// "messages":[the eight rule messages]}.
+std::string catalogueJson();
+
 }  // namespace pachisim::web

@@ -49,6 +49,12 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* exchangeRate, const 
     return answer.c_str();
 }
 
+// The engine's labels, units, default texts and rule messages.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_catalogue() {
+    answer = pachisim::web::catalogueJson();
+    return answer.c_str();
+}
+
 // The block generator's level in this module: "simd128" or "scalar".
 EMSCRIPTEN_KEEPALIVE const char* pachisim_level() {
     return pachisim::bestSimdLevel() == pachisim::SimdLevel::Simd128 ? "simd128" : "scalar";
