@@ -12,9 +12,6 @@ target_compile_options(pachisim_flags INTERFACE
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
   target_compile_options(pachisim_flags INTERFACE -msse2 -mfpmath=sse)
 endif()
-if(EMSCRIPTEN)
-  include(${PROJECT_SOURCE_DIR}/web/compat/compat.cmake)
-endif()
 
 option(PACHISIM_WERROR "Treat warnings as errors" OFF)
 if(PACHISIM_WERROR)

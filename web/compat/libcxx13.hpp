@@ -1,9 +1,10 @@
 // What libc++ 13, the standard library of Debian's emscripten 3.1.6, lacks
 // of C++20 and the project uses: std::bit_cast, and std::to_chars for
-// doubles (shortest, and fixed with a precision). Included into every source
-// of the WebAssembly build (web/compat/compat.cmake); a later libc++ that has
-// them turns this off. The results are those of the other standard
-// libraries: to_chars.cpp says how.
+// doubles (shortest, and fixed with a precision), which the tests compare
+// against. Included into every source of the WebAssembly build
+// (web/compat/compat.cmake); a later libc++ that has them turns this off.
+// The results are those of the other standard libraries: to_chars.cpp says
+// how, and a test compares them with libstdc++.
 #pragma once
 
 #include <charconv>

@@ -1,7 +1,7 @@
 // std::to_chars for doubles where libc++ 13 has none. The shortest form
-// takes its digits from Dragonbox (libdragonbox-dev), which gives the
-// shortest digits that read back as the value and, of those, the ones
-// nearest to it, as Ryu does inside libstdc++; the layout then follows the
+// takes its digits from fmt (libfmt-dev, header-only), whose Dragonbox
+// gives the shortest digits that read back as the value and, of those, the
+// ones nearest to it, as Ryu does inside libstdc++; the layout then follows the
 // standard: fixed or scientific, whichever is shorter, fixed on a tie,
 // exponents with a sign and at least two digits, whole numbers in fixed
 // form with every digit of their exact value. The precision form is
@@ -12,7 +12,8 @@
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 
-#include <dragonbox/dragonbox.h>
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,31 @@ to_chars_result copyOut(char* first, char* last, const string& text) {
     if (static_cast<size_t>(last - first) < text.size()) return {last, errc::value_too_large};
     memcpy(first, text.data(), text.size());
     return {first + text.size(), errc{}};
+}
+
+// The shortest digits of finite, nonzero |value|, without leading or
+// trailing zeros, and the exponent e with |value| = digits × 10^e.
+struct Decimal {
+    string digits;
+    int exponent = 0;
+};
+
+Decimal shortestDecimal(double value) {
+    string text = fmt::format("{}", fabs(value));  // "123.45", "1e+22", "1.5e-07"
+    Decimal d;
+    if (const size_t e = text.find('e'); e != string::npos) {
+        d.exponent = stoi(text.substr(e + 1));
+        text.erase(e);
+    }
+    if (const size_t point = text.find('.'); point != string::npos) {
+        d.exponent -= static_cast<int>(text.size() - point - 1);
+        text.erase(point, 1);
+    }
+    const size_t first = text.find_first_not_of('0');
+    const size_t last = text.find_last_not_of('0');
+    d.exponent += static_cast<int>(text.size() - 1 - last);
+    d.digits = text.substr(first, last - first + 1);
+    return d;
 }
 
 // The two layouts of digits × 10^exponent.
@@ -54,11 +80,9 @@ to_chars_result to_chars(char* first, char* last, double value) {
     if (isnan(value)) return copyOut(first, last, sign + "nan");
     if (isinf(value)) return copyOut(first, last, sign + "inf");
     if (value == 0) return copyOut(first, last, sign + "0");
-    const auto decimal = jkj::dragonbox::to_decimal(value, jkj::dragonbox::policy::sign::ignore,
-                                                    jkj::dragonbox::policy::trailing_zero::remove);
-    const string digits = to_string(decimal.significand);
-    const string fixed = fixedLayout(digits, decimal.exponent);
-    const string scientific = scientificLayout(digits, decimal.exponent);
+    const Decimal decimal = shortestDecimal(value);
+    const string fixed = fixedLayout(decimal.digits, decimal.exponent);
+    const string scientific = scientificLayout(decimal.digits, decimal.exponent);
     if (scientific.size() < fixed.size()) return copyOut(first, last, sign + scientific);
     // A whole number in fixed form is written with all its digits, as
     // printf writes it, not with zeros after the shortest digits.
