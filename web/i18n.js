@@ -12,7 +12,6 @@ const PACHISIM_TEXTS = {
     heading: "ミラクシオ",
     switchLanguage: "English",
     tabs: { run: "実行", border: "ボーダー", bankroll: "軍資金", ab: "A/B", measured: "実測回転率" },
-    comingLater: "準備中",
     conditions: "条件",
     fields: {
       exchangeRate: { label: "換金率", unit: "円" },
@@ -68,7 +67,6 @@ const PACHISIM_TEXTS = {
     heading: "ミラクシオ",
     switchLanguage: "日本語",
     tabs: { run: "Run", border: "Border", bankroll: "Bankroll", ab: "A/B", measured: "Measured spin rate" },
-    comingLater: "coming later",
     conditions: "Conditions",
     fields: {
       exchangeRate: { label: "Exchange rate", unit: "yen" },
