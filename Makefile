@@ -7,7 +7,7 @@
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 RUN_LOG := build/make-run.log
 
-.PHONY: all build run install test fuzz bench windows gui clean
+.PHONY: all build run install test fuzz bench bench-web windows gui web serve clean
 
 all: build
 
@@ -34,8 +34,26 @@ install:
 	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there (for example in ~/.profile)" ;; esac
 
 test:
-	scripts/install-deps --quiet native test bench windows fuzz
+	scripts/install-deps --quiet native test bench windows fuzz web
 	scripts/run-tests
+
+# The web page in build/web: a folder that any static web server serves.
+web:
+	scripts/install-deps --quiet native web
+	cmake --preset web >/dev/null
+	cmake --build --preset web
+
+# Serves build/web on http://127.0.0.1:$(PORT)/, loopback only.
+PORT ?= 8000
+serve: web
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
+
+# The largest run in WebAssembly under node beside the native fast path.
+bench-web: web
+	scripts/install-deps --quiet native bench
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target pachisim_bench
+	scripts/bench-web
 
 # Each fuzz target for FUZZ_SECONDS seconds (default 60).
 fuzz:
