@@ -14,34 +14,22 @@
 #include <vector>
 
 #include "pachisim/repeated_sum.hpp"
+#include "run_checks.hpp"
 #include "scripted_source.hpp"
 
 namespace pachisim {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::bits;
+using testing::describe;
+using testing::expectSameDay;
+using testing::expectSameTally;
+using testing::kInf;
+using testing::kSanitized;
+using testing::randomParameters;
+using testing::randomSource;
+using testing::supportedLevels;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::vector<SimdLevel> supportedLevels() {
-    std::vector<SimdLevel> levels;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
-        if (simdLevelSupported(level)) levels.push_back(level);
-    }
-    return levels;
-}
 
 // The outputs against the tempered words, every bit of both masks against
 // the lottery.
@@ -218,70 +206,6 @@ TEST(AddRepeatedly, LongRunsInClosedForm) {
     EXPECT_EQ(addRepeatedly(0, 1, (std::int64_t{1} << 53) + 10), std::ldexp(1.0, 53));  // then fixed
     EXPECT_EQ(addRepeatedly(1e20, 1, std::int64_t{1} << 62), 1e20);
     EXPECT_EQ(addRepeatedly(0, -0.75, std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
-}
-
-// Random valid parameters that reach every mode, edge and awkward value.
-RunParameters randomParameters(std::mt19937_64& random, bool longRun) {
-    auto pick = [&](std::initializer_list<double> values) {
-        return *(values.begin() + static_cast<std::ptrdiff_t>(random() % values.size()));
-    };
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    RunParameters p;
-    p.exchangeRate = pick({3.0, 4.0, 0.1, 1.0 / 3, 2.7, 0.3, 1e-300, uniform(1e-9, 4), uniform(1e-9, 4)});
-    p.spinRate = pick({20.0, std::nextafter(15.0, kInf), 15.000001, 15.5, 17.3, 1e300, kInf,
-                       std::numeric_limits<double>::max(), uniform(15.000001, 40), uniform(15.000001, 40),
-                       std::exp(uniform(std::log(15.000001), std::log(1e6)))});
-    p.ballsPerRound = pick({71.0, 0.0, -0.0, 200.0, 0.5, 1.0 / 3, 1e-310, uniform(0, 200), uniform(0, 200)});
-    p.supportBallDelta = pick({0.0, -0.0, -10.0, 10.0, -0.1, 1.0 / 3, 1e-310, -1e-310, uniform(-10, 10),
-                               uniform(-10, 10), uniform(-1, 1)});
-    p.playHours = longRun ? pick({20.0, 12.0, uniform(8, 20)})
-                          : pick({0.004, 0.01, 0.2, 1.0, 2.0, 1e-300, 4.9e-324, 0.0123, uniform(1e-6, 2),
-                                  uniform(1e-6, 2), std::round(uniform(1, 8)) / 4});
-    p.savedBalls = pick({2500.0, 0.0, 2.5, 1e300, kInf, uniform(0, 5000), uniform(0, 50000)});
-    p.carryOver = static_cast<std::int32_t>(random() % 2);
-    p.dayCount = longRun ? static_cast<std::int32_t>(1 + random() % 3) : static_cast<std::int32_t>(1 + random() % 5);
-    return p;
-}
-
-// A source in a random state: fresh, never seeded, or part-way into a block.
-RandomSource randomSource(std::mt19937_64& random) {
-    RandomSource source;
-    const auto kind = random() % 8;
-    if (kind == 0) return source;
-    source.seed(static_cast<std::uint32_t>(random()));
-    if (kind <= 3) {
-        const auto skip = random() % 2000;
-        for (std::uint64_t i = 0; i < skip; ++i) source.nextOutput();
-    }
-    return source;
-}
-
-std::string describe(const RunParameters& p) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g %.17g %.17g %d %d", p.exchangeRate, p.spinRate,
-                  p.ballsPerRound, p.supportBallDelta, p.playHours, p.savedBalls, p.carryOver, p.dayCount);
-    return text;
-}
-
-void expectSameDay(const DayReport& a, const DayReport& b) {
-    EXPECT_EQ(a.day, b.day);
-    EXPECT_EQ(bits(a.spins), bits(b.spins));
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.outcome.ballBalance), bits(b.outcome.ballBalance));
-    EXPECT_EQ(bits(a.outcome.lowestBalance), bits(b.outcome.lowestBalance));
-    EXPECT_EQ(bits(a.outcome.dayInvestment), bits(b.outcome.dayInvestment));
-    EXPECT_EQ(bits(a.outcome.dayNetGain), bits(b.outcome.dayNetGain));
-}
-
-void expectSameTally(const RunTally& a, const RunTally& b) {
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.totalPayoutBalls), bits(b.totalPayoutBalls));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.bestWin), bits(b.bestWin));
-    EXPECT_EQ(bits(a.maxInvestment), bits(b.maxInvestment));
-    EXPECT_EQ(bits(a.sumInvestment), bits(b.sumInvestment));
-    EXPECT_EQ(bits(a.sumNetGain), bits(b.sumNetGain));
 }
 
 // Plays one run both ways from the same source state and compares all.

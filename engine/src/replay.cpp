@@ -1,0 +1,443 @@
+// Recording a run's events and replaying its money for many variants.
+//
+// An event is one run of spins as the fast day loop plays it, in 32 bits:
+// the spins in bits 4 and up, the mode in bit 2 (0 Normal, 1 support) and
+// in bits 0-1 the payout class of the hit that ends the run (class 0: no
+// hit or a hit of 0 rounds, which pay nothing). Replaying an event does what
+// the fast run's policy does for it: the same closed-form sums of the same
+// addends, the lowest balance after a Normal run, then the payout. Adding a
+// payout of zero (of either sign) leaves a balance that is never -0 as it
+// is, so a run without a hit may add the payout of class 0.
+
+#include "pachisim/replay.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "fast_day.hpp"
+#include "pachisim/repeated_sum.hpp"
+
+namespace pachisim {
+namespace {
+
+constexpr int kSpinShift = 4;
+constexpr std::uint32_t kSupportBit = 4;
+constexpr std::uint32_t kClassMask = 3;
+constexpr std::int64_t kMaxEventSpins = (std::int64_t{1} << (32 - kSpinShift)) - 1;
+constexpr std::size_t kClasses = 4;
+
+// The payout class of each lottery number, and the rounds of each class.
+struct PayoutClasses {
+    std::array<std::uint32_t, fast::kHitNumbers> ofNumber{};
+    std::array<int, kClasses> rounds{};
+};
+
+PayoutClasses payoutClasses() {
+    PayoutClasses classes;
+    std::size_t used = 1;  // class 0 pays 0 rounds
+    for (std::int32_t number = 1; number < fast::kHitNumbers; ++number) {
+        const int rounds = classifyLotteryNumber(number)->rounds;
+        std::size_t c = 0;
+        if (rounds != 0) {
+            c = 1;
+            while (c < used && classes.rounds[c] != rounds) ++c;
+            if (c == used) classes.rounds[used++] = rounds;  // the table has two nonzero round counts
+        }
+        classes.ofNumber[static_cast<std::size_t>(number)] = static_cast<std::uint32_t>(c);
+    }
+    return classes;
+}
+
+const PayoutClasses& classes() {
+    static const PayoutClasses table = payoutClasses();
+    return table;
+}
+
+// The recorder's policy for the day loop: one event per run of spins,
+// written through a cursor into the record's buffer, which grows when full.
+struct EventWriter {
+    std::vector<std::uint32_t>* store;
+    const std::uint32_t* classOfNumber;
+    std::uint32_t* cursor;
+    std::uint32_t* limit;
+    std::int64_t normalSpins = 0;
+    std::int64_t supportSpins = 0;
+    std::array<std::int64_t, kClasses> hits{};
+
+    void write(std::int64_t spins, std::uint32_t mode) {
+        // A run too long for one event is split; replaying the parts one
+        // after the other is the same sum, and its lowest balance is the
+        // last part's.
+        while (spins > kMaxEventSpins) {
+            put((static_cast<std::uint32_t>(kMaxEventSpins) << kSpinShift) | mode);
+            spins -= kMaxEventSpins;
+        }
+        put((static_cast<std::uint32_t>(spins) << kSpinShift) | mode);
+    }
+    void put(std::uint32_t event) {
+        if (cursor == limit) grow();
+        *cursor++ = event;
+    }
+    void grow() {
+        const auto used = static_cast<std::size_t>(cursor - store->data());
+        store->resize(std::max<std::size_t>(2 * store->size(), 1u << 14));
+        cursor = store->data() + used;
+        limit = store->data() + store->size();
+    }
+
+    void normalRun(std::int64_t spins) {
+        normalSpins += spins;
+        write(spins, 0);
+    }
+    void supportRun(std::int64_t spins) {
+        supportSpins += spins;
+        write(spins, kSupportBit);
+    }
+    void hit(std::size_t number) {
+        const std::uint32_t c = classOfNumber[number];
+        cursor[-1] |= c;
+        ++hits[c];
+    }
+};
+
+// The bits of a double, the key of the conditions that move the balls.
+std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+struct BallsKey {
+    std::uint64_t spinRate, ballsPerRound, supportBallDelta;
+    friend auto operator<=>(const BallsKey&, const BallsKey&) = default;
+};
+
+BallsKey ballsKey(const RunParameters& p) {
+    return BallsKey{bitsOf(p.spinRate), bitsOf(p.ballsPerRound), bitsOf(p.supportBallDelta)};
+}
+
+// The variants that share one set of ball-moving conditions, with the
+// addends of their day loop.
+struct BallsGroup {
+    std::vector<std::size_t> members;  // variant indices, ascending
+    RepeatedAddend negativeCost;
+    RepeatedAddend supportDelta;
+    std::array<double, kClasses> payouts{};
+    bool exactBalls = false;  // every sum of the run is exact (see exactRun)
+    bool exactTotal = false;  // every sum of the payout total is exact
+};
+
+// The smallest exponent e of the nonzero finite addends, each a whole
+// multiple of 2^e; false when one is not finite.
+bool commonGrain(std::span<const double> addends, int& grain) {
+    grain = std::numeric_limits<int>::max();
+    for (const double a : addends) {
+        if (!std::isfinite(a)) return false;
+        if (a == 0) continue;
+        grain = std::min(grain, RepeatedAddend(a).exponent);
+    }
+    return true;
+}
+
+// True when any sum of the given counts of each addend, taken in any order,
+// is exact: all addends are whole multiples of 2^e, and the sum of all their
+// magnitudes stays below 2^52 * 2^e (half the range where every multiple of
+// 2^e is a double, which leaves room for the rounding of this bound).
+bool exactSums(std::span<const double> addends, std::span<const std::int64_t> counts) {
+    int grain = 0;
+    if (!commonGrain(addends, grain)) return false;
+    if (grain == std::numeric_limits<int>::max()) return true;  // all zero
+    double bound = 0;
+    for (std::size_t i = 0; i < addends.size(); ++i) {
+        bound += static_cast<double>(counts[i]) * std::fabs(addends[i]);
+    }
+    return bound < std::ldexp(1.0, 52 + grain);
+}
+
+BallsGroup ballsGroup(const RunRecord& record, const RunParameters& p) {
+    BallsGroup group;
+    group.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
+    group.supportDelta = RepeatedAddend(p.supportBallDelta);
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        group.payouts[c] = p.ballsPerRound * static_cast<double>(classes().rounds[c]);
+    }
+    // Every partial sum of a day's balance is a sum of some of the run's
+    // Normal costs, support deltas and payouts; every partial sum of the
+    // payout total one of some of its deltas and payouts.
+    const auto& hits = record.hitsByPayout;
+    const double balls[] = {group.negativeCost.value, group.supportDelta.value, group.payouts[0],
+                            group.payouts[1], group.payouts[2], group.payouts[3]};
+    const std::int64_t ballCounts[] = {record.normalSpins, record.supportSpins, hits[0], hits[1], hits[2], hits[3]};
+    group.exactBalls = exactSums(balls, ballCounts);
+    group.exactTotal = exactSums(std::span(balls).subspan(1), std::span(ballCounts).subspan(1));
+    return group;
+}
+
+// The balls of the groups whose every sum is exact, one array per field:
+// every group goes through the same operations, so that the compiler can
+// do several groups at once. With exact sums the order of the additions
+// does not matter, and x + n * d is the n additions of d.
+struct ExactBalls {
+    std::size_t count = 0;
+    std::vector<double> balance, lowest;
+    std::vector<double> step[2];    // by mode: the Normal cost (negative), the support delta
+    std::vector<double> payout[kClasses];
+};
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Replays the events [from, to) of one day for every exact group.
+__attribute__((always_inline)) inline void replayExactDay(const std::uint32_t* from, const std::uint32_t* to,
+                                                          ExactBalls& balls) {
+    double* __restrict balance = balls.balance.data();
+    double* __restrict lowest = balls.lowest.data();
+    const std::size_t count = balls.count;
+    for (const std::uint32_t* e = from; e != to; ++e) {
+        const double spins = static_cast<double>(*e >> kSpinShift);
+        const std::size_t mode = (*e & kSupportBit) != 0 ? 1 : 0;
+        // Only a Normal run samples the lowest balance; adding infinity
+        // keeps a support run's balance out of the minimum.
+        const double unsampled = mode != 0 ? kInfinity : 0.0;
+        const double* __restrict step = balls.step[mode].data();
+        const double* __restrict payout = balls.payout[*e & kClassMask].data();
+        for (std::size_t g = 0; g < count; ++g) {
+            const double after = balance[g] + spins * step[g];
+            const double sample = after + unsampled;
+            lowest[g] = sample < lowest[g] ? sample : lowest[g];
+            balance[g] = after + payout[g];
+        }
+    }
+}
+
+void replayExactDayPlain(const std::uint32_t* from, const std::uint32_t* to, ExactBalls& balls) {
+    replayExactDay(from, to, balls);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void replayExactDayAvx2(const std::uint32_t* from, const std::uint32_t* to,
+                                                        ExactBalls& balls) {
+    replayExactDay(from, to, balls);
+}
+#define PACHISIM_REPLAY_AVX2 1
+#else
+#define PACHISIM_REPLAY_AVX2 0
+#endif
+
+// The balls of a group whose sums may round: the fast run's operations,
+// one event at a time.
+struct RoundedBalls {
+    std::size_t group;
+    double balance = 0;
+    double lowest = 0;
+    double total = 0;
+    RepeatedAddend negativeCost;
+    RepeatedAddend supportDelta;
+    std::array<double, kClasses> payouts{};
+    bool exactTotal = false;
+};
+
+void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) {
+    for (const std::uint32_t* e = from; e != to; ++e) {
+        const std::int64_t spins = *e >> kSpinShift;
+        const std::size_t c = *e & kClassMask;
+        if ((*e & kSupportBit) == 0) {
+            for (RoundedBalls& g : groups) {
+                g.balance = addRepeatedly(g.balance, g.negativeCost, spins);
+                if (g.balance < g.lowest) g.lowest = g.balance;
+                g.balance += g.payouts[c];
+                g.total += g.payouts[c];
+            }
+        } else {
+            for (RoundedBalls& g : groups) {
+                if (g.supportDelta.value != 0) {
+                    g.balance = addRepeatedly(g.balance, g.supportDelta, spins);
+                    g.total = addRepeatedly(g.total, g.supportDelta, spins);
+                }
+                g.balance += g.payouts[c];
+                g.total += g.payouts[c];
+            }
+        }
+    }
+}
+
+// The payout total of an exact group, from the counts of the record.
+double exactTotal(const RunRecord& record, const BallsGroup& group) {
+    double total = static_cast<double>(record.supportSpins) * group.supportDelta.value;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        total += static_cast<double>(record.hitsByPayout[c]) * group.payouts[c];
+    }
+    // The sum of no addend at all is +0, as the run's total starts.
+    return total + 0.0;
+}
+
+}  // namespace
+
+bool sameEvents(const RunParameters& a, const RunParameters& b) {
+    return a.playHours == b.playHours && a.carryOver == b.carryOver && a.dayCount == b.dayCount;
+}
+
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level) {
+    record.parameters = parameters;
+    record.start = source;
+    record.days.clear();
+    record.events.resize(record.events.capacity());
+    EventWriter writer{&record.events, classes().ofNumber.data(), record.events.data(),
+                       record.events.data() + record.events.size()};
+    fast::BlockStream blocks(source, level);
+    const fast::DayRules rules = fast::dayRules(parameters, blocks.block);
+    fast::DayCounts day;
+    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
+        const auto firstHitsBefore = static_cast<double>(day.firstHits);
+        fast::playDay(rules, blocks, day, writer);
+        RecordedDay recorded;
+        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
+        recorded.spins = static_cast<double>(day.daySpins);
+        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
+        recorded.longestChain = day.dayLongestChain;
+        record.days.push_back(recorded);
+    }
+    blocks.release();
+    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
+    record.firstHits = static_cast<double>(day.firstHits);
+    record.longestChain = day.longestChain;
+    record.normalSpins = writer.normalSpins;
+    record.supportSpins = writer.supportSpins;
+    record.hitsByPayout = writer.hits;
+}
+
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record) {
+    recordRun(parameters, source, record, bestSimdLevel());
+}
+
+RunRecord recordRun(const RunParameters& parameters, RandomSource& source) {
+    RunRecord record;
+    recordRun(parameters, source, record);
+    return record;
+}
+
+void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
+               const VariantDayObserver& observer) {
+    const std::size_t count = std::min(variants.size(), tallies.size());
+
+    // Groups of the variants that share their balls; the others are played.
+    std::vector<std::pair<BallsKey, std::size_t>> keyed;
+    std::vector<std::size_t> played;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sameEvents(record.parameters, variants[i])) {
+            keyed.emplace_back(ballsKey(variants[i]), i);
+        } else {
+            played.push_back(i);
+        }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<BallsGroup> groups;
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+            groups.push_back(ballsGroup(record, variants[keyed[k].second]));
+        }
+        groups.back().members.push_back(keyed[k].second);
+    }
+
+    ExactBalls exact;
+    std::vector<std::size_t> exactGroups;
+    std::vector<RoundedBalls> rounded;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const BallsGroup& group = groups[g];
+        if (group.exactBalls) {
+            exactGroups.push_back(g);
+            exact.step[0].push_back(group.negativeCost.value);
+            exact.step[1].push_back(group.supportDelta.value);
+            for (std::size_t c = 0; c < kClasses; ++c) exact.payout[c].push_back(group.payouts[c]);
+        } else {
+            RoundedBalls balls;
+            balls.group = g;
+            balls.negativeCost = group.negativeCost;
+            balls.supportDelta = group.supportDelta;
+            balls.payouts = group.payouts;
+            balls.exactTotal = group.exactTotal;
+            rounded.push_back(balls);
+        }
+    }
+    exact.count = exactGroups.size();
+    exact.balance.assign(exact.count, 0.0);
+    exact.lowest.assign(exact.count, 0.0);
+#if PACHISIM_REPLAY_AVX2
+    const bool avx2 = simdLevelSupported(SimdLevel::Avx2);
+#endif
+
+    for (std::size_t i = 0; i < count; ++i) tallies[i] = RunTally{};
+    std::vector<double> closingBalance(groups.size()), closingLowest(groups.size());
+    std::uint32_t dayStart = 0;
+    for (std::size_t d = 0; d < record.days.size(); ++d) {
+        const RecordedDay& day = record.days[d];
+        const std::uint32_t* from = record.events.data() + dayStart;
+        const std::uint32_t* to = record.events.data() + day.eventEnd;
+        dayStart = day.eventEnd;
+
+        if (exact.count != 0) {
+            std::fill(exact.balance.begin(), exact.balance.end(), 0.0);
+            std::fill(exact.lowest.begin(), exact.lowest.end(), 0.0);
+#if PACHISIM_REPLAY_AVX2
+            if (avx2) {
+                replayExactDayAvx2(from, to, exact);
+            } else {
+                replayExactDayPlain(from, to, exact);
+            }
+#else
+            replayExactDayPlain(from, to, exact);
+#endif
+            for (std::size_t k = 0; k < exact.count; ++k) {
+                closingBalance[exactGroups[k]] = exact.balance[k];
+                closingLowest[exactGroups[k]] = exact.lowest[k];
+            }
+        }
+        if (!rounded.empty()) {
+            for (RoundedBalls& balls : rounded) {
+                balls.balance = 0;
+                balls.lowest = 0;
+            }
+            replayRoundedDay(from, to, rounded);
+            for (const RoundedBalls& balls : rounded) {
+                closingBalance[balls.group] = balls.balance;
+                closingLowest[balls.group] = balls.lowest;
+            }
+        }
+
+        // Each variant settles the day from its group's balls.
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            MachineState closing;
+            closing.ballBalance = closingBalance[g];
+            closing.lowestBalance = closingLowest[g];
+            for (const std::size_t i : groups[g].members) {
+                const DayOutcome outcome = settleDay(closing, variants[i]);
+                recordDay(tallies[i], outcome);
+                if (observer) {
+                    observer(i, DayReport{static_cast<std::int32_t>(d + 1), day.spins, day.firstHits,
+                                          day.longestChain, outcome});
+                }
+            }
+        }
+    }
+
+    std::vector<double> totals(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].exactTotal) totals[g] = exactTotal(record, groups[g]);
+    }
+    for (const RoundedBalls& balls : rounded) {
+        if (!groups[balls.group].exactTotal) totals[balls.group] = balls.total;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const std::size_t i : groups[g].members) {
+            tallies[i].firstHits = record.firstHits;
+            tallies[i].totalPayoutBalls = totals[g];
+            tallies[i].longestChain = record.longestChain;
+        }
+    }
+
+    for (const std::size_t i : played) {
+        RandomSource source = record.start;
+        DayObserver forward;
+        if (observer) forward = [&observer, i](const DayReport& report) { observer(i, report); };
+        tallies[i] = simulateRun(variants[i], source, forward);
+    }
+}
+
+}  // namespace pachisim
