@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_checks.hpp"
+#include "scripted_source.hpp"
 
 namespace pachisim {
 namespace {
@@ -200,6 +201,32 @@ TEST(Replay, WholeRunFiguresSeeded5489) {
     RandomSource again;
     again.seed(5489);
     EXPECT_EQ(summarizeRun(tallies[1], 1000), referenceRunSimulation(variants[1], again));
+}
+
+// A day of one Normal spin that hits 0 rounds, then 12 support misses
+// that lose balls and a hit into TimeShortening, then its 40 misses: only
+// the Normal spin samples the lowest balance, however low the 53 support
+// spins take the balance.
+TEST(Replay, SupportSpinsDoNotSampleTheLowestBalance) {
+    std::vector<std::uint32_t> outputs = {testing::outputForNumber(60, normalLotteryLimit)};
+    for (int i = 0; i < 12; ++i) outputs.push_back(0xffffffffu);  // misses
+    outputs.push_back(testing::outputForNumber(70, probabilityChangeLotteryLimit));
+    for (int i = 0; i < 40; ++i) outputs.push_back(0xffffffffu);
+    const RandomSource start = testing::scriptedSource(outputs);
+    const RunParameters recorded{3.0, 20.0, 71.0, 0, 0.004, 0, 1, 1};
+    std::vector<RunParameters> variants(2, recorded);
+    variants[0].supportBallDelta = -10;  // exact sums
+    variants[1].spinRate = 17.3;        // sums that round
+    variants[1].supportBallDelta = -9.7;
+    RunRecord record;
+    expectReplayMatches(recorded, variants, start, bestSimdLevel(), record);
+    std::vector<RunTally> tallies(2);
+    std::vector<DayReport> days(2);
+    replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i) = d; });
+    EXPECT_EQ(days[0].spins, 54);
+    EXPECT_EQ(days[0].outcome.lowestBalance, -12.5);
+    EXPECT_EQ(days[0].outcome.ballBalance, -12.5 - 13 * 10 + 7 * 71 - 40 * 10);
+    EXPECT_EQ(days[1].outcome.lowestBalance, -250 / 17.3);
 }
 
 TEST(Replay, SameEventsAsksForEqualHoursCarryOverAndDays) {
