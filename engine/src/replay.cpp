@@ -122,7 +122,6 @@ struct BallsGroup {
     RepeatedAddend supportDelta;
     std::array<double, kClasses> payouts{};
     bool exactBalls = false;  // every sum of the run is exact (see exactRun)
-    bool exactTotal = false;  // every sum of the payout total is exact
 };
 
 // The smallest exponent e of the nonzero finite addends, each a whole
@@ -159,15 +158,13 @@ BallsGroup ballsGroup(const RunRecord& record, const RunParameters& p) {
     for (std::size_t c = 0; c < kClasses; ++c) {
         group.payouts[c] = p.ballsPerRound * static_cast<double>(classes().rounds[c]);
     }
-    // Every partial sum of a day's balance is a sum of some of the run's
-    // Normal costs, support deltas and payouts; every partial sum of the
-    // payout total one of some of its deltas and payouts.
+    // Every partial sum of a day's balance, and of the run's payout total,
+    // is a sum of some of the run's Normal costs, support deltas and payouts.
     const auto& hits = record.hitsByPayout;
     const double balls[] = {group.negativeCost.value, group.supportDelta.value, group.payouts[0],
                             group.payouts[1], group.payouts[2], group.payouts[3]};
     const std::int64_t ballCounts[] = {record.normalSpins, record.supportSpins, hits[0], hits[1], hits[2], hits[3]};
     group.exactBalls = exactSums(balls, ballCounts);
-    group.exactTotal = exactSums(std::span(balls).subspan(1), std::span(ballCounts).subspan(1));
     return group;
 }
 
@@ -228,10 +225,9 @@ struct RoundedBalls {
     double balance = 0;
     double lowest = 0;
     double total = 0;
-    RepeatedAddend negativeCost;
-    RepeatedAddend supportDelta;
+    SteppedAddend negativeCost;
+    SteppedAddend supportDelta;
     std::array<double, kClasses> payouts{};
-    bool exactTotal = false;
 };
 
 void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) {
@@ -240,16 +236,16 @@ void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::s
         const std::size_t c = *e & kClassMask;
         if ((*e & kSupportBit) == 0) {
             for (RoundedBalls& g : groups) {
-                g.balance = addRepeatedly(g.balance, g.negativeCost, spins);
+                g.balance = addSteps(g.balance, g.negativeCost, spins);
                 if (g.balance < g.lowest) g.lowest = g.balance;
                 g.balance += g.payouts[c];
                 g.total += g.payouts[c];
             }
         } else {
             for (RoundedBalls& g : groups) {
-                if (g.supportDelta.value != 0) {
-                    g.balance = addRepeatedly(g.balance, g.supportDelta, spins);
-                    g.total = addRepeatedly(g.total, g.supportDelta, spins);
+                if (g.supportDelta.addend.value != 0) {
+                    g.balance = addSteps(g.balance, g.supportDelta, spins);
+                    g.total = addSteps(g.total, g.supportDelta, spins);
                 }
                 g.balance += g.payouts[c];
                 g.total += g.payouts[c];
@@ -258,7 +254,8 @@ void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::s
     }
 }
 
-// The payout total of an exact group, from the counts of the record.
+// The payout total of an exact group, from the counts of the record: the
+// sum of all its support deltas and payouts, exact in any order.
 double exactTotal(const RunRecord& record, const BallsGroup& group) {
     double total = static_cast<double>(record.supportSpins) * group.supportDelta.value;
     for (std::size_t c = 0; c < kClasses; ++c) {
@@ -349,10 +346,9 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         } else {
             RoundedBalls balls;
             balls.group = g;
-            balls.negativeCost = group.negativeCost;
-            balls.supportDelta = group.supportDelta;
+            balls.negativeCost = SteppedAddend(group.negativeCost.value);
+            balls.supportDelta = SteppedAddend(group.supportDelta.value);
             balls.payouts = group.payouts;
-            balls.exactTotal = group.exactTotal;
             rounded.push_back(balls);
         }
     }
@@ -418,12 +414,8 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
     }
 
     std::vector<double> totals(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (groups[g].exactTotal) totals[g] = exactTotal(record, groups[g]);
-    }
-    for (const RoundedBalls& balls : rounded) {
-        if (!groups[balls.group].exactTotal) totals[balls.group] = balls.total;
-    }
+    for (const std::size_t g : exactGroups) totals[g] = exactTotal(record, groups[g]);
+    for (const RoundedBalls& balls : rounded) totals[balls.group] = balls.total;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (const std::size_t i : groups[g].members) {
             tallies[i].firstHits = record.firstHits;

@@ -181,10 +181,42 @@ TEST(AddRepeatedly, MatchesStepByStepAtEdgesAndTies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        const SteppedAddend stepped(c.d);
         for (std::int64_t n = 0; n <= c.n; n += (n < 40 ? 1 : 37)) {
             ASSERT_EQ(bits(addRepeatedly(c.x, c.d, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+            ASSERT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
         }
-        EXPECT_EQ(bits(addRepeatedly(c.x, c.d, c.n)), bits(addStepByStep(c.x, c.d, c.n)));
+        for (std::int64_t n = std::max<std::int64_t>(0, c.n - 3); n <= c.n + 3; ++n) {
+            EXPECT_EQ(bits(addRepeatedly(c.x, c.d, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+            EXPECT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+        }
+    }
+}
+
+// Whole-unit steps of 2^40 units in [1, 2): 4095 of them from 1 end on the
+// last value inside the binade but one unit, the next on its top edge.
+TEST(AddRepeatedly, SteppedAdditionsAtTheInnerLimits) {
+    const double ulp1 = std::ldexp(1.0, -52);
+    struct Case { double x; double d; std::int64_t n; const char* why; };
+    const Case cases[] = {
+        {1.0, std::ldexp(1.0, -12), 4095, "outward onto the last step inside"},
+        {1.0, std::ldexp(1.0, -12) - ulp1, 4096, "outward, one unit short of the edge"},
+        {2.0 - ulp1, -std::ldexp(1.0, -12), 4095, "inward from the top to one unit above the bottom"},
+        {2.0 - ulp1, -(std::ldexp(1.0, -12) + ulp1 / 4), 4095, "inward, steps that round down to whole units"},
+        {-1.0, -(std::ldexp(1.0, -12) + ulp1 / 3), 4095, "negative, outward, rounding"},
+        {1.0 + ulp1, -(std::ldexp(1.0, -13) - ulp1 / 3), 9000, "inward over zero through every binade"},
+        {1.5, std::ldexp(1.0, -80), 1000, "steps below half a unit: x stays"},
+        {1.0, -std::ldexp(1.0, -80), 10, "at the bottom edge a step of a tiny fraction of a unit still rounds on the grid below"},
+        {4096.0 - 0.25, -12.5, 4000, "a day of costs over many edges"},
+        {-2047.9, -250 / 17.3, 4000, "full-mantissa costs over many edges"},
+        {3e7, 0.3, 5000, "small deltas on a large total"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SteppedAddend stepped(c.d);
+        for (std::int64_t n = 0; n <= c.n + 3; n += (n + 5 < c.n ? 1 + n / 8 : 1)) {
+            ASSERT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+        }
     }
 }
 
@@ -197,7 +229,9 @@ TEST(AddRepeatedly, RandomRunsMatchStepByStep) {
         double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
         if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));  // many ties
         const auto n = static_cast<std::int64_t>(random() % 3000);
-        ASSERT_EQ(bits(addRepeatedly(x, d, n)), bits(addStepByStep(x, d, n))) << x << " " << d << " " << n;
+        const double expected = addStepByStep(x, d, n);
+        ASSERT_EQ(bits(addRepeatedly(x, d, n)), bits(expected)) << x << " " << d << " " << n;
+        ASSERT_EQ(bits(addSteps(x, SteppedAddend(d), n)), bits(expected)) << x << " " << d << " " << n;
     }
 }
 
@@ -206,6 +240,9 @@ TEST(AddRepeatedly, LongRunsInClosedForm) {
     EXPECT_EQ(addRepeatedly(0, 1, (std::int64_t{1} << 53) + 10), std::ldexp(1.0, 53));  // then fixed
     EXPECT_EQ(addRepeatedly(1e20, 1, std::int64_t{1} << 62), 1e20);
     EXPECT_EQ(addRepeatedly(0, -0.75, std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
+    EXPECT_EQ(addSteps(0, SteppedAddend(-0.75), std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
+    EXPECT_EQ(addSteps(1e20, SteppedAddend(1), std::int64_t{1} << 62), 1e20);
+    EXPECT_EQ(addSteps(1.0, SteppedAddend(std::ldexp(1.0, -30)), std::int64_t{1} << 29), 1.5);
 }
 
 // Plays one run both ways from the same source state and compares all.

@@ -7,6 +7,9 @@
 // binade edges and where neither form holds it takes real steps.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace pachisim {
@@ -38,5 +41,64 @@ inline double addRepeatedly(double x, const RepeatedAddend& d, std::int64_t n) {
 }
 
 inline double addRepeatedly(double x, double d, std::int64_t n) { return addRepeatedly(x, RepeatedAddend(d), n); }
+
+// An addend with its step in the binades that x may be in: inside the
+// binade of x with exponent field f, each rounded addition of the addend
+// moves x by step[f - firstField] (the last entry for every binade above),
+// a whole number of units in the last place, as long as the sums stay at
+// least one unit inside the binade. NaN marks the binades where no such
+// step holds: ties, whose way depends on x, and steps of half the binade
+// or more (the first entry, also for every binade below). Only a normal
+// addend has steps.
+struct SteppedAddend {
+    SteppedAddend() : SteppedAddend(0.0) {}
+    explicit SteppedAddend(double d);
+
+    static constexpr int kSteps = 64;
+    RepeatedAddend addend;
+    bool stepped;  // the addend is a normal number
+    int firstField;  // the exponent field of x that step[0] stands for
+    std::array<double, kSteps> step;
+};
+
+// x after n (0 or more) rounded additions of d, bit for bit as a loop of
+// `x = x + d` would leave it, like addRepeatedly. Where the n sums stay
+// inside the binade of x, the result is x + n * step, which is exact and
+// is checked from the result alone: it lies in the same binade, at least
+// one unit inside. Over a binade edge it takes the steps up to the edge,
+// one real addition, and goes on from there; where the table has no step,
+// addRepeatedly takes over.
+inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
+    constexpr std::uint64_t fraction = (std::uint64_t{1} << 52) - 1;
+    if (!d.stepped) return addRepeatedly(x, d.addend, n);
+    while (n > 0) {
+        const auto xb = std::bit_cast<std::uint64_t>(x);
+        const int entry = static_cast<int>(xb >> 52 & 0x7ff) - d.firstField;
+        const double step = d.step[static_cast<std::size_t>(std::clamp(entry, 0, SteppedAddend::kSteps - 1))];
+        const double y = x + static_cast<double>(n) * step;
+        // Same sign and exponent, fraction field from 1 to 2^52 - 2. (An
+        // infinite x, with its zero step, stays outside.)
+        const std::uint64_t binade = xb & ~fraction;
+        if (std::bit_cast<std::uint64_t>(y) - binade - 1 < fraction - 1) return y;
+        if (!(step < 0 || step > 0)) return addRepeatedly(x, d.addend, n);  // no step here, or x at an edge
+        // The steps that end inside the binade: up to its last value but
+        // one outward, or its first but one inward. The quotient of two
+        // whole numbers of units below 2^52 rounds to no other integer.
+        // (Fewer than n, or x + n * step would have been inside.)
+        const bool outward = (xb >> 63) == (std::bit_cast<std::uint64_t>(step) >> 63);
+        const double limit = std::bit_cast<double>(binade | (outward ? fraction - 1 : 1));
+        const double inside = (limit - x) / step;
+        if (inside >= 1 && inside < static_cast<double>(n)) {
+            const auto steps = static_cast<std::int64_t>(inside);
+            x += static_cast<double>(steps) * step;
+            n -= steps;
+        }
+        const double next = x + d.addend.value;
+        if (next == x) return x;  // fixed for good
+        x = next;
+        --n;
+    }
+    return x;
+}
 
 }  // namespace pachisim
