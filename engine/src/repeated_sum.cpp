@@ -154,7 +154,7 @@ double addRepeatedlyNonzero(double x, const RepeatedAddend& d, std::int64_t n) {
     return x;
 }
 
-SteppedAddend::SteppedAddend(double d) : addend(d), stepped(false), firstField(0), step() {
+SteppedAddend::SteppedAddend(double d) : addend(d), value(d), stepped(false), firstField(0), step() {
     step.fill(std::numeric_limits<double>::quiet_NaN());
     if (addend.binadeExponent == 0 || addend.binadeExponent == kExponentMax) return;
     stepped = true;

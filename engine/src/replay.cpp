@@ -243,7 +243,7 @@ void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::s
             }
         } else {
             for (RoundedBalls& g : groups) {
-                if (g.supportDelta.addend.value != 0) {
+                if (g.supportDelta.value != 0) {
                     g.balance = addSteps(g.balance, g.supportDelta, spins);
                     g.total = addSteps(g.total, g.supportDelta, spins);
                 }

@@ -56,6 +56,7 @@ struct SteppedAddend {
 
     static constexpr int kSteps = 64;
     RepeatedAddend addend;
+    double value;  // the addend
     bool stepped;  // the addend is a normal number
     int firstField;  // the exponent field of x that step[0] stands for
     std::array<double, kSteps> step;
