@@ -159,25 +159,33 @@ SteppedAddend::SteppedAddend(double d) : addend(d), value(d), stepped(false), fi
     if (addend.binadeExponent == 0 || addend.binadeExponent == kExponentMax) return;
     stepped = true;
     firstField = addend.binadeExponent;
+    const double few = addend.negative ? -HUGE_VAL : HUGE_VAL;
+    step[0] = few;
     // step[shift]: x's unit is 2^shift times the addend's, so the addend is
     // mantissa / 2^shift units of x, rounded to the nearest whole number;
     // from shift 54 on that is 0. Fields from 0x7ff on (an infinite x) get
     // 0 as well.
     for (int shift = 1; shift < kSteps; ++shift) {
+        auto& entry = step[static_cast<std::size_t>(shift)];
         if (firstField + shift >= kExponentMax) {
-            step[static_cast<std::size_t>(shift)] = 0;
+            entry = 0;
             continue;
         }
         std::uint64_t units = 0;
         if (shift <= 53) {
             const std::uint64_t rest = addend.mantissa & ((std::uint64_t{1} << shift) - 1);
             const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-            if (rest == half) continue;  // a tie
+            if (rest == half) {
+                // A tie, which goes one way or the other with x. In a binade
+                // of fewer than 2^kFewShift additions real ones are quicker.
+                if (shift <= kFewShift) entry = few;
+                continue;
+            }
             units = (addend.mantissa >> shift) + static_cast<std::uint64_t>(rest > half);
         }
         // One unit of x is 2^(field - 1075) for x's exponent field.
         const double magnitude = std::ldexp(static_cast<double>(units), firstField + shift - 1075);
-        step[static_cast<std::size_t>(shift)] = addend.negative ? -magnitude : magnitude;
+        entry = addend.negative ? -magnitude : magnitude;
     }
 }
 

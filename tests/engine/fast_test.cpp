@@ -210,6 +210,9 @@ TEST(AddRepeatedly, SteppedAdditionsAtTheInnerLimits) {
         {4096.0 - 0.25, -12.5, 4000, "a day of costs over many edges"},
         {-2047.9, -250 / 17.3, 4000, "full-mantissa costs over many edges"},
         {3e7, 0.3, 5000, "small deltas on a large total"},
+        {2701.25, -12.5, 400, "whole multiples through zero and out again, no sum rounds"},
+        {-3.7, -12.5, 500, "from below the addend's binade: real additions first"},
+        {0.0, 1.5 + std::ldexp(1.0, -52), 100, "a tie in a small binade"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace pachisim {
@@ -46,15 +47,17 @@ inline double addRepeatedly(double x, double d, std::int64_t n) { return addRepe
 // binade of x with exponent field f, each rounded addition of the addend
 // moves x by step[f - firstField] (the last entry for every binade above),
 // a whole number of units in the last place, as long as the sums stay at
-// least one unit inside the binade. NaN marks the binades where no such
-// step holds: ties, whose way depends on x, and steps of half the binade
-// or more (the first entry, also for every binade below). Only a normal
-// addend has steps.
+// least one unit inside the binade. An infinite step marks binades that
+// hold only a few additions, which are done one by one: steps of half the
+// binade or more (the first entry, also for every binade below) and ties
+// in small binades, whose way depends on x. NaN marks the other ties, left
+// to addRepeatedly. Only a normal addend has steps.
 struct SteppedAddend {
     SteppedAddend() : SteppedAddend(0.0) {}
     explicit SteppedAddend(double d);
 
     static constexpr int kSteps = 64;
+    static constexpr int kFewShift = 4;  // ties in binades of up to 2^4 additions take real ones
     RepeatedAddend addend;
     double value;  // the addend
     bool stepped;  // the addend is a normal number
@@ -68,7 +71,21 @@ struct SteppedAddend {
 // is checked from the result alone: it lies in the same binade, at least
 // one unit inside. Over a binade edge it takes the steps up to the edge,
 // one real addition, and goes on from there; where the table has no step,
-// addRepeatedly takes over.
+// addRepeatedly takes over. (An infinite step gives no x + n * step inside
+// and no steps up to an edge: only the real addition.)
+// The exponent of the lowest set bit of the double with bits `xb`; far
+// above every other for a zero, which is a multiple of everything.
+inline int lowestBit(std::uint64_t xb) {
+    const auto field = static_cast<int>(xb >> 52 & 0x7ff);
+    const std::uint64_t mantissa = (xb & ((std::uint64_t{1} << 52) - 1)) | (field != 0 ? std::uint64_t{1} << 52 : 0);
+    return mantissa == 0 ? 4096 : (field != 0 ? field - 1075 : -1074) + std::countr_zero(mantissa);
+}
+
+// 2^e for e of -1022 and up, at most 2^1023.
+inline double powerOfTwoAtMost(int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(std::clamp(e + 1023, 1, 2046)) << 52);
+}
+
 inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
     constexpr std::uint64_t fraction = (std::uint64_t{1} << 52) - 1;
     if (!d.stepped) return addRepeatedly(x, d.addend, n);
@@ -81,6 +98,16 @@ inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
         // infinite x, with its zero step, stays outside.)
         const std::uint64_t binade = xb & ~fraction;
         if (std::bit_cast<std::uint64_t>(y) - binade - 1 < fraction - 1) return y;
+        // Where x and the addend are whole multiples of 2^g and x and the
+        // sum stay below 2^53 * 2^g, no sum rounds, however many edges it
+        // passes: x + n * d, with n * d exact below 2^53 units of the addend.
+        const double total = static_cast<double>(n) * d.value;
+        const double sum = x + total;
+        const int grain = std::min(lowestBit(xb), d.addend.exponent);
+        if (std::fabs(x) < powerOfTwoAtMost(grain + 53) && std::fabs(sum) < powerOfTwoAtMost(grain + 53) &&
+            std::fabs(total) < powerOfTwoAtMost(d.addend.exponent + 53)) {
+            return sum;
+        }
         if (!(step < 0 || step > 0)) return addRepeatedly(x, d.addend, n);  // no step here, or x at an edge
         // The steps that end inside the binade: up to its last value but
         // one outward, or its first but one inward. The quotient of two
