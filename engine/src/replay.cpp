@@ -596,6 +596,11 @@ RunRecord recordRun(const RunParameters& parameters, RandomSource& source) {
 
 void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
                const VariantDayObserver& observer) {
+    replayRun(record, variants, tallies, observer, bestSimdLevel());
+}
+
+void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
+               const VariantDayObserver& observer, SimdLevel level) {
     const std::size_t count = std::min(variants.size(), tallies.size());
 
     // Groups of the variants that share their balls; the others are played.
@@ -640,7 +645,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
     exact.balance.assign(exact.count, 0.0);
     exact.lowest.assign(exact.count, 0.0);
 #if PACHISIM_REPLAY_AVX2
-    const bool avx2 = simdLevelSupported(SimdLevel::Avx2);
+    const bool avx2 = level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2);
     RoundedLanes lanes = avx2 && !rounded.empty() ? roundedLanes(rounded, record) : RoundedLanes{};
 #endif
 

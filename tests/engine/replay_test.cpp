@@ -59,14 +59,20 @@ void expectReplayMatches(const RunParameters& recorded, const std::vector<RunPar
     EXPECT_EQ(source.position, reference.source.position);
     EXPECT_EQ(source.words, reference.source.words);
 
-    std::vector<RunTally> tallies(variants.size());
-    std::vector<std::vector<DayReport>> days(variants.size());
-    replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i).push_back(d); });
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-        SCOPED_TRACE("variant " + std::to_string(i) + ": " + describe(variants[i]));
-        const Played expected = playReference(variants[i], start);
-        expectSameTally(tallies[i], expected.tally);
-        expectSameDays(days[i], expected.days);
+    std::vector<Played> expected;
+    for (const RunParameters& v : variants) expected.push_back(playReference(v, start));
+    // Every level of vector code replays the same.
+    for (const SimdLevel replayLevel : supportedLevels()) {
+        std::vector<RunTally> tallies(variants.size());
+        std::vector<std::vector<DayReport>> days(variants.size());
+        replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i).push_back(d); },
+                  replayLevel);
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            SCOPED_TRACE("variant " + std::to_string(i) + " at level " + std::to_string(static_cast<int>(replayLevel)) +
+                         ": " + describe(variants[i]));
+            expectSameTally(tallies[i], expected[i].tally);
+            expectSameDays(days[i], expected[i].days);
+        }
     }
 }
 

@@ -79,4 +79,9 @@ using VariantDayObserver = std::function<void(std::size_t variant, const DayRepo
 void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
                const VariantDayObserver& observer = {});
 
+// As replayRun, with the vector code of `level` (none for Scalar), which
+// must be supported; every level gives the same results.
+void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
+               const VariantDayObserver& observer, SimdLevel level);
+
 }  // namespace pachisim
