@@ -33,12 +33,38 @@ struct RepeatedAddend {
 // x after n (1 or more) rounded additions of a nonzero addend.
 double addRepeatedlyNonzero(double x, const RepeatedAddend& d, std::int64_t n);
 
+// The exponent of the lowest set bit of the double with bits `xb`; far
+// above every other for a zero, which is a multiple of everything.
+inline int lowestBit(std::uint64_t xb) {
+    const auto field = static_cast<int>(xb >> 52 & 0x7ff);
+    const std::uint64_t mantissa = (xb & ((std::uint64_t{1} << 52) - 1)) | (field != 0 ? std::uint64_t{1} << 52 : 0);
+    return mantissa == 0 ? 4096 : (field != 0 ? field - 1075 : -1074) + std::countr_zero(mantissa);
+}
+
+// 2^e for e of -1022 and up, at most 2^1023.
+inline double powerOfTwoAtMost(int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(std::clamp(e + 1023, 1, 2046)) << 52);
+}
+
+// x + n * d, in `sum`, when no partial sum of n additions of d to x
+// rounds: x and d are whole multiples of 2^g, the lower of their lowest
+// set bits, x and the sum stay below 2^53 * 2^g, and n * d is exact, below
+// 2^53 times d's lowest bit. False when that does not hold.
+inline bool addedExactly(double x, const RepeatedAddend& d, std::int64_t n, double& sum) {
+    const double total = static_cast<double>(n) * d.value;
+    sum = x + total;
+    const double bound = powerOfTwoAtMost(std::min(lowestBit(std::bit_cast<std::uint64_t>(x)), d.exponent) + 53);
+    return std::fabs(x) < bound && std::fabs(sum) < bound && std::fabs(total) < d.exactBelow;
+}
+
 // x after n (0 or more) rounded additions of d, bit for bit as a loop of
 // `x = x + d` would leave it. x - c is the same operation as x + (-c).
 inline double addRepeatedly(double x, const RepeatedAddend& d, std::int64_t n) {
     if (n <= 0) return x;
     // Adding a zero twice is adding it once.
-    return d.value == 0 ? x + d.value : addRepeatedlyNonzero(x, d, n);
+    if (d.value == 0) return x + d.value;
+    double sum = 0;
+    return addedExactly(x, d, n, sum) ? sum : addRepeatedlyNonzero(x, d, n);
 }
 
 inline double addRepeatedly(double x, double d, std::int64_t n) { return addRepeatedly(x, RepeatedAddend(d), n); }
@@ -73,19 +99,6 @@ struct SteppedAddend {
 // one real addition, and goes on from there; where the table has no step,
 // addRepeatedly takes over. (An infinite step gives no x + n * step inside
 // and no steps up to an edge: only the real addition.)
-// The exponent of the lowest set bit of the double with bits `xb`; far
-// above every other for a zero, which is a multiple of everything.
-inline int lowestBit(std::uint64_t xb) {
-    const auto field = static_cast<int>(xb >> 52 & 0x7ff);
-    const std::uint64_t mantissa = (xb & ((std::uint64_t{1} << 52) - 1)) | (field != 0 ? std::uint64_t{1} << 52 : 0);
-    return mantissa == 0 ? 4096 : (field != 0 ? field - 1075 : -1074) + std::countr_zero(mantissa);
-}
-
-// 2^e for e of -1022 and up, at most 2^1023.
-inline double powerOfTwoAtMost(int e) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(std::clamp(e + 1023, 1, 2046)) << 52);
-}
-
 inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
     constexpr std::uint64_t fraction = (std::uint64_t{1} << 52) - 1;
     if (!d.stepped) return addRepeatedly(x, d.addend, n);
@@ -98,16 +111,9 @@ inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
         // infinite x, with its zero step, stays outside.)
         const std::uint64_t binade = xb & ~fraction;
         if (std::bit_cast<std::uint64_t>(y) - binade - 1 < fraction - 1) return y;
-        // Where x and the addend are whole multiples of 2^g and x and the
-        // sum stay below 2^53 * 2^g, no sum rounds, however many edges it
-        // passes: x + n * d, with n * d exact below 2^53 units of the addend.
-        const double total = static_cast<double>(n) * d.value;
-        const double sum = x + total;
-        const int grain = std::min(lowestBit(xb), d.addend.exponent);
-        if (std::fabs(x) < powerOfTwoAtMost(grain + 53) && std::fabs(sum) < powerOfTwoAtMost(grain + 53) &&
-            std::fabs(total) < powerOfTwoAtMost(d.addend.exponent + 53)) {
-            return sum;
-        }
+        // Or one exact sum, however many edges it passes.
+        double sum = 0;
+        if (addedExactly(x, d.addend, n, sum)) return sum;
         if (!(step < 0 || step > 0)) return addRepeatedly(x, d.addend, n);  // no step here, or x at an edge
         // The steps that end inside the binade: up to its last value but
         // one outward, or its first but one inward. The quotient of two
