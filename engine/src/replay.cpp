@@ -407,14 +407,14 @@ PACHISIM_AVX2 __m256d laneSums(__m256d x, __m256d d, __m256i dField, __m256i dBi
         lanePiece(y, rest, d, dField);
     }
     if (done != 0xf) {
-        alignas(32) double before[4];
-        alignas(32) double after[4];
-        _mm256_store_pd(before, x);
-        _mm256_store_pd(after, result);
+        double before[4];
+        double after[4];
+        _mm256_storeu_pd(before, x);
+        _mm256_storeu_pd(after, result);
         for (int lane = 0; lane < 4; ++lane) {
             if (((done >> lane) & 1) == 0) after[lane] = addSteps(before[lane], *scalar[lane], n);
         }
-        result = _mm256_load_pd(after);
+        result = _mm256_loadu_pd(after);
     }
     const int keep = ~lanes & 0xf;
     const __m256i kept = _mm256_setr_epi64x(keep & 1 ? -1 : 0, keep & 2 ? -1 : 0, keep & 4 ? -1 : 0, keep & 8 ? -1 : 0);
