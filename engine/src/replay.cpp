@@ -17,14 +17,8 @@
 #include <limits>
 
 #include "fast_day.hpp"
+#include "lane_sums.hpp"
 #include "pachisim/repeated_sum.hpp"
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PACHISIM_REPLAY_AVX2 1
-#include <immintrin.h>
-#else
-#define PACHISIM_REPLAY_AVX2 0
-#endif
 
 namespace pachisim {
 namespace {
@@ -215,7 +209,7 @@ void replayExactDayPlain(const std::uint32_t* from, const std::uint32_t* to, Exa
     replayExactDay(from, to, balls);
 }
 
-#if PACHISIM_REPLAY_AVX2
+#if PACHISIM_LANE_SUMS
 __attribute__((target("avx2"))) void replayExactDayAvx2(const std::uint32_t* from, const std::uint32_t* to,
                                                         ExactBalls& balls) {
     replayExactDay(from, to, balls);
@@ -258,17 +252,12 @@ void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::s
     }
 }
 
-#if PACHISIM_REPLAY_AVX2
+#if PACHISIM_LANE_SUMS
 
 // The rounded groups four at a time, one group in each lane of an AVX2
-// vector, with the stepped sums of addSteps done for all four lanes at once
-// and without a branch: each of a few pieces takes the steps that stay
-// inside the binade of x and one real addition over its edge, and a last
-// closed form ends inside a binade. A lane whose sum needs more pieces, or
-// meets a binade without a step, takes addSteps itself from where the
-// event started. The step of x's binade is worked out from x: the addend
-// rounded to the unit of x, (d + M) - M with M = 1.5 * 2^e in x's binade,
-// where the addend is below a quarter of the binade and no tie.
+// vector, with the stepped sums of lane_sums.hpp.
+using namespace simd;
+
 struct RoundedLanes {
     std::size_t vectors = 0;
     std::vector<double> balance, lowest, total;  // four per vector
@@ -285,140 +274,26 @@ struct RoundedLanes {
     std::vector<double> costsFromZero;  // [n * lanes + lane]
 };
 
-#define PACHISIM_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-constexpr std::int64_t kFraction = (std::int64_t{1} << 52) - 1;
-
-PACHISIM_AVX2 __m256i splat64(std::int64_t v) { return _mm256_set1_epi64x(v); }
-
-PACHISIM_AVX2 __m256i loadWords(const std::int64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-
-// The step of x's binade for addend d, and where it holds.
-PACHISIM_AVX2 __m256d laneStep(__m256d x, __m256d d, __m256i dField, __m256i& valid) {
-    const __m256i xb = _mm256_castpd_si256(x);
-    const __m256i field = _mm256_and_si256(_mm256_srli_epi64(xb, 52), splat64(0x7ff));
-    const __m256i shift = _mm256_sub_epi64(field, dField);
-    const __m256i shiftOk = _mm256_and_si256(_mm256_cmpgt_epi64(shift, splat64(1)), _mm256_cmpgt_epi64(splat64(54), shift));
-    // Half a unit must be a normal number, and x finite.
-    const __m256i fieldOk = _mm256_and_si256(_mm256_cmpgt_epi64(field, splat64(53)), _mm256_cmpgt_epi64(splat64(0x7ff), field));
-    const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_slli_epi64(field, 52), splat64(std::int64_t{1} << 51)));
-    const __m256d step = _mm256_sub_pd(_mm256_add_pd(d, m), m);
-    const __m256d half = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_sub_epi64(field, splat64(53)), 52));
-    const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(d, step));
-    const __m256i tie = _mm256_castpd_si256(_mm256_cmp_pd(off, half, _CMP_EQ_OQ));
-    valid = _mm256_andnot_si256(tie, _mm256_and_si256(shiftOk, fieldOk));
-    return _mm256_and_pd(step, _mm256_castsi256_pd(valid));  // 0 where there is none
+// The Normal cost of vector v, into slot k of `sums`.
+template <int V>
+PACHISIM_LANES void loadCost(const RoundedLanes& lanes, std::size_t v, int k, LaneSums<V>& sums) {
+    const std::size_t at = 4 * v;
+    sums.x[k] = _mm256_loadu_pd(lanes.balance.data() + at);
+    sums.d[k] = _mm256_loadu_pd(lanes.cost.data() + at);
+    sums.dField[k] = loadWords(lanes.costField.data() + at);
+    sums.dBit[k] = loadWords(lanes.costBit.data() + at);
+    sums.dExact[k] = _mm256_loadu_pd(lanes.costExact.data() + at);
+    sums.lanes[k] = 0xf;
+    for (int lane = 0; lane < 4; ++lane) sums.scalar[k][lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->negativeCost;
 }
 
-// One piece: the steps of x's binade that end inside it (all that remain,
-// if they fit), then one real addition if any remain.
-PACHISIM_AVX2 void lanePiece(__m256d& x, __m256d& rest, __m256d d, __m256i dField) {
-    __m256i valid;
-    const __m256d step = laneStep(x, d, dField, valid);
-    const __m256i xb = _mm256_castpd_si256(x);
-    const __m256i binade = _mm256_andnot_si256(splat64(kFraction), xb);
-    // Signs that differ: the steps go inward, toward the binade's first
-    // value but one; else outward, toward its last but one.
-    const __m256i inward = _mm256_cmpgt_epi64(_mm256_setzero_si256(), _mm256_xor_si256(xb, _mm256_castpd_si256(step)));
-    const __m256i limitBits = _mm256_or_si256(binade, _mm256_blendv_epi8(splat64(kFraction - 1), splat64(1), inward));
-    const __m256d inside = _mm256_div_pd(_mm256_sub_pd(_mm256_castsi256_pd(limitBits), x), step);
-    // NaN and negative counts (no step, or x beyond the limit) give 0.
-    __m256d steps = _mm256_max_pd(_mm256_floor_pd(inside), _mm256_setzero_pd());
-    steps = _mm256_and_pd(_mm256_min_pd(steps, rest), _mm256_castsi256_pd(valid));
-    const __m256d stepped = _mm256_add_pd(x, _mm256_mul_pd(steps, step));
-    const __m256d left = _mm256_sub_pd(rest, steps);
-    const __m256d more = _mm256_cmp_pd(left, _mm256_setzero_pd(), _CMP_GT_OQ);
-    x = _mm256_blendv_pd(stepped, _mm256_add_pd(stepped, d), more);
-    rest = _mm256_sub_pd(left, _mm256_and_pd(more, _mm256_set1_pd(1.0)));
-}
-
-// The last closed form, which must end inside x's binade; the lanes where
-// it does not are set in `failed`.
-PACHISIM_AVX2 __m256d laneFinish(__m256d x, __m256d rest, __m256d d, __m256i dField, int& failed) {
-    __m256i valid;
-    const __m256d step = laneStep(x, d, dField, valid);
-    const __m256d y = _mm256_add_pd(x, _mm256_mul_pd(rest, step));
-    const __m256i binade = _mm256_andnot_si256(splat64(kFraction), _mm256_castpd_si256(x));
-    const __m256i above = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_castpd_si256(y), binade), splat64(1));
-    // 0 <= fraction field - 1 < 2^52 - 2: same sign and binade, one unit inside.
-    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi64(above, splat64(-1)),
-                                            _mm256_cmpgt_epi64(splat64(kFraction - 1), above));
-    const __m256d done = _mm256_cmp_pd(rest, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    const __m256i ok = _mm256_or_si256(_mm256_castpd_si256(done), _mm256_and_si256(valid, inside));
-    failed = ~_mm256_movemask_pd(_mm256_castsi256_pd(ok)) & 0xf;
-    return _mm256_blendv_pd(y, x, done);
-}
-
-// x + n * d in the lanes where no partial sum rounds, as in addSteps: x
-// and d are whole multiples of 2^g, the lower of their lowest set bits,
-// and the sum stays below 2^53 * 2^g, with n * d below 2^53 times d's
-// lowest bit. (Lanes of an addend without steps have no such bound.)
-PACHISIM_AVX2 __m256d laneExactSum(__m256d x, __m256d d, __m256i dBit, __m256d dExact, __m256d n, __m256i& exact) {
-    const __m256i xb = _mm256_castpd_si256(x);
-    const __m256i field = _mm256_and_si256(_mm256_srli_epi64(xb, 52), splat64(0x7ff));
-    const __m256i mantissa = _mm256_or_si256(_mm256_and_si256(xb, splat64(kFraction)), splat64(std::int64_t{1} << 52));
-    // The lowest set bit 2^t of the mantissa, as a double: its exponent field is 1023 + t.
-    const __m256i low = _mm256_and_si256(mantissa, _mm256_sub_epi64(_mm256_setzero_si256(), mantissa));
-    const __m256d two52 = _mm256_set1_pd(4503599627370496.0);
-    const __m256d lowValue = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(low, _mm256_castpd_si256(two52))), two52);
-    const __m256i t = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(lowValue), 52), splat64(1023));
-    // x's lowest bit is 2^(field - 1075 + t), d's 2^dBit; 2^53 times the
-    // lower one has the exponent field of the lower of field + t + 1 and
-    // dBit + 1076.
-    const __m256i xField = _mm256_add_epi64(_mm256_add_epi64(field, t), splat64(1));
-    const __m256i dFieldOfBound = _mm256_add_epi64(dBit, splat64(1076));
-    const __m256i boundField = _mm256_blendv_epi8(xField, dFieldOfBound, _mm256_cmpgt_epi64(xField, dFieldOfBound));
-    const __m256d bound = _mm256_castsi256_pd(_mm256_slli_epi64(boundField, 52));
-    const __m256d total = _mm256_mul_pd(n, d);
-    const __m256d sum = _mm256_add_pd(x, total);
-    const __m256d magnitude = _mm256_set1_pd(-0.0);
-    // A normal x, and a bound that is a finite power of two.
-    const __m256i fieldOk = _mm256_and_si256(_mm256_cmpgt_epi64(field, _mm256_setzero_si256()),
-                                             _mm256_cmpgt_epi64(splat64(2047), boundField));
-    const __m256d xOk = _mm256_cmp_pd(_mm256_andnot_pd(magnitude, x), bound, _CMP_LT_OQ);
-    const __m256d sumOk = _mm256_cmp_pd(_mm256_andnot_pd(magnitude, sum), bound, _CMP_LT_OQ);
-    const __m256d totalOk = _mm256_cmp_pd(_mm256_andnot_pd(magnitude, total), dExact, _CMP_LT_OQ);
-    exact = _mm256_and_si256(fieldOk, _mm256_castpd_si256(_mm256_and_pd(_mm256_and_pd(xOk, sumOk), totalOk)));
-    return sum;
-}
-
-// x after n additions of d in every lane; lanes outside `lanes` keep x.
-// A lane is done by one exact sum, or by the closed form of x's binade
-// after as many pieces as it needs, up to kMostPieces; the pieces go on
-// while any lane needs them. A lane still not done takes addSteps.
-constexpr int kMostPieces = 40;
-
-PACHISIM_AVX2 __m256d laneSums(__m256d x, __m256d d, __m256i dField, __m256i dBit, __m256d dExact, std::int64_t n,
-                               int lanes, const SteppedAddend* const* scalar) {
-    const __m256d count = _mm256_set1_pd(static_cast<double>(n));
-    __m256i exact;
-    __m256d result = laneExactSum(x, d, dBit, dExact, count, exact);
-    int done = (~lanes | _mm256_movemask_pd(_mm256_castsi256_pd(exact))) & 0xf;
-    __m256d y = x;
-    __m256d rest = count;
-    for (int piece = 0;; ++piece) {
-        int failed = 0;
-        const __m256d finished = laneFinish(y, rest, d, dField, failed);
-        const int now = ~failed & ~done & 0xf;
-        const __m256i take = _mm256_setr_epi64x(now & 1 ? -1 : 0, now & 2 ? -1 : 0, now & 4 ? -1 : 0, now & 8 ? -1 : 0);
-        result = _mm256_blendv_pd(result, finished, _mm256_castsi256_pd(take));
-        done |= now;
-        if (done == 0xf || piece == kMostPieces) break;
-        lanePiece(y, rest, d, dField);
-    }
-    if (done != 0xf) {
-        double before[4];
-        double after[4];
-        _mm256_storeu_pd(before, x);
-        _mm256_storeu_pd(after, result);
-        for (int lane = 0; lane < 4; ++lane) {
-            if (((done >> lane) & 1) == 0) after[lane] = addSteps(before[lane], *scalar[lane], n);
-        }
-        result = _mm256_loadu_pd(after);
-    }
-    const int keep = ~lanes & 0xf;
-    const __m256i kept = _mm256_setr_epi64x(keep & 1 ? -1 : 0, keep & 2 ? -1 : 0, keep & 4 ? -1 : 0, keep & 8 ? -1 : 0);
-    return _mm256_blendv_pd(result, x, _mm256_castsi256_pd(kept));
+// After a Normal run of vector v: the lowest balance, then the payout.
+PACHISIM_LANES void afterNormalRun(RoundedLanes& lanes, std::size_t v, __m256d after, const double* payout) {
+    const std::size_t at = 4 * v;
+    _mm256_storeu_pd(lanes.lowest.data() + at, _mm256_min_pd(after, _mm256_loadu_pd(lanes.lowest.data() + at)));
+    const __m256d pay = _mm256_loadu_pd(payout + at);
+    _mm256_storeu_pd(lanes.balance.data() + at, _mm256_add_pd(after, pay));
+    _mm256_storeu_pd(lanes.total.data() + at, _mm256_add_pd(_mm256_loadu_pd(lanes.total.data() + at), pay));
 }
 
 __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* from, const std::uint32_t* to,
@@ -432,32 +307,19 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
     if (from != to && (*from & kSupportBit) == 0 && first < lanes.fromZero) {
         const double* after = lanes.costsFromZero.data() + first * size;
         const double* payout = lanes.payout[*from & kClassMask].data();
-        for (std::size_t v = 0; v < lanes.vectors; ++v) {
-            const std::size_t at = 4 * v;
-            const __m256d balls = _mm256_loadu_pd(after + at);
-            _mm256_storeu_pd(lowest + at, _mm256_min_pd(balls, _mm256_loadu_pd(lowest + at)));
-            const __m256d pay = _mm256_loadu_pd(payout + at);
-            _mm256_storeu_pd(balance + at, _mm256_add_pd(balls, pay));
-            _mm256_storeu_pd(total + at, _mm256_add_pd(_mm256_loadu_pd(total + at), pay));
-        }
+        for (std::size_t v = 0; v < lanes.vectors; ++v) afterNormalRun(lanes, v, _mm256_loadu_pd(after + 4 * v), payout);
         ++from;
     }
     for (const std::uint32_t* e = from; e != to; ++e) {
         const std::int64_t spins = *e >> kSpinShift;
-        const std::size_t c = *e & kClassMask;
-        const double* payout = lanes.payout[c].data();
+        const double* payout = lanes.payout[*e & kClassMask].data();
         if ((*e & kSupportBit) == 0) {
             for (std::size_t v = 0; v < lanes.vectors; ++v) {
-                const std::size_t at = 4 * v;
-                const SteppedAddend* scalar[4];
-                for (int lane = 0; lane < 4; ++lane) scalar[lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->negativeCost;
-                const __m256d after = laneSums(_mm256_loadu_pd(balance + at), _mm256_loadu_pd(lanes.cost.data() + at),
-                                                  loadWords(lanes.costField.data() + at), loadWords(lanes.costBit.data() + at),
-                                                  _mm256_loadu_pd(lanes.costExact.data() + at), spins, 0xf, scalar);
-                _mm256_storeu_pd(lowest + at, _mm256_min_pd(after, _mm256_loadu_pd(lowest + at)));
-                const __m256d pay = _mm256_loadu_pd(payout + at);
-                _mm256_storeu_pd(balance + at, _mm256_add_pd(after, pay));
-                _mm256_storeu_pd(total + at, _mm256_add_pd(_mm256_loadu_pd(total + at), pay));
+                LaneSums<1> sums;
+                loadCost(lanes, v, 0, sums);
+                __m256d after[1];
+                laneSums(sums, spins, after);
+                afterNormalRun(lanes, v, after[0], payout);
             }
         } else {
             for (std::size_t v = 0; v < lanes.vectors; ++v) {
@@ -465,15 +327,26 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
                 __m256d b = _mm256_loadu_pd(balance + at);
                 __m256d t = _mm256_loadu_pd(total + at);
                 if (lanes.anyDelta[v] != 0) {
+                    // The balance and the total side by side.
+                    LaneSums<2> sums;
+                    sums.x[0] = b;
+                    sums.x[1] = t;
                     const __m256d d = _mm256_loadu_pd(lanes.delta.data() + at);
                     const int nonzero = ~_mm256_movemask_pd(_mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ)) & 0xf;
-                    const __m256i field = loadWords(lanes.deltaField.data() + at);
-                    const __m256i bit = loadWords(lanes.deltaBit.data() + at);
-                    const __m256d exact = _mm256_loadu_pd(lanes.deltaExact.data() + at);
-                    const SteppedAddend* scalar[4];
-                    for (int lane = 0; lane < 4; ++lane) scalar[lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->supportDelta;
-                    b = laneSums(b, d, field, bit, exact, spins, nonzero, scalar);
-                    t = laneSums(t, d, field, bit, exact, spins, nonzero, scalar);
+                    for (int k = 0; k < 2; ++k) {
+                        sums.d[k] = d;
+                        sums.dField[k] = loadWords(lanes.deltaField.data() + at);
+                        sums.dBit[k] = loadWords(lanes.deltaBit.data() + at);
+                        sums.dExact[k] = _mm256_loadu_pd(lanes.deltaExact.data() + at);
+                        sums.lanes[k] = nonzero;
+                        for (int lane = 0; lane < 4; ++lane) {
+                            sums.scalar[k][lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->supportDelta;
+                        }
+                    }
+                    __m256d after[2];
+                    laneSums(sums, spins, after);
+                    b = after[0];
+                    t = after[1];
                 }
                 const __m256d pay = _mm256_loadu_pd(payout + at);
                 _mm256_storeu_pd(balance + at, _mm256_add_pd(b, pay));
@@ -481,9 +354,9 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
             }
         }
     }
+    (void)lowest;
 }
 
-#undef PACHISIM_AVX2
 
 // Most spins of a day's first run that the table from 0 holds.
 constexpr std::size_t kMostFromZero = 4096;
@@ -501,14 +374,14 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
         lanes.balls.push_back(&g);
         lanes.cost.push_back(g.negativeCost.value);
         lanes.delta.push_back(g.supportDelta.value);
-        lanes.costField.push_back(g.negativeCost.stepped ? g.negativeCost.firstField : 4095);
-        lanes.deltaField.push_back(g.supportDelta.stepped ? g.supportDelta.firstField : 4095);
-        // A lowest bit so high that no x is a multiple of it, for addends without one.
-        const auto lowBit = [](const SteppedAddend& a) { return a.stepped ? a.addend.exponent : 4096; };
-        lanes.costBit.push_back(lowBit(g.negativeCost));
-        lanes.deltaBit.push_back(lowBit(g.supportDelta));
-        lanes.costExact.push_back(g.negativeCost.stepped ? std::ldexp(1.0, g.negativeCost.addend.exponent + 53) : 0.0);
-        lanes.deltaExact.push_back(g.supportDelta.stepped ? std::ldexp(1.0, g.supportDelta.addend.exponent + 53) : 0.0);
+        const LaneAddend cost = laneAddend(g.negativeCost);
+        const LaneAddend delta = laneAddend(g.supportDelta);
+        lanes.costField.push_back(cost.field);
+        lanes.deltaField.push_back(delta.field);
+        lanes.costBit.push_back(cost.bit);
+        lanes.deltaBit.push_back(delta.bit);
+        lanes.costExact.push_back(cost.exact);
+        lanes.deltaExact.push_back(delta.exact);
         for (std::size_t c = 0; c < kClasses; ++c) lanes.payout[c].push_back(g.payouts[c]);
     }
     for (std::size_t v = 0; v < lanes.vectors; ++v) {
@@ -536,7 +409,7 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
     return lanes;
 }
 
-#endif  // PACHISIM_REPLAY_AVX2
+#endif  // PACHISIM_LANE_SUMS
 
 // The payout total of an exact group, from the counts of the record: the
 // sum of all its support deltas and payouts, exact in any order.
@@ -644,7 +517,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
     exact.count = exactGroups.size();
     exact.balance.assign(exact.count, 0.0);
     exact.lowest.assign(exact.count, 0.0);
-#if PACHISIM_REPLAY_AVX2
+#if PACHISIM_LANE_SUMS
     const bool avx2 = level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2);
     RoundedLanes lanes = avx2 && !rounded.empty() ? roundedLanes(rounded, record) : RoundedLanes{};
 #endif
@@ -661,7 +534,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         if (exact.count != 0) {
             std::fill(exact.balance.begin(), exact.balance.end(), 0.0);
             std::fill(exact.lowest.begin(), exact.lowest.end(), 0.0);
-#if PACHISIM_REPLAY_AVX2
+#if PACHISIM_LANE_SUMS
             if (avx2) {
                 replayExactDayAvx2(from, to, exact);
             } else {
@@ -676,7 +549,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
             }
         }
         if (!rounded.empty()) {
-#if PACHISIM_REPLAY_AVX2
+#if PACHISIM_LANE_SUMS
             if (avx2) {
                 std::fill(lanes.balance.begin(), lanes.balance.end(), 0.0);
                 std::fill(lanes.lowest.begin(), lanes.lowest.end(), 0.0);

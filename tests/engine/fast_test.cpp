@@ -238,6 +238,74 @@ TEST(AddRepeatedly, RandomRunsMatchStepByStep) {
     }
 }
 
+// Four values at a time at every level, where a run ends on the last value
+// inside a binade, on its edge or just over it: x is the edge plus or minus
+// whole steps of its binade, with addends whose steps round each way.
+TEST(AddRepeatedly, SteppedSumsTogetherOnTheEdgesOfBinades) {
+    const double addends[] = {-250 / 17.3, -250 / 16.7, -250 / 19.9, -250 / 15.1, -12.5, 0.3, -0.7, 1.0 / 3, -1.9,
+                              7.77, -std::ldexp(1.0, -20) * 3.3};
+    std::vector<SteppedAddend> stepped;
+    for (const double d : addends) stepped.emplace_back(d);
+    for (const SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        for (const std::int64_t n : {1, 2, 3, 7, 20, 61}) {
+            std::vector<double> x;
+            std::vector<const SteppedAddend*> d;
+            for (const SteppedAddend& a : stepped) {
+                for (const int e : {-3, 4, 7, 10, 15}) {
+                    const int entry = e + 1023 - a.firstField;
+                    if (entry < 2 || entry > 53) continue;
+                    const double step = std::fabs(a.step[static_cast<std::size_t>(entry)]);
+                    const double sign = a.value < 0 ? -1.0 : 1.0;
+                    for (const std::int64_t k : {n - 1, n, n + 1}) {
+                        const double edge = std::ldexp(1.0, e);
+                        // Inward onto the bottom edge, outward onto the top.
+                        for (const double start : {-sign * (edge + static_cast<double>(k) * step),
+                                                   sign * (2 * edge - static_cast<double>(k) * step)}) {
+                            x.push_back(start);
+                            d.push_back(&a);
+                        }
+                    }
+                }
+            }
+            std::vector<double> sums = x;
+            addStepsTogether(sums, d, n, level);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n)))
+                    << x[i] << " + " << n << " x " << d[i]->value;
+            }
+        }
+    }
+}
+
+TEST(AddRepeatedly, RandomSteppedSumsTogether) {
+    std::mt19937_64 random(12);
+    for (const SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        for (int round = 0; round < (kSanitized ? 60 : 300); ++round) {
+            std::uniform_real_distribution<double> unit(-1, 1);
+            const auto n = static_cast<std::int64_t>(random() % 3000);
+            const auto count = static_cast<std::size_t>(1 + random() % 11);
+            std::vector<SteppedAddend> stepped;
+            std::vector<double> x;
+            for (std::size_t i = 0; i < count; ++i) {
+                x.push_back(unit(random) * std::ldexp(1.0, static_cast<int>(random() % 40) - 10));
+                double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
+                if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));
+                if (random() % 16 == 0) d = 0;
+                stepped.emplace_back(d);
+            }
+            std::vector<const SteppedAddend*> d;
+            for (const SteppedAddend& a : stepped) d.push_back(&a);
+            std::vector<double> sums = x;
+            addStepsTogether(sums, d, n, level);
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n))) << x[i] << " " << d[i]->value << " " << n;
+            }
+        }
+    }
+}
+
 TEST(AddRepeatedly, LongRunsInClosedForm) {
     EXPECT_EQ(addRepeatedly(0, 1, std::int64_t{1} << 40), std::ldexp(1.0, 40));
     EXPECT_EQ(addRepeatedly(0, 1, (std::int64_t{1} << 53) + 10), std::ldexp(1.0, 53));  // then fixed
