@@ -99,6 +99,7 @@ inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std:
 struct SupportRules {
     const HitMask* mask;  // the hits at this mode's odds
     std::uint32_t lotteryLimit;
+    std::uint32_t changeBelow;  // hits of outputs below this enter ProbabilityChange, the others TimeShortening
     std::int64_t stretchLimit;
     bool backToNormal;    // the mode after the limit is Normal (else TimeShortening)
 };
@@ -107,9 +108,19 @@ struct SupportRules {
 struct DayRules {
     std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
     std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
-    std::array<SupportRules, 3> support;          // indexed by PlayMode
-    std::array<PlayMode, kHitNumbers> nextModes;  // never Normal
+    std::array<SupportRules, 3> support;  // indexed by PlayMode
+    std::uint32_t normalChangeBelow;      // changeBelow of a Normal hit
 };
+
+// The lowest lottery number whose hit enters TimeShortening: the outcome
+// table sends the numbers below it to ProbabilityChange, those from it on
+// to TimeShortening. Comparing the output with that number's output bound
+// gives the next mode sooner than reading the number's outcome.
+inline std::int32_t firstNumberIntoTimeShortening() {
+    std::int32_t first = kHitNumbers;
+    while (first > 1 && classifyLotteryNumber(first - 1)->nextMode == PlayMode::TimeShortening) --first;
+    return first;
+}
 
 inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     const double spinBudget = spinsPerHour * p.playHours;
@@ -119,15 +130,17 @@ inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     // daySpins >= floor(budget) + 1.
     rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
     rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
+    const std::int32_t intoTimeShortening = firstNumberIntoTimeShortening();
+    const std::uint32_t normalBelow = lotteryOutputBound(intoTimeShortening - 1, normalLotteryLimit);
+    const std::uint32_t changeBelow = lotteryOutputBound(intoTimeShortening - 1, probabilityChangeLotteryLimit);
     rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &block.probabilityChange, probabilityChangeLotteryLimit, static_cast<std::int64_t>(probabilityChangeSpinCap),
+        &block.probabilityChange, probabilityChangeLotteryLimit, changeBelow,
+        static_cast<std::int64_t>(probabilityChangeSpinCap),
         modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
     rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &block.normal, normalLotteryLimit, static_cast<std::int64_t>(timeShorteningSpins),
+        &block.normal, normalLotteryLimit, normalBelow, static_cast<std::int64_t>(timeShorteningSpins),
         modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
-    for (std::int32_t number = 1; number < kHitNumbers; ++number) {
-        rules.nextModes[static_cast<std::size_t>(number)] = classifyLotteryNumber(number)->nextMode;
-    }
+    rules.normalChangeBelow = normalBelow;
     return rules;
 }
 
@@ -145,15 +158,15 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Settles the hit of output `at` at lottery `limit`; returns its next mode.
+// Settles the hit of output `at` at lottery `limit`; returns its next mode,
+// ProbabilityChange for outputs below `changeBelow`.
 template <class Play>
-inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int at, std::uint32_t limit,
+inline PlayMode settleHit(const BlockStream& blocks, int at, std::uint32_t limit, std::uint32_t changeBelow,
                           DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    const auto number = static_cast<std::size_t>(lotteryNumberOfOutput(output, limit));
-    play.hit(number);
+    play.hit(static_cast<std::size_t>(lotteryNumberOfOutput(output, limit)));
     day.chain += 1;
-    return rules.nextModes[number];
+    return output < changeBelow ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
 }
 
 // Plays the support stretches of one chain from the entry into `mode`;
@@ -169,7 +182,7 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            mode = settleHit(rules, blocks, run.at, support.lotteryLimit, day, play);
+            mode = settleHit(blocks, run.at, support.lotteryLimit, support.changeBelow, day, play);
             continue;
         }
         if (run.spins < support.stretchLimit) return false;  // the budget ran out
@@ -200,7 +213,7 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
         play.normalRun(run.spins);
         if (!run.hit) break;
         day.firstHits += 1;
-        const PlayMode mode = settleHit(rules, blocks, run.at, normalLotteryLimit, day, play);
+        const PlayMode mode = settleHit(blocks, run.at, normalLotteryLimit, rules.normalChangeBelow, day, play);
         const bool backInNormal = playChain(rules, blocks, next, mode, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
