@@ -174,19 +174,26 @@ inline PlayMode settleHit(const BlockStream& blocks, int at, std::uint32_t limit
 template <class Play>
 inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, DayCounts& day,
                       Play& play) {
+    // The rules of both support modes at hand, so that each stretch picks
+    // its own with selections rather than a load that waits for the mode.
+    const SupportRules change = rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    const SupportRules shortening = rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)];
     for (;;) {
-        const SupportRules& support = rules.support[static_cast<std::size_t>(mode)];
-        const std::int64_t allowed = std::min(support.stretchLimit, rules.supportEnd - day.daySpins);
+        const bool inChange = mode == PlayMode::ProbabilityChange;
+        const HitMask* mask = inChange ? change.mask : shortening.mask;
+        const std::int64_t stretchLimit = inChange ? change.stretchLimit : shortening.stretchLimit;
+        const std::int64_t allowed = std::min(stretchLimit, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, next, *support.mask, allowed);
+        const SpinRun run = drawRun(blocks, next, *mask, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            mode = settleHit(blocks, run.at, support.lotteryLimit, support.changeBelow, day, play);
+            mode = settleHit(blocks, run.at, inChange ? change.lotteryLimit : shortening.lotteryLimit,
+                             inChange ? change.changeBelow : shortening.changeBelow, day, play);
             continue;
         }
-        if (run.spins < support.stretchLimit) return false;  // the budget ran out
-        if (support.backToNormal) return true;
+        if (run.spins < stretchLimit) return false;  // the budget ran out
+        if (inChange ? change.backToNormal : shortening.backToNormal) return true;
         mode = PlayMode::TimeShortening;
     }
 }
