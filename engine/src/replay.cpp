@@ -358,8 +358,10 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
 }
 
 
-// Most spins of a day's first run that the table from 0 holds.
+// Most spins of a day's first run that the table from 0 holds, and most
+// entries of the table over all lanes (2 MiB).
 constexpr std::size_t kMostFromZero = 4096;
+constexpr std::size_t kMostFromZeroEntries = std::size_t{1} << 18;
 
 RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord& record) {
     RoundedLanes lanes;
@@ -397,6 +399,7 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
         }
         dayStart = day.eventEnd;
     }
+    lanes.fromZero = std::min(lanes.fromZero, kMostFromZeroEntries / size);
     // One real subtraction after another, as the day plays them.
     lanes.costsFromZero.resize(lanes.fromZero * size);
     for (std::size_t i = 0; i < size; ++i) {

@@ -171,6 +171,26 @@ TEST(Replay, SweepGridsMatchTheReference) {
     }
 }
 
+// Hundreds of values of one sweep in one replay: many vectors of groups,
+// and more lanes than the table of each day's first run holds in full.
+TEST(Replay, HundredsOfVariantsAtOnce) {
+    RunParameters recorded = parseRunParameters(defaultParameterTexts());
+    recorded.playHours = 20;
+    recorded.dayCount = 6;  // the sixth day's first run, 476 spins, is longer than the table holds
+    std::vector<RunParameters> variants;
+    for (int i = 0; i < 700; ++i) {
+        RunParameters v = recorded;
+        v.spinRate = 15.5 + 0.037 * i;
+        v.supportBallDelta = i % 3 == 0 ? -0.3 : 0;
+        v.savedBalls = i % 5 == 0 ? 0 : 2500;
+        variants.push_back(v);
+    }
+    RandomSource start;
+    start.seed(99);
+    RunRecord record;
+    expectReplayMatches(recorded, variants, start, bestSimdLevel(), record);
+}
+
 TEST(Replay, LargestRunMatchesTheReference) {
     RunParameters recorded = parseRunParameters(defaultParameterTexts());
     recorded.playHours = 20;
