@@ -104,8 +104,11 @@ PACHISIM_AVX2 __m256i splat8(std::uint32_t value) { return _mm256_set1_epi32(sta
 PACHISIM_AVX2 __m256i twist8(__m256i upper, __m256i lower, __m256i far) {
     const __m256i y = _mm256_or_si256(_mm256_and_si256(upper, splat8(kUpperMask)),
                                       _mm256_and_si256(lower, splat8(kLowerMask)));
-    // All ones where y is odd: the matrix is applied exactly there.
-    const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi32(y, 31), 31);
+    // All ones where y is odd: the matrix is applied exactly there. An and
+    // with a compare keeps the vector shift unit, which the twist and the
+    // tempering load already, free of two more shifts.
+    const __m256i one = splat8(1);
+    const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(y, one), one);
     return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)),
                             _mm256_and_si256(odd, splat8(kMatrix)));
 }
