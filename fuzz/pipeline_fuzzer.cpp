@@ -8,11 +8,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "fuzz_support.hpp"
 #include "pachisim/simulation.hpp"
 #include "pachisim/parameters.hpp"
+#include "pachisim/replay.hpp"
 #include "pachisim/run.hpp"
 
 namespace {
@@ -24,6 +26,13 @@ constexpr std::int32_t kMaxDays = 3;
 constexpr double kMaxPlayHours = 2;
 
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool sameTally(const RunTally& a, const RunTally& b) {
+    return sameBits(a.firstHits, b.firstHits) && sameBits(a.totalPayoutBalls, b.totalPayoutBalls) &&
+           sameBits(a.longestChain, b.longestChain) && sameBits(a.bestWin, b.bestWin) &&
+           sameBits(a.maxInvestment, b.maxInvestment) && sameBits(a.sumInvestment, b.sumInvestment) &&
+           sameBits(a.sumNetGain, b.sumNetGain);
+}
 
 // The eight rules as written in the form's messages, checked independently.
 int firstBrokenRule(const RunParameters& p) {
@@ -112,14 +121,33 @@ void checkRun(const RunParameters& p, std::uint32_t seed, std::string_view input
     RandomSource fast;
     fast.seed(seed);
     const RunTally fastTally = simulateRun(p, fast);
-    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
-    if (!same(fastTally.firstHits, tally.firstHits) || !same(fastTally.totalPayoutBalls, tally.totalPayoutBalls) ||
-        !same(fastTally.longestChain, tally.longestChain) || !same(fastTally.bestWin, tally.bestWin) ||
-        !same(fastTally.maxInvestment, tally.maxInvestment) || !same(fastTally.sumInvestment, tally.sumInvestment) ||
-        !same(fastTally.sumNetGain, tally.sumNetGain))
-        fuzz::fail("the fast path's tally differs from the reference", input);
+    if (!sameTally(fastTally, tally)) fuzz::fail("the fast path's tally differs from the reference", input);
     if (fast.position != source.position || fast.words != source.words)
         fuzz::fail("the fast path leaves the source elsewhere", input);
+
+    // A record of the same seed under the default money conditions replays
+    // this run's tally and day reports, bit for bit.
+    RunParameters recorded = p;
+    recorded.exchangeRate = 3;
+    recorded.spinRate = 20;
+    recorded.ballsPerRound = 71;
+    recorded.supportBallDelta = 0;
+    recorded.savedBalls = 2500;
+    RandomSource recording;
+    recording.seed(seed);
+    const RunRecord record = recordRun(recorded, recording);
+    if (recording.position != source.position || recording.words != source.words)
+        fuzz::fail("the recorder leaves the source elsewhere", input);
+    RunTally replayed;
+    std::int32_t replayedDays = 0;
+    double replayedNetGain = 0;
+    replayRun(record, std::span(&p, 1), std::span(&replayed, 1), [&](std::size_t, const DayReport& report) {
+        ++replayedDays;
+        replayedNetGain += report.outcome.dayNetGain;
+    });
+    if (!sameTally(replayed, tally)) fuzz::fail("the replay's tally differs from the reference", input);
+    if (replayedDays != p.dayCount || !sameBits(replayedNetGain, tally.sumNetGain))
+        fuzz::fail("the replay's days differ from the reference", input);
 }
 
 }  // namespace

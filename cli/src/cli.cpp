@@ -6,15 +6,22 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "output_file.hpp"
 
 namespace pachisim::cli {
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+namespace {
+
+// Parses `args` and runs the command; its exit code.
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
                  "conditions you give and shows what a player can expect.",
                  "pachisim"};
     app.set_version_flag("--version", std::string("pachisim ") + PACHISIM_VERSION);
     app.require_subcommand(1);
+    // Subcommands show it too.
+    app.footer("Exit codes: 0 done; 1 a condition broke its rule; 2 a usage error; 3 output that could not\n"
+               "be written (standard output, or a file once the work is done).");
     app.fallthrough(false);
 
     std::vector<Command> commands;
@@ -53,9 +60,25 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } catch (const UsageError& e) {
             err << "pachisim: " << e.what() << "\nRun 'pachisim " << c.app->get_name() << " --help' for usage.\n";
             return kExitUsage;
+        } catch (const WriteError& e) {
+            err << "pachisim: " << e.what() << '\n';
+            return kExitWriteFailed;
         }
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const int code = dispatch(args, out, err, errIsTerminal);
+    // Whatever the command, output that did not reach its destination is a failure.
+    out.flush();
+    if (!out) {
+        err << "pachisim: cannot write standard output: " << outputFailureReason(out) << '\n';
+        return kExitWriteFailed;
+    }
+    return code;
 }
 
 }  // namespace pachisim::cli

@@ -1,245 +1,87 @@
-// The fast day loop. Spins are played in runs: from the hit masks of the
-// current block it finds how many misses come before the next hit, the day's
-// budget or the stretch limit, and plays all of them with one closed-form
-// sum; only hits and mode entries are handled one at a time. What chance
-// decides (the outcome of a hit, the support mode that follows) is looked up
-// in tables rather than branched on.
+// The fast run: the shared day loop with a policy that keeps the balls.
+// Each run of misses is one closed-form sum; hits add their payouts.
 
-#include "pachisim/simulation.hpp"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
+#include "fast_day.hpp"
 #include "pachisim/repeated_sum.hpp"
+#include "pachisim/simulation.hpp"
 
 namespace pachisim {
 namespace {
 
-constexpr int kBlockSize = RandomSource::kStateSize;
-constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
-constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
+using fast::kHitNumbers;
 
-// The source's words with the outputs of the current block, and the index
-// of the next output to draw (624: the block is used up).
-struct BlockStream {
-    RandomSource& source;
-    SimdLevel level;
-    BlockOutputs block;
-    int next;
-
-    BlockStream(RandomSource& s, SimdLevel l) : source(s), level(l), block(), next(s.position) {
-        if (next < kBlockSize) {
-            temperBlock(source.words, block, level);
-        } else {
-            next = kBlockSize;
-        }
-    }
-
-    // Twists in the next block, seeding first as nextOutput would; the
-    // next output is then the block's first.
-    void refill() {
-        if (source.position == RandomSource::kUnseeded) source.seed(RandomSource::kDefaultSeed);
-        generateBlock(source.words, block, level);
-        source.position = 0;
-    }
-
-    // Hands the position back, so that the source goes on where the run
-    // stopped; a source that was never drawn from stays unseeded.
-    void release() {
-        if (source.position != RandomSource::kUnseeded) source.position = next;
-    }
-};
-
-// A run of spins: `spins` spins, the last of them the hit of output `at`
-// if `hit`, all of them misses otherwise.
-struct SpinRun {
-    std::int64_t spins;
-    bool hit;
-    int at;
-};
-
-// Draws at most `allowed` (1 or more) spins up to and including the next
-// output that `mask` marks as a hit; `next` is the index of the next
-// output, which the caller keeps in a register.
-inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std::int64_t allowed) {
-    std::int64_t misses = 0;
-    if (next == kBlockSize) {
-        blocks.refill();
-        next = 0;
-    }
-    for (;;) {
-        const int at = nextMarked(mask, next);
-        const std::int64_t gap = at - next;
-        if (gap >= allowed) {
-            next += static_cast<int>(allowed);
-            return SpinRun{misses + allowed, false, 0};
-        }
-        if (at < kBlockSize) {
-            next = at + 1;
-            return SpinRun{misses + gap + 1, true, at};
-        }
-        misses += gap;
-        allowed -= gap;
-        blocks.refill();
-        next = 0;
-    }
-}
-
-// A support mode as the day loop reads it. A support stretch is always
-// played by one run: it ends with a hit, at its limit, or at the budget.
-struct SupportRules {
-    const HitMask* mask;  // the hits at this mode's odds
-    std::uint32_t lotteryLimit;
-    std::int64_t stretchLimit;
-    bool backToNormal;    // the mode after the limit is Normal (else TimeShortening)
-};
-
-// What a run's parameters fix for every day.
-struct DayRules {
+// What a run's money conditions fix for every spin.
+struct MoneyRules {
     RepeatedAddend negativeCost;  // -(balls per Normal spin): x - c is x + (-c)
     RepeatedAddend supportDelta;  // balls per support spin
-    std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
-    std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
-    std::array<SupportRules, 3> support;         // indexed by PlayMode
-    std::array<double, kHitNumbers> payouts;     // ballsPerRound x rounds of each hit
-    std::array<PlayMode, kHitNumbers> nextModes;  // never Normal
+    std::array<double, kHitNumbers> payouts;  // ballsPerRound x rounds of each hit
 };
 
-DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
-    const double spinBudget = spinsPerHour * p.playHours;
-    DayRules rules{};
+MoneyRules moneyRules(const RunParameters& p) {
+    MoneyRules rules{};
     rules.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
     rules.supportDelta = RepeatedAddend(p.supportBallDelta);
-    // daySpins is whole: daySpins < budget is daySpins < ceil(budget), and
-    // daySpins > budget (which ends support play without carry-over) is
-    // daySpins >= floor(budget) + 1.
-    rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
-    rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
-    rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &block.probabilityChange, probabilityChangeLotteryLimit, static_cast<std::int64_t>(probabilityChangeSpinCap),
-        modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
-    rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &block.normal, normalLotteryLimit, static_cast<std::int64_t>(timeShorteningSpins),
-        modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
     for (std::int32_t number = 1; number < kHitNumbers; ++number) {
         const HitOutcome hit = *classifyLotteryNumber(number);
         rules.payouts[static_cast<std::size_t>(number)] = p.ballsPerRound * static_cast<double>(hit.rounds);
-        rules.nextModes[static_cast<std::size_t>(number)] = hit.nextMode;
     }
     return rules;
 }
 
-// One day's machine state, as MachineState with a whole spin count, plus
-// the run-wide counters that play raises, held here while the day is played.
+// The balls of one day and the run's payout total, spin run by spin run.
 //
 // The balances start at +0 and are only ever added to; a rounded sum is -0
 // only when both terms are, so they are never -0, and adding a zero of
 // either sign leaves them as they are: a zero support delta is skipped.
-struct FastDay {
-    std::int64_t daySpins = 0;
+struct Balls {
+    const MoneyRules* rules;
     double ballBalance = 0;
     double lowestBalance = 0;
-    double chain = 0;
-    double dayLongestChain = 0;
-    std::int64_t firstHits = 0;   // of the whole run
     double totalPayoutBalls = 0;  // of the whole run
-    double longestChain = 0;      // of the whole run
-};
 
-// The longer of two chain lengths (whole numbers, never -0), as a maximum
-// instruction rather than a branch on chance.
-inline double longer(double a, double b) { return a < b ? b : a; }
-
-// Settles the hit of output `at` at lottery `limit`; returns its next mode.
-inline PlayMode settleHit(const DayRules& rules, const BlockStream& blocks, int at, std::uint32_t limit,
-                          FastDay& day) {
-    const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    const auto number = static_cast<std::size_t>(lotteryNumberOfOutput(output, limit));
-    const double payout = rules.payouts[number];
-    day.ballBalance += payout;
-    day.totalPayoutBalls += payout;
-    day.chain += 1;
-    return rules.nextModes[number];
-}
-
-// Plays the support stretches of one chain from the entry into `mode`;
-// true when the machine is back in Normal, false when the day has ended.
-inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, FastDay& day) {
-    for (;;) {
-        const SupportRules& support = rules.support[static_cast<std::size_t>(mode)];
-        const std::int64_t allowed = std::min(support.stretchLimit, rules.supportEnd - day.daySpins);
-        if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, next, *support.mask, allowed);
-        day.daySpins += run.spins;
-        if (rules.supportDelta.value != 0) {
-            day.ballBalance = addRepeatedly(day.ballBalance, rules.supportDelta, run.spins);
-            day.totalPayoutBalls = addRepeatedly(day.totalPayoutBalls, rules.supportDelta, run.spins);
-        }
-        if (run.hit) {
-            mode = settleHit(rules, blocks, run.at, support.lotteryLimit, day);
-            continue;
-        }
-        if (run.spins < support.stretchLimit) return false;  // the budget ran out
-        if (support.backToNormal) return true;
-        mode = PlayMode::TimeShortening;
-    }
-}
-
-// Plays one day as simulateDay does, from a fresh machine state; `played`
-// brings the run-wide counters and takes back the day's final state.
-//
-// Entering a mode raises longestChain to the chain; within a chain the
-// chain only grows, so raising it when the chain ends or the day ends
-// gives the same maxima.
-void playDay(const DayRules& rules, BlockStream& blocks, FastDay& played) {
-    FastDay day;  // a local copy, which the compiler can keep in registers
-    day.firstHits = played.firstHits;
-    day.totalPayoutBalls = played.totalPayoutBalls;
-    day.longestChain = played.longestChain;
-    int next = blocks.next;
-    for (;;) {
-        const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
-        if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, next, blocks.block.normal, budgetLeft);
-        day.daySpins += run.spins;
+    void normalRun(std::int64_t spins) {
         // The cost is never negative, so over a run the balance falls
         // monotonically and the lowest sample is the last one.
-        day.ballBalance = addRepeatedly(day.ballBalance, rules.negativeCost, run.spins);
-        if (day.ballBalance < day.lowestBalance) day.lowestBalance = day.ballBalance;
-        if (!run.hit) break;
-        day.firstHits += 1;
-        const PlayMode mode = settleHit(rules, blocks, run.at, normalLotteryLimit, day);
-        const bool backInNormal = playChain(rules, blocks, next, mode, day);
-        day.dayLongestChain = longer(day.dayLongestChain, day.chain);
-        if (!backInNormal) break;
-        day.chain = 0;
+        ballBalance = addRepeatedly(ballBalance, rules->negativeCost, spins);
+        if (ballBalance < lowestBalance) lowestBalance = ballBalance;
     }
-    day.longestChain = longer(day.longestChain, day.dayLongestChain);
-    blocks.next = next;
-    played = day;
-}
+    void supportRun(std::int64_t spins) {
+        if (rules->supportDelta.value != 0) {
+            ballBalance = addRepeatedly(ballBalance, rules->supportDelta, spins);
+            totalPayoutBalls = addRepeatedly(totalPayoutBalls, rules->supportDelta, spins);
+        }
+    }
+    void hit(std::size_t number) {
+        const double payout = rules->payouts[number];
+        ballBalance += payout;
+        totalPayoutBalls += payout;
+    }
+};
 
 }  // namespace
 
 RunTally simulateRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
                      SimdLevel level) {
-    BlockStream blocks(source, level);
-    const DayRules rules = dayRules(parameters, blocks.block);
+    fast::BlockStream blocks(source, level);
+    const fast::DayRules rules = fast::dayRules(parameters, blocks.block);
+    const MoneyRules money = moneyRules(parameters);
     RunTally tally;
-    FastDay day;
+    fast::DayCounts day;
+    Balls balls{&money};
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {
         ++dayNumber;
         const double firstHitsBefore = tally.firstHits;
-        playDay(rules, blocks, day);
+        balls.ballBalance = 0;
+        balls.lowestBalance = 0;
+        fast::playDay(rules, blocks, day, balls);
         // Counts of whole numbers are exact in doubles, so counting in
         // integers gives the same firstHits as adding 1 at a time.
         tally.firstHits = static_cast<double>(day.firstHits);
-        tally.totalPayoutBalls = day.totalPayoutBalls;
+        tally.totalPayoutBalls = balls.totalPayoutBalls;
         tally.longestChain = day.longestChain;
         MachineState closing;
-        closing.ballBalance = day.ballBalance;
-        closing.lowestBalance = day.lowestBalance;
+        closing.ballBalance = balls.ballBalance;
+        closing.lowestBalance = balls.lowestBalance;
         const DayOutcome outcome = settleDay(closing, parameters);
         recordDay(tally, outcome);
         if (observer) {

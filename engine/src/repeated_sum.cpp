@@ -4,9 +4,12 @@
 
 #include "pachisim/repeated_sum.hpp"
 
+#include "lane_sums.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace pachisim {
 namespace {
@@ -151,6 +154,94 @@ double addRepeatedlyNonzero(double x, const RepeatedAddend& d, std::int64_t n) {
         }
     }
     return x;
+}
+
+SteppedAddend::SteppedAddend(double d) : addend(d), value(d), stepped(false), firstField(0), step() {
+    step.fill(std::numeric_limits<double>::quiet_NaN());
+    if (addend.binadeExponent == 0 || addend.binadeExponent == kExponentMax) return;
+    stepped = true;
+    firstField = addend.binadeExponent;
+    const double few = addend.negative ? -HUGE_VAL : HUGE_VAL;
+    step[0] = few;
+    // step[shift]: x's unit is 2^shift times the addend's, so the addend is
+    // mantissa / 2^shift units of x, rounded to the nearest whole number;
+    // from shift 54 on that is 0. Fields from 0x7ff on (an infinite x) get
+    // 0 as well.
+    for (int shift = 1; shift < kSteps; ++shift) {
+        auto& entry = step[static_cast<std::size_t>(shift)];
+        if (firstField + shift >= kExponentMax) {
+            entry = 0;
+            continue;
+        }
+        std::uint64_t units = 0;
+        if (shift <= 53) {
+            const std::uint64_t rest = addend.mantissa & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest == half) {
+                // A tie, which goes one way or the other with x. In a binade
+                // of fewer than 2^kFewShift additions real ones are quicker.
+                if (shift <= kFewShift) entry = few;
+                continue;
+            }
+            units = (addend.mantissa >> shift) + static_cast<std::uint64_t>(rest > half);
+        }
+        // One unit of x is 2^(field - 1075) for x's exponent field.
+        const double magnitude = std::ldexp(static_cast<double>(units), firstField + shift - 1075);
+        entry = addend.negative ? -magnitude : magnitude;
+    }
+}
+
+#if PACHISIM_LANE_SUMS
+namespace {
+
+__attribute__((target("avx2"))) void addStepsTogetherAvx2(std::span<double> x, std::span<const SteppedAddend* const> d,
+                                                          std::int64_t n) {
+    const std::size_t count = std::min(x.size(), d.size());
+    for (std::size_t at = 0; at < count; at += 4) {
+        // A short last vector repeats its last value in the spare lanes.
+        double values[4];
+        double addends[4];
+        std::int64_t fields[4];
+        std::int64_t bits[4];
+        double exacts[4];
+        simd::LaneSums<1> sums;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const std::size_t i = std::min(at + lane, count - 1);
+            const simd::LaneAddend a = simd::laneAddend(*d[i]);
+            values[lane] = x[i];
+            addends[lane] = d[i]->value;
+            fields[lane] = a.field;
+            bits[lane] = a.bit;
+            exacts[lane] = a.exact;
+            sums.scalar[0][lane] = d[i];
+        }
+        sums.x[0] = _mm256_loadu_pd(values);
+        sums.d[0] = _mm256_loadu_pd(addends);
+        sums.dField[0] = simd::loadWords(fields);
+        sums.dBit[0] = simd::loadWords(bits);
+        sums.dExact[0] = _mm256_loadu_pd(exacts);
+        sums.lanes[0] = 0xf;
+        __m256d after[1];
+        simd::laneSums(sums, n, after);
+        _mm256_storeu_pd(values, after[0]);
+        for (std::size_t lane = 0; lane < 4 && at + lane < count; ++lane) x[at + lane] = values[lane];
+    }
+}
+
+}  // namespace
+#endif
+
+void addStepsTogether(std::span<double> x, std::span<const SteppedAddend* const> d, std::int64_t n, SimdLevel level) {
+    if (n <= 0) return;
+#if PACHISIM_LANE_SUMS
+    if (level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2)) {
+        addStepsTogetherAvx2(x, d, n);
+        return;
+    }
+#endif
+    (void)level;
+    const std::size_t count = std::min(x.size(), d.size());
+    for (std::size_t i = 0; i < count; ++i) x[i] = addSteps(x[i], *d[i], n);
 }
 
 }  // namespace pachisim

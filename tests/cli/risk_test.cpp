@@ -114,7 +114,7 @@ TEST(RiskCommand, ProgressOnlyOnATerminal) {
     const Outcome shown = runArgs(kSmall, true);
     EXPECT_EQ(shown.out, quiet.out);
     EXPECT_NE(shown.err.find("/7 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.back(), '\r');
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
 }
 
 TEST(RiskCommand, PlotIsWritten) {

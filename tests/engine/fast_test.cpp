@@ -14,36 +14,23 @@
 #include <vector>
 
 #include "pachisim/repeated_sum.hpp"
+#include "run_checks.hpp"
 #include "scripted_source.hpp"
 #include "support/known_runs.hpp"
-#include "support/tally.hpp"
 
 namespace pachisim {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::bits;
+using testing::describe;
+using testing::expectSameDay;
+using testing::expectSameTally;
+using testing::kInf;
+using testing::kSanitized;
+using testing::randomParameters;
+using testing::randomSource;
+using testing::supportedLevels;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-std::vector<SimdLevel> supportedLevels() {
-    std::vector<SimdLevel> levels;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
-        if (simdLevelSupported(level)) levels.push_back(level);
-    }
-    return levels;
-}
 
 // The outputs against the tempered words, every bit of both masks against
 // the lottery.
@@ -195,10 +182,45 @@ TEST(AddRepeatedly, MatchesStepByStepAtEdgesAndTies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        const SteppedAddend stepped(c.d);
         for (std::int64_t n = 0; n <= c.n; n += (n < 40 ? 1 : 37)) {
             ASSERT_EQ(bits(addRepeatedly(c.x, c.d, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+            ASSERT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
         }
-        EXPECT_EQ(bits(addRepeatedly(c.x, c.d, c.n)), bits(addStepByStep(c.x, c.d, c.n)));
+        for (std::int64_t n = std::max<std::int64_t>(0, c.n - 3); n <= c.n + 3; ++n) {
+            EXPECT_EQ(bits(addRepeatedly(c.x, c.d, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+            EXPECT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+        }
+    }
+}
+
+// Whole-unit steps of 2^40 units in [1, 2): 4095 of them from 1 end on the
+// last value inside the binade but one unit, the next on its top edge.
+TEST(AddRepeatedly, SteppedAdditionsAtTheInnerLimits) {
+    const double ulp1 = std::ldexp(1.0, -52);
+    struct Case { double x; double d; std::int64_t n; const char* why; };
+    const Case cases[] = {
+        {1.0, std::ldexp(1.0, -12), 4095, "outward onto the last step inside"},
+        {1.0, std::ldexp(1.0, -12) - ulp1, 4096, "outward, one unit short of the edge"},
+        {2.0 - ulp1, -std::ldexp(1.0, -12), 4095, "inward from the top to one unit above the bottom"},
+        {2.0 - ulp1, -(std::ldexp(1.0, -12) + ulp1 / 4), 4095, "inward, steps that round down to whole units"},
+        {-1.0, -(std::ldexp(1.0, -12) + ulp1 / 3), 4095, "negative, outward, rounding"},
+        {1.0 + ulp1, -(std::ldexp(1.0, -13) - ulp1 / 3), 9000, "inward over zero through every binade"},
+        {1.5, std::ldexp(1.0, -80), 1000, "steps below half a unit: x stays"},
+        {1.0, -std::ldexp(1.0, -80), 10, "at the bottom edge a step of a tiny fraction of a unit still rounds on the grid below"},
+        {4096.0 - 0.25, -12.5, 4000, "a day of costs over many edges"},
+        {-2047.9, -250 / 17.3, 4000, "full-mantissa costs over many edges"},
+        {3e7, 0.3, 5000, "small deltas on a large total"},
+        {2701.25, -12.5, 400, "whole multiples through zero and out again, no sum rounds"},
+        {-3.7, -12.5, 500, "from below the addend's binade: real additions first"},
+        {0.0, 1.5 + std::ldexp(1.0, -52), 100, "a tie in a small binade"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SteppedAddend stepped(c.d);
+        for (std::int64_t n = 0; n <= c.n + 3; n += (n + 5 < c.n ? 1 + n / 8 : 1)) {
+            ASSERT_EQ(bits(addSteps(c.x, stepped, n)), bits(addStepByStep(c.x, c.d, n))) << "n " << n;
+        }
     }
 }
 
@@ -211,7 +233,77 @@ TEST(AddRepeatedly, RandomRunsMatchStepByStep) {
         double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
         if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));  // many ties
         const auto n = static_cast<std::int64_t>(random() % 3000);
-        ASSERT_EQ(bits(addRepeatedly(x, d, n)), bits(addStepByStep(x, d, n))) << x << " " << d << " " << n;
+        const double expected = addStepByStep(x, d, n);
+        ASSERT_EQ(bits(addRepeatedly(x, d, n)), bits(expected)) << x << " " << d << " " << n;
+        ASSERT_EQ(bits(addSteps(x, SteppedAddend(d), n)), bits(expected)) << x << " " << d << " " << n;
+    }
+}
+
+// Four values at a time at every level, where a run ends on the last value
+// inside a binade, on its edge or just over it: x is the edge plus or minus
+// whole steps of its binade, with addends whose steps round each way.
+TEST(AddRepeatedly, SteppedSumsTogetherOnTheEdgesOfBinades) {
+    const double addends[] = {-250 / 17.3, -250 / 16.7, -250 / 19.9, -250 / 15.1, -12.5, 0.3, -0.7, 1.0 / 3, -1.9,
+                              7.77, -std::ldexp(1.0, -20) * 3.3};
+    std::vector<SteppedAddend> stepped;
+    for (const double d : addends) stepped.emplace_back(d);
+    for (const SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        for (const std::int64_t n : {1, 2, 3, 7, 20, 61}) {
+            std::vector<double> x;
+            std::vector<const SteppedAddend*> d;
+            for (const SteppedAddend& a : stepped) {
+                for (const int e : {-3, 4, 7, 10, 15}) {
+                    const int entry = e + 1023 - a.firstField;
+                    if (entry < 2 || entry > 53) continue;
+                    const double step = std::fabs(a.step[static_cast<std::size_t>(entry)]);
+                    const double sign = a.value < 0 ? -1.0 : 1.0;
+                    for (const std::int64_t k : {n - 1, n, n + 1}) {
+                        const double edge = std::ldexp(1.0, e);
+                        // Inward onto the bottom edge, outward onto the top.
+                        for (const double start : {-sign * (edge + static_cast<double>(k) * step),
+                                                   sign * (2 * edge - static_cast<double>(k) * step)}) {
+                            x.push_back(start);
+                            d.push_back(&a);
+                        }
+                    }
+                }
+            }
+            std::vector<double> sums = x;
+            addStepsTogether(sums, d, n, level);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n)))
+                    << x[i] << " + " << n << " x " << d[i]->value;
+            }
+        }
+    }
+}
+
+TEST(AddRepeatedly, RandomSteppedSumsTogether) {
+    std::mt19937_64 random(12);
+    for (const SimdLevel level : supportedLevels()) {
+        SCOPED_TRACE(static_cast<int>(level));
+        for (int round = 0; round < (kSanitized ? 60 : 300); ++round) {
+            std::uniform_real_distribution<double> unit(-1, 1);
+            const auto n = static_cast<std::int64_t>(random() % 3000);
+            const auto count = static_cast<std::size_t>(1 + random() % 11);
+            std::vector<SteppedAddend> stepped;
+            std::vector<double> x;
+            for (std::size_t i = 0; i < count; ++i) {
+                x.push_back(unit(random) * std::ldexp(1.0, static_cast<int>(random() % 40) - 10));
+                double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
+                if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));
+                if (random() % 16 == 0) d = 0;
+                stepped.emplace_back(d);
+            }
+            std::vector<const SteppedAddend*> d;
+            for (const SteppedAddend& a : stepped) d.push_back(&a);
+            std::vector<double> sums = x;
+            addStepsTogether(sums, d, n, level);
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n))) << x[i] << " " << d[i]->value << " " << n;
+            }
+        }
     }
 }
 
@@ -220,53 +312,10 @@ TEST(AddRepeatedly, LongRunsInClosedForm) {
     EXPECT_EQ(addRepeatedly(0, 1, (std::int64_t{1} << 53) + 10), std::ldexp(1.0, 53));  // then fixed
     EXPECT_EQ(addRepeatedly(1e20, 1, std::int64_t{1} << 62), 1e20);
     EXPECT_EQ(addRepeatedly(0, -0.75, std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
+    EXPECT_EQ(addSteps(0, SteppedAddend(-0.75), std::int64_t{1} << 40), -0.75 * std::ldexp(1.0, 40));
+    EXPECT_EQ(addSteps(1e20, SteppedAddend(1), std::int64_t{1} << 62), 1e20);
+    EXPECT_EQ(addSteps(1.0, SteppedAddend(std::ldexp(1.0, -30)), std::int64_t{1} << 29), 1.5);
 }
-
-// Random valid parameters that reach every mode, edge and awkward value.
-RunParameters randomParameters(std::mt19937_64& random, bool longRun) {
-    auto pick = [&](std::initializer_list<double> values) {
-        return *(values.begin() + static_cast<std::ptrdiff_t>(random() % values.size()));
-    };
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    RunParameters p;
-    p.exchangeRate = pick({3.0, 4.0, 0.1, 1.0 / 3, 2.7, 0.3, 1e-300, uniform(1e-9, 4), uniform(1e-9, 4)});
-    p.spinRate = pick({20.0, std::nextafter(15.0, kInf), 15.000001, 15.5, 17.3, 1e300, kInf,
-                       std::numeric_limits<double>::max(), uniform(15.000001, 40), uniform(15.000001, 40),
-                       std::exp(uniform(std::log(15.000001), std::log(1e6)))});
-    p.ballsPerRound = pick({71.0, 0.0, -0.0, 200.0, 0.5, 1.0 / 3, 1e-310, uniform(0, 200), uniform(0, 200)});
-    p.supportBallDelta = pick({0.0, -0.0, -10.0, 10.0, -0.1, 1.0 / 3, 1e-310, -1e-310, uniform(-10, 10),
-                               uniform(-10, 10), uniform(-1, 1)});
-    p.playHours = longRun ? pick({20.0, 12.0, uniform(8, 20)})
-                          : pick({0.004, 0.01, 0.2, 1.0, 2.0, 1e-300, 4.9e-324, 0.0123, uniform(1e-6, 2),
-                                  uniform(1e-6, 2), std::round(uniform(1, 8)) / 4});
-    p.savedBalls = pick({2500.0, 0.0, 2.5, 1e300, kInf, uniform(0, 5000), uniform(0, 50000)});
-    p.carryOver = static_cast<std::int32_t>(random() % 2);
-    p.dayCount = longRun ? static_cast<std::int32_t>(1 + random() % 3) : static_cast<std::int32_t>(1 + random() % 5);
-    return p;
-}
-
-// A source in a random state: fresh, never seeded, or part-way into a block.
-RandomSource randomSource(std::mt19937_64& random) {
-    RandomSource source;
-    const auto kind = random() % 8;
-    if (kind == 0) return source;
-    source.seed(static_cast<std::uint32_t>(random()));
-    if (kind <= 3) {
-        const auto skip = random() % 2000;
-        for (std::uint64_t i = 0; i < skip; ++i) source.nextOutput();
-    }
-    return source;
-}
-
-std::string describe(const RunParameters& p) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.17g %.17g %.17g %.17g %.17g %.17g %d %d", p.exchangeRate, p.spinRate,
-                  p.ballsPerRound, p.supportBallDelta, p.playHours, p.savedBalls, p.carryOver, p.dayCount);
-    return text;
-}
-
-using testsupport::expectSameDay;
-using testsupport::expectSameTally;
 
 // Plays one run both ways from the same source state and compares all.
 void expectSameRun(const RunParameters& p, const RandomSource& start, SimdLevel level) {
