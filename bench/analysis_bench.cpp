@@ -1,8 +1,9 @@
 // Wall time of the player analyses on the command line's executor, side by
 // side: risk with its defaults (1000 runs of 1000 days) on 1 thread and on
 // all cores, its statistics of every day alone, compare with its defaults
-// (200 runs of 1000 days on each side) and measured's break-even sweep (25
-// spin rates x 100 runs). Every run is seeded the same way.
+// (200 runs of 1000 days on each side, B replayed from A's records or both
+// played in full) and measured's break-even sweep (25 spin rates x 100
+// runs). Every run is seeded the same way.
 #include <benchmark/benchmark.h>
 
 #include "pachisim/analysis/compare.hpp"
@@ -53,15 +54,20 @@ void RiskStatistics(benchmark::State& state) {
     state.counters["threads"] = threadsOf(state);
 }
 
-void CompareDefaults(benchmark::State& state) {
+// Two money conditions changed: B replayed from A's records (what compare
+// does), or both sides played in full.
+void CompareDefaults(benchmark::State& state, bool replay) {
     const auto plan = analysis::planCompare(defaultParameterTexts(), {"exchange-rate=3.57", "spin-rate=18"}, 200).value();
     cli::OpenMpExecutor executor(threadsOf(state));
+    const analysis::PairPlayer player = replay ? analysis::replayPair : analysis::playPair;
     for (auto _ : state) {
-        auto compare = analysis::runCompare(plan, kSeed, executor);
+        auto compare = analysis::runCompare(plan, kSeed, executor, {}, player);
         benchmark::DoNotOptimize(compare);
     }
     state.counters["threads"] = threadsOf(state);
 }
+void CompareDefaults_Replayed(benchmark::State& state) { CompareDefaults(state, true); }
+void CompareDefaults_Played(benchmark::State& state) { CompareDefaults(state, false); }
 
 void MeasuredSweep(benchmark::State& state) {
     analysis::MeasuredRequest request;
@@ -93,7 +99,8 @@ void MeasuredPosterior(benchmark::State& state) {
 
 BENCHMARK(RiskDefaults)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(RiskStatistics)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(CompareDefaults)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(CompareDefaults_Replayed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(CompareDefaults_Played)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(MeasuredSweep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(MeasuredPosterior)->Unit(benchmark::kMicrosecond);
 

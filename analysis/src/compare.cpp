@@ -8,6 +8,7 @@
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/day.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/replay.hpp"
 #include "pachisim/simulation.hpp"
 
 namespace pachisim::analysis {
@@ -91,7 +92,7 @@ Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<
                           "example 10000 runs of 1000 days of 12 hours on both sides (60 billion)");
     }
     plan.runs = runs;
-    plan.sameSpins = plan.a.playHours == plan.b.playHours && plan.a.carryOver == plan.b.carryOver;
+    plan.sameSpins = sameEvents(plan.a, plan.b);
     return plan;
 }
 
@@ -101,6 +102,18 @@ SideRun sideRunOf(std::span<const double> gains) {
 }
 
 PairRun playPair(const ComparePlan& plan, std::uint32_t seed) { return {sideRun(plan.a, seed), sideRun(plan.b, seed)}; }
+
+PairRun replayPair(const ComparePlan& plan, std::uint32_t seed) {
+    RandomSource source;
+    source.seed(seed);
+    const RunRecord record = recordRun(plan.a, source);
+    const RunParameters variants[] = {plan.a, plan.b};
+    RunTally tallies[2];
+    std::vector<double> gains[2];
+    for (std::vector<double>& g : gains) g.reserve(static_cast<std::size_t>(plan.a.dayCount));
+    replayRun(record, variants, tallies, [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
+    return {sideRunOf(gains[0]), sideRunOf(gains[1])};
+}
 
 SideStatistics sideStatistics(const std::vector<PairRun>& runs, bool sideB, std::int32_t days, double playHours) {
     SideStatistics s;
@@ -144,7 +157,9 @@ Outcome<CompareResult> runCompare(const ComparePlan& plan, std::uint32_t seed, E
     c.runs.resize(static_cast<std::size_t>(plan.runs));
     const bool complete = forEachRun(executor, c.runs.size(), control, [&](std::size_t r) {
         const std::uint32_t runSeedValue = runSeed(seed, r);
-        c.runs[r] = player ? player(plan, runSeedValue) : playPair(plan, runSeedValue);
+        c.runs[r] = player          ? player(plan, runSeedValue)
+                    : plan.sameSpins ? replayPair(plan, runSeedValue)
+                                     : playPair(plan, runSeedValue);
     });
     if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1};
     c.plan = plan;

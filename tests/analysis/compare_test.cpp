@@ -168,7 +168,32 @@ TEST(RunCompare, IdenticalSidesDifferByNothing) {
     EXPECT_EQ(c->a.daily.mean, c->b.daily.mean);
 }
 
-// The seam for a faster player (a replay of B from A's record): it is
+// When only the money differs, B's runs are replayed from A's record; they
+// must be exactly the runs played in full.
+TEST(RunCompare, ReplayedRunsAreThePlayedRuns) {
+    const std::vector<std::vector<std::string>> plans = {
+        {"exchange-rate=3.57"},
+        {"spin-rate=17.3", "balls-per-round=0"},
+        {"spin-rate=1e999", "saved-balls=1e999"},
+        {"support-delta=-3.5", "saved-balls=0"},
+        {"support-delta=7", "exchange-rate=0.5", "spin-rate=15.01"},
+    };
+    for (const auto& changes : plans) {
+        SCOPED_TRACE(changes.front());
+        const ComparePlan p = plan(changes, 2);
+        ASSERT_TRUE(p.sameSpins);
+        for (std::uint32_t seed : {0u, 5489u, 4294967295u}) {
+            const PairRun played = playPair(p, seed), replayed = replayPair(p, seed);
+            for (const auto& [x, y] : {std::pair{played.a, replayed.a}, std::pair{played.b, replayed.b}}) {
+                EXPECT_EQ(x.spread.sum, y.spread.sum);
+                EXPECT_EQ(x.spread.squaredDeviations, y.spread.squaredDeviations);
+                EXPECT_EQ(x.average, y.average);
+            }
+        }
+    }
+}
+
+// Another player can take the place of playPair and replayPair: it is
 // called once for every run with that run's seed, and its results are used.
 TEST(RunCompare, APlayerMayReplaceThePairedRuns) {
     const ComparePlan p = plan({"spin-rate=19"}, 4);

@@ -39,7 +39,8 @@ struct ComparePlan {
     std::vector<Change> changes;  // in the order given
     std::int64_t runs = 0;
     // B plays exactly the spins of A, day by day (same hours, carry-over
-    // and days): only how its balls turn into money differs.
+    // and days): only how its balls turn into money differs, and B's runs
+    // are replayed from A's records (sameEvents of the engine's replay).
     bool sameSpins = false;
 };
 
@@ -61,13 +62,16 @@ struct PairRun {
 // A side's run from its daily net gains in day order (not empty).
 SideRun sideRunOf(std::span<const double> gains);
 
-// How both sides of run `seed` are played. Today both are played in full;
-// when the plan's `sameSpins` holds, B can instead be replayed from A's
-// record of the run (the engine's replay), which a faster player does here.
+// How both sides of run `seed` are played; both ways give the same runs,
+// bit for bit.
 using PairPlayer = std::function<PairRun(const ComparePlan& plan, std::uint32_t seed)>;
 
 // Plays both sides in full.
 PairRun playPair(const ComparePlan& plan, std::uint32_t seed);
+
+// Plays A once, recording its events, and replays the money of both sides
+// from that record (the engine's replay); for plans whose `sameSpins` holds.
+PairRun replayPair(const ComparePlan& plan, std::uint32_t seed);
 
 struct SideStatistics {
     PooledMean daily;   // mean daily net gain over all days of all runs, and its standard error
@@ -100,8 +104,9 @@ struct CompareResult {
 Difference compareDifference(const std::vector<PairRun>& runs);
 SideStatistics sideStatistics(const std::vector<PairRun>& runs, bool sideB, std::int32_t days, double playHours);
 
-// Plays the plan's runs on `executor` with `player` (playPair when empty).
-// The result does not depend on the executor.
+// Plays the plan's runs on `executor` with `player`; when it is empty,
+// replayPair if the plan's `sameSpins` holds, else playPair. The result
+// does not depend on the executor.
 Outcome<CompareResult> runCompare(const ComparePlan& plan, std::uint32_t seed, Executor& executor,
                                   const RunControl& control = {}, const PairPlayer& player = {});
 
