@@ -6,11 +6,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <span>
 #include <string>
 
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/day.hpp"
 #include "pachisim/machine.hpp"
+#include "pachisim/replay.hpp"
 #include "pachisim/simulation.hpp"
 
 namespace pachisim::analysis {
@@ -81,12 +84,14 @@ ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t 
     return s;
 }
 
-Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
-                              const RunControl& control) {
+namespace {
+
+// Every run played in full: item i is seed i % runs at grid value i / runs.
+bool playEveryRun(const SweepPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
+                  std::vector<SweepRun>& records) {
     const auto runs = static_cast<std::size_t>(plan.runs);
     const std::int32_t days = plan.base.dayCount;
-    std::vector<SweepRun> records(plan.gridParameters.size() * runs);
-    const bool complete = forEachRun(executor, records.size(), control, [&](std::size_t index) {
+    return forEachRun(executor, records.size(), control, [&](std::size_t index) {
         const RunParameters& parameters = plan.gridParameters[index / runs];
         RandomSource source;
         source.seed(runSeed(seed, index % runs));
@@ -96,6 +101,55 @@ Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executo
             simulateRun(parameters, source, [&](const DayReport& d) { gains.push_back(d.outcome.dayNetGain); });
         records[index] = SweepRun{runSpread(gains), summarizeRun(tally, days)};
     });
+}
+
+// Each seed played once and its money replayed for a chunk of the grid
+// values; there are as many chunks per seed as it takes to give every
+// thread work when the seeds are fewer than the threads.
+bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
+                    std::vector<SweepRun>& records) {
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    const std::size_t values = plan.gridParameters.size();
+    const std::int32_t days = plan.base.dayCount;
+    const std::size_t chunks = std::clamp<std::size_t>((executor.concurrency() + runs - 1) / runs, 1, values);
+    std::atomic<bool> skipped{false};
+    executor.forEach(runs * chunks, [&](std::size_t item) {
+        if (control.cancelled()) {
+            skipped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        const std::size_t run = item / chunks;
+        const std::size_t chunk = item % chunks;
+        const std::size_t first = chunk * values / chunks;
+        const std::size_t last = (chunk + 1) * values / chunks;
+        RandomSource source;
+        source.seed(runSeed(seed, run));
+        RunRecord record;
+        recordRun(plan.gridParameters[first], source, record);
+        const std::span<const RunParameters> variants(plan.gridParameters.data() + first, last - first);
+        std::vector<RunTally> tallies(variants.size());
+        std::vector<std::vector<double>> gains(variants.size());
+        for (auto& g : gains) g.reserve(static_cast<std::size_t>(days));
+        replayRun(record, variants, tallies,
+                  [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            records[(first + v) * runs + run] = SweepRun{runSpread(gains[v]), summarizeRun(tallies[v], days)};
+            if (control.runDone) control.runDone();
+        }
+    });
+    return !skipped.load();
+}
+
+}  // namespace
+
+Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
+                              const RunControl& control) {
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    const std::int32_t days = plan.base.dayCount;
+    std::vector<SweepRun> records(plan.gridParameters.size() * runs);
+    const bool replay = plan.replay && static_cast<std::size_t>(plan.vary.field) != indexOf(Condition::PlayHours);
+    const bool complete = replay ? replayEachSeed(plan, seed, executor, control, records)
+                                 : playEveryRun(plan, seed, executor, control, records);
     if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1};
 
     SweepResult s;
