@@ -34,13 +34,25 @@ bool isWide(char32_t c) {
 
 std::string formatNumber(double value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (std::isnan(value)) return "nan";
+    if (value == 0) return "0";  // either zero
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
+std::string readableNumber(double value) {
+    if (!std::isfinite(value) || std::abs(value) < readableLimit) return formatNumber(value);
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, readableDigits);
+    return std::string(buffer, result.ptr);
+}
+
 std::string formatFixed(double value, int decimals) {
-    if (std::isinf(value)) return formatNumber(value);
+    if (!std::isfinite(value)) return formatNumber(value);
+    // Beyond readableLimit a fixed text would be a long row of digits.
+    if (std::abs(value) >= readableLimit) return readableNumber(value);
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, result.ptr);
