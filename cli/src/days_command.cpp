@@ -30,12 +30,12 @@ int executeDays(const DaysOptions& options, const Io& io) {
     const std::uint32_t seed = seedOrClock(options.seed);
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report));
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report, io.language));
     if (options.format == "csv") {
         if (options.seed.empty()) io.err << "pachisim days: seed " << seed << " (repeat with --seed=" << seed << ")\n";
         io.out << render::daysCsv(report);
     } else {
-        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report));
+        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report, io.language));
     }
     return kExitOk;
 }

@@ -26,7 +26,7 @@ int executeRun(const RunOptions& options, const Io& io) {
     source.seed(seed);
     const RunResults results = runSimulation(*parameters, source);
     io.out << (options.format == "json" ? render::runJson(seed, *parameters, results)
-                                     : render::runText(seed, *parameters, results));
+                                     : render::runText(seed, *parameters, results, io.language));
     return kExitOk;
 }
 

@@ -49,14 +49,14 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     }();
     if (!sweep) return reportError(sweep.error(), err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep));
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep, io.language));
     if (options.format == "csv") {
         if (options.seed.empty())
             err << "pachisim sweep: seeds " << seed << " to " << analysis::lastSeed(*sweep)
                 << " (repeat with --seed=" << seed << ")\n";
         io.out << render::sweepCsv(*sweep);
     } else {
-        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep));
+        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep, io.language));
     }
     return kExitOk;
 }

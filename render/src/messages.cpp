@@ -114,6 +114,11 @@ std::string message(Language language, std::string_view key, std::initializer_li
     return out;
 }
 
+std::string countedMessage(Language language, std::string_view key, long long count) {
+    const std::string full = std::string(key) + (count == 1 ? ".one" : ".other");
+    return message(language, full, {std::to_string(count)});
+}
+
 std::vector<std::string> messageKeys(Language language) { return catalogue(language).keys; }
 
 std::string_view catalogueText(Language language) {
