@@ -34,9 +34,10 @@ int executeRun(const RunOptions& options, const Io& io) {
 
 Command addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
-    CLI::App* command = app.add_subcommand("run", "Play one seeded run and show the six figures");
+    CLI::App* command = app.add_subcommand("run", "help.run");
+    command->footer("help.run.footer");
     addParameterOptions(*command, options->texts);
-    addSeedOption(*command, options->seed, "seed of the random source");
+    addSeedOption(*command, options->seed, "help.seed");
     addFormatOption(*command, options->format, {"text", "json"});
     return Command{command, [options](const Io& io) { return executeRun(*options, io); }};
 }
