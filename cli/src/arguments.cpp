@@ -109,6 +109,19 @@ ArgumentError::ArgumentError(std::string messageKey, std::vector<std::string> me
 std::optional<std::string> closestName(std::string_view name, const std::vector<std::string>& candidates) {
     const std::string bare = lowered(withoutDashes(name));
     if (bare.empty()) return std::nullopt;
+    // The start of exactly one name: "--spin" for "--spin-rate".
+    if (bare.size() >= 3) {
+        std::optional<std::string> only;
+        std::size_t starts = 0;
+        for (const std::string& candidate : candidates) {
+            if (lowered(withoutDashes(candidate)).rfind(bare, 0) == 0) {
+                ++starts;
+                only = candidate;
+            }
+        }
+        if (starts == 1) return only;
+    }
+    // Else the nearest name, if it is a few edits away; the first of equals.
     const std::size_t limit = bare.size() <= 3 ? 1 : bare.size() <= 7 ? 2 : 3;
     std::optional<std::string> best;
     std::size_t bestDistance = limit + 1;
@@ -118,14 +131,6 @@ std::optional<std::string> closestName(std::string_view name, const std::vector<
             bestDistance = distance;
             best = candidate;
         }
-    }
-    if (best) return best;
-    // The start of exactly one name: "--spin" for "--spin-rate".
-    if (bare.size() < 3) return std::nullopt;
-    for (const std::string& candidate : candidates) {
-        if (lowered(withoutDashes(candidate)).rfind(bare, 0) != 0) continue;
-        if (best) return std::nullopt;
-        best = candidate;
     }
     return best;
 }

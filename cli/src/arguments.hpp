@@ -48,8 +48,9 @@ std::optional<render::Language> languageOption(const std::vector<std::string>& a
 // program's), whatever else is wrong, except an unknown command.
 Request readArguments(CLI::App& app, const std::vector<std::string>& args);
 
-// The name among `candidates` closest to `name` (a typo: few letters
-// apart, or the start of exactly one of them), or none.
+// The name among `candidates` that `name` most likely means: the one it is
+// the start of, when there is exactly one ("--spin"), or else the nearest
+// by edits, if only a few letters apart ("--spin-rat", "rn"); or none.
 std::optional<std::string> closestName(std::string_view name, const std::vector<std::string>& candidates);
 
 }  // namespace pachisim::cli
