@@ -73,11 +73,17 @@ CLI::App* commandNamed(const std::vector<CLI::App*>& commands, std::string_view 
     return nullptr;
 }
 
-// The option of `command` with the long name `name` ("--days"), if any.
+// The option of `command` named `name`: a long name ("--days") or a short
+// one ("-d"), if any.
 const CLI::Option* optionNamed(const CLI::App& command, std::string_view name) {
-    if (name.size() < 3 || name.substr(0, 2) != "--") return nullptr;
-    for (const CLI::Option* opt : command.get_options())
-        if (!opt->get_positional() && opt->check_lname(std::string(name.substr(2)))) return opt;
+    const bool isLong = name.size() > 2 && name.substr(0, 2) == "--";
+    const bool isShort = name.size() == 2 && name[0] == '-';
+    if (!isLong && !isShort) return nullptr;
+    for (const CLI::Option* opt : command.get_options()) {
+        if (opt->get_positional()) continue;
+        if (isLong ? opt->check_lname(std::string(name.substr(2))) : opt->check_sname(std::string(name.substr(1))))
+            return opt;
+    }
     return nullptr;
 }
 
@@ -91,11 +97,12 @@ std::vector<std::string> optionNames(const CLI::App& command) {
 
 // "--days=1000", "--plot=FILE.svg": how the option is written with a value.
 std::string exampleOf(const CLI::Option& opt) {
+    const std::string name = opt.get_lnames().empty() ? "-" + opt.get_snames().front() : "--" + opt.get_lnames().front();
     std::string type = opt.get_type_name();
     const std::size_t range = type.find(':');  // "N:1..100000" shows as N
     if (range != std::string::npos && type.find("..", range) != std::string::npos) type.erase(range);
     const std::string value = !opt.get_default_str().empty() ? opt.get_default_str() : type;
-    return "--" + opt.get_lnames().front() + "=" + value;
+    return name + "=" + value;
 }
 
 // Options that take more than one value may be given more than once.
@@ -272,7 +279,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
     }
     for (const CLI::Option* option : command->get_options()) {
         if (option->get_required() && seen[option] == 0)
-            throw ArgumentError("error.required", {"--" + option->get_lnames().front(), exampleOf(*option)}, command);
+            throw ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, command);
     }
     request.command = command;
     request.arguments.insert(request.arguments.begin(), command->get_name());
