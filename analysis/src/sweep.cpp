@@ -2,8 +2,10 @@
 
 #include "pachisim/analysis/sweep.hpp"
 
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "pachisim/analysis/conditions.hpp"
@@ -16,9 +18,7 @@ namespace {
 
 // Billions of spins with one decimal, for the limit's message.
 std::string billions(double spins) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", spins / 1e9);
-    return buffer;
+    return fmt::format("{:.1f}", spins / 1e9);
 }
 
 }  // namespace

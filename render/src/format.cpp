@@ -2,9 +2,12 @@
 
 #include "pachisim/render/format.hpp"
 
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace pachisim::render {
 namespace {
@@ -32,30 +35,68 @@ bool isWide(char32_t c) {
 
 }  // namespace
 
+// The text of std::to_chars(value) (shortest round trip; plain or
+// scientific, whichever is shorter, plain on a tie; among texts of that
+// length the one nearest the value), laid out from the shortest digits that
+// fmt's Dragonbox finds, so that every build and WebAssembly, whose C++
+// libraries lack a floating-point to_chars, write the same text; but either
+// zero is "0", where to_chars writes a negative zero "-0".
 std::string formatNumber(double value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     if (std::isnan(value)) return "nan";
     if (value == 0) return "0";  // either zero
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    const bool negative = std::signbit(value);
+    const std::string sign = negative ? "-" : "";
+
+    // The shortest digits and the exponent x of the first: value = d.ddd * 10^x.
+    const std::string shortest = fmt::format("{}", std::abs(value));
+    const std::size_t e = shortest.find('e');
+    const std::string mantissa = shortest.substr(0, e);
+    const int written = e == std::string::npos ? 0 : std::stoi(shortest.substr(e + 1));
+    std::string digits;
+    int x = 0;
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    bool leading = true;
+    int position = static_cast<int>(point) - 1;  // power of ten of the current digit
+    for (char c : mantissa) {
+        if (c == '.') continue;
+        if (leading && c == '0') {
+            --position;
+            continue;
+        }
+        if (leading) x = position + written;
+        leading = false;
+        digits += c;
+        --position;
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const int n = static_cast<int>(digits.size());
+
+    const int exponentDigits = std::abs(x) >= 100 ? 3 : 2;
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+    const int plainLength = x >= 0 ? std::max(n, x + 1) + (n > x + 1 ? 1 : 0) : 2 + (-x - 1) + n;
+    if (plainLength <= scientificLength) {
+        // A whole number written out is the exact value: same length, nearest.
+        if (x + 1 >= n) return sign + fmt::format("{:.0f}", std::abs(value));
+        if (x >= 0) return sign + digits.substr(0, static_cast<std::size_t>(x + 1)) + "." + digits.substr(static_cast<std::size_t>(x + 1));
+        return sign + "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
+    }
+    std::string text = sign + digits.substr(0, 1);
+    if (n > 1) text += "." + digits.substr(1);
+    const std::string exponent = std::to_string(std::abs(x));
+    return text + (x < 0 ? "e-" : "e+") + std::string(exponent.size() < 2 ? 1 : 0, '0') + exponent;
 }
 
 std::string readableNumber(double value) {
     if (!std::isfinite(value) || std::abs(value) < readableLimit) return formatNumber(value);
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, readableDigits);
-    return std::string(buffer, result.ptr);
+    return fmt::format("{:.{}g}", value, readableDigits);  // as printf's %.6g
 }
 
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return formatNumber(value);
     // Beyond readableLimit a fixed text would be a long row of digits.
     if (std::abs(value) >= readableLimit) return readableNumber(value);
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, result.ptr);
+    std::string text = fmt::format("{:.{}f}", value, decimals);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
 }

@@ -5,7 +5,6 @@
 #include "pachisim/render/svg.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -21,13 +20,8 @@ constexpr double kWidth = 960;
 constexpr double kHeight = 560;
 constexpr double kLeft = 104, kRight = 32, kTop = 76, kBottom = 72;
 
-// Picture coordinate with two decimals.
-std::string coordinate(double v) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
-    std::string text(buffer, result.ptr);
-    return text == "-0.00" ? "0.00" : text;
-}
+// Picture coordinate with two decimals ("-0.00" shows as "0.00").
+std::string coordinate(double v) { return formatFixed(v, 2); }
 
 std::string escaped(std::string_view text) {
     std::string out;

@@ -1,3 +1,5 @@
+// The number rules and the eight validation rules: tables of text to value
+// and of values to the first broken rule with its message.
 #include "pachisim/parameters.hpp"
 
 #include <gtest/gtest.h>

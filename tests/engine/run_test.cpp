@@ -1,3 +1,5 @@
+// The reference multi-day run: the tally's reduction to the six figures,
+// truncation, the daily maxima, the known whole runs and the day observer.
 #include "pachisim/run.hpp"
 
 #include <gtest/gtest.h>

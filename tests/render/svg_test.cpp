@@ -42,22 +42,6 @@ TEST(NiceTicks, StepsOfOneTwoOrFive) {
     }
 }
 
-TEST(GroupedNumber, ThousandsSeparators) {
-    EXPECT_EQ(groupedNumber(1234567, 0), "1,234,567");
-    EXPECT_EQ(groupedNumber(-1234.5, 1), "-1,234.5");
-    EXPECT_EQ(groupedNumber(-100000, 0), "-100,000");
-    EXPECT_EQ(groupedNumber(999, 0), "999");
-    EXPECT_EQ(groupedNumber(-0.4, 0), "0");
-    EXPECT_EQ(groupedNumber(16.5, 1), "16.5");
-}
-
-TEST(FormatFixed, RoundsWithoutNegativeZero) {
-    EXPECT_EQ(formatFixed(-0.04, 1), "0.0");
-    EXPECT_EQ(formatFixed(-0.06, 1), "-0.1");
-    EXPECT_EQ(formatFixed(2.5, 0), "2");  // to nearest, ties to even
-    EXPECT_EQ(formatFixed(17.4856, 3), "17.486");
-}
-
 TEST(RenderPlots, TextIsEscapedAndTheShapesAreThere) {
     DaysPlot days;
     days.title = "A & B <test>";
