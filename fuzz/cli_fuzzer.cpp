@@ -29,6 +29,7 @@
 #include "fuzz_support.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/parameters.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace {
 
@@ -263,15 +264,27 @@ std::vector<std::string> prepare(std::vector<std::string> args) {
     return args;
 }
 
-// Exit code 1: warnings of texts read in part ("pachisim: warning: ..."),
-// then one line "pachisim: --OPTION: " and the message of that option's rule.
+// "pachisim: " and the start of a warning in either language ("warning: ",
+// "注意："), as the catalogue has it before the option.
+bool isWarningLine(const std::string& line) {
+    for (const auto language : {pachisim::render::Language::English, pachisim::render::Language::Japanese}) {
+        for (const char* key : {"warning.partlyRead", "warning.noNumber"}) {
+            const std::string_view text = pachisim::render::message(language, key);
+            if (line.rfind("pachisim: " + std::string(text.substr(0, text.find("{0}"))), 0) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Exit code 1: warnings of texts read in part, then one line
+// "pachisim: --OPTION: " and the message of that option's rule.
 bool isRuleMessage(const std::string& err) {
     std::istringstream lines(err);
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);) all.push_back(line);
     if (all.empty() || err.back() != '\n') return false;
     for (std::size_t k = 0; k + 1 < all.size(); ++k)
-        if (all[k].rfind("pachisim: warning: ", 0) != 0) return false;
+        if (!isWarningLine(all[k])) return false;
     for (std::size_t i = 0; i < pachisim::conditionFields.size(); ++i) {
         const std::string line = "pachisim: --" + std::string(pachisim::conditionFields[i].option) + ": " +
                                  std::string(pachisim::ruleMessage(static_cast<int>(i)));
