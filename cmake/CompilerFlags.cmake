@@ -8,7 +8,8 @@ target_compile_options(pachisim_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -ffp-contract=off -fno-fast-math)
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+# Emscripten's toolchain reports an x86 processor; em++ takes no x86 flags.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
   target_compile_options(pachisim_flags INTERFACE -msse2 -mfpmath=sse)
 endif()
 

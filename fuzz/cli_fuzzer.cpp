@@ -1,8 +1,9 @@
 // Fuzz target: the command line of every command. The input is split at
 // NUL bytes into arguments for runCli, with output to string streams; the
-// exit code must be 0, 1 or 2, no exception may escape, a code of 1 comes
-// with one rule message (naming its option, after any warnings) and 2 with
-// a usage message, and JSON output is well-formed.
+// exit code must be 0, 1, 2 or 3, no exception may escape, a code of 1 comes
+// with one rule message (naming its option, after any warnings), 2 with a
+// usage message and 3 with a failed write (of a plot file: the streams never
+// fail), and JSON output is well-formed.
 //
 // The words of the command line (subcommand and option names) are read from
 // the program's own help at start-up, so that every command the program has
@@ -325,7 +326,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!o.out.empty() || o.err.rfind("pachisim: ", 0) != 0)
                 pachisim::fuzz::fail("exit 2 without a usage message", input);
             break;
-        default: pachisim::fuzz::fail("exit code other than 0, 1 or 2", input);
+        case 3:
+            if (o.err.find("pachisim: cannot write ") == std::string::npos)
+                pachisim::fuzz::fail("exit 3 without a failed write", input);
+            break;
+        default: pachisim::fuzz::fail("exit code other than 0, 1, 2 or 3", input);
     }
     return 0;
 }

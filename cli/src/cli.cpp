@@ -10,6 +10,7 @@
 #include "arguments.hpp"
 #include "commands.hpp"
 #include "help.hpp"
+#include "output_file.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -26,13 +27,9 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-}  // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-           std::optional<render::Language> defaultLanguage) {
-    const render::Language language =
-        languageOption(args).value_or(defaultLanguage ? *defaultLanguage : languageOfEnvironment());
-
+// Reads `args` and runs the command; its exit code.
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+             render::Language language) {
     CLI::App app{"help.program", "pachisim"};
     app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
     app.set_help_flag("-h,--help", "help.flag.help");
@@ -87,9 +84,28 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;
+        } catch (const WriteError& e) {
+            err << "pachisim: " << e.what() << '\n';
+            return kExitWriteFailed;
         }
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+           std::optional<render::Language> defaultLanguage) {
+    const render::Language language =
+        languageOption(args).value_or(defaultLanguage ? *defaultLanguage : languageOfEnvironment());
+    const int code = dispatch(args, out, err, errIsTerminal, language);
+    // Whatever the command, output that did not reach its destination is a failure.
+    out.flush();
+    if (!out) {
+        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out)}) << '\n';
+        return kExitWriteFailed;
+    }
+    return code;
 }
 
 }  // namespace pachisim::cli

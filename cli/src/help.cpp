@@ -58,7 +58,7 @@ std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
 std::string HelpFormatter::make_footer(const CLI::App* app) const {
     std::string footer = app->get_footer().empty() ? std::string() : translated(app->get_footer()) + "\n";
     if (app->get_parent() != nullptr) footer += translated("help.globalOptions") + "\n";
-    return footer;
+    return footer + translated("help.exitCodes") + "\n";
 }
 
 std::string HelpFormatter::make_description(const CLI::App* app) const {

@@ -4,12 +4,13 @@
 
 #include "pachisim/fields.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace pachisim {
 namespace {
@@ -106,10 +107,11 @@ double parseDecimalText(std::string_view text) {
     normal += 'e';
     normal += std::to_string(point);
 
+    // fast_float rounds correctly on every platform; beyond the range of
+    // doubles it gives infinity or zero (or the nearest subnormal) itself.
     double value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) return point > 0 ? infinity : zero;
+    const auto result = fast_float::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (result.ec != std::errc()) return zero;  // not reached: the text is always well formed
     return negative ? -value : value;
 }
 

@@ -43,6 +43,9 @@ public:
 };
 
 TEST(RunSweep, SameResultOnAnyExecutor) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "the WebAssembly build has no threads";
+#endif
     const SweepPlan p = plan("spin-rate=16:22:2", 5);
     SerialExecutor serial;
     BackwardsExecutor backwards;

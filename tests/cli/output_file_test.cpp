@@ -27,13 +27,14 @@ TEST(OutputFile, WrittenWholeWithNothingLeftBeside) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.svg"});
 }
 
-TEST(OutputFile, FailuresAreUsageErrorsAndLeaveNothing) {
+// Refused up front as usage errors; at the time of writing, write errors.
+TEST(OutputFile, FailuresAreUsageOrWriteErrorsAndLeaveNothing) {
     ScratchDirectory dir;
     const std::string missing = (dir.path / "no" / "plot.svg").string();
     EXPECT_THROW(checkWritable(missing), UsageError);
-    EXPECT_THROW(writeFileAtomically(missing, "x"), UsageError);
+    EXPECT_THROW(writeFileAtomically(missing, "x"), WriteError);
     EXPECT_THROW(checkWritable(dir.path.string()), UsageError);  // a directory
-    EXPECT_THROW(writeFileAtomically(dir.path.string(), "x"), UsageError);
+    EXPECT_THROW(writeFileAtomically(dir.path.string(), "x"), WriteError);
     EXPECT_THROW(checkWritable(""), UsageError);
     EXPECT_TRUE(dir.names().empty());
 }

@@ -158,7 +158,7 @@ TEST(SweepCommand, ProgressOnlyOnATerminal) {
     const Outcome shown = runArgs(kSmall, true);
     EXPECT_EQ(shown.out, quiet.out);
     EXPECT_NE(shown.err.find("/30 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.back(), '\r');  // the bar is erased at the end
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
 }
 
 TEST(SweepCommand, PlotIsWritten) {

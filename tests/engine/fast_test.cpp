@@ -39,7 +39,7 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 std::vector<SimdLevel> supportedLevels() {
     std::vector<SimdLevel> levels;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512, SimdLevel::Simd128}) {
         if (simdLevelSupported(level)) levels.push_back(level);
     }
     return levels;
