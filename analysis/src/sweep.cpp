@@ -36,28 +36,31 @@ Outcome<SweepPlan> planSweep(const ParameterTexts& texts, Vary vary, std::int64_
     for (const GridValue& g : vary.grid) {
         plan.gridParameters.push_back(withDecimalValue(plan.base, field, g.value));
         if (const auto rule = firstFailingRule(plan.gridParameters.back()))
-            return usageError("--vary: " + vary.name + "=" + g.text + " breaks the rule of its field: " +
-                              std::string(ruleMessage(*rule)));
+            return usageError("error.vary.breaksRule", "--vary: {0}={1} breaks the rule of its field: {2}",
+                              {vary.name, g.text, std::string(ruleMessage(*rule))});
     }
     if (runs < 1 || runs > maxSweepRuns)
-        return usageError("--runs: " + std::to_string(runs) + " is out of range; a sweep plays 1 to " +
-                          std::to_string(maxSweepRuns) + " runs at each value");
+        return usageError("error.sweep.runs", "--runs: {0} is out of range; a sweep plays 1 to {1} runs at each value",
+                          {std::to_string(runs), std::to_string(maxSweepRuns)});
     const auto values = static_cast<std::int64_t>(vary.grid.size());
     if (values * runs > maxSweepTotalRuns) {
-        return usageError(std::to_string(values) + " grid values × " + std::to_string(runs) + " runs is " +
-                          std::to_string(values * runs) + " runs; a sweep plays at most " +
-                          std::to_string(maxSweepTotalRuns) + " runs in all");
+        return usageError("error.sweep.totalRuns", "{0} grid values × {1} runs is {2} runs; a sweep plays at most {3} runs in all",
+                          {std::to_string(values), std::to_string(runs), std::to_string(values * runs),
+                           std::to_string(maxSweepTotalRuns)});
     }
     double spins = 0;
     for (const RunParameters& p : plan.gridParameters)
         spins += static_cast<double>(runs) * p.dayCount * (spinsPerHour * p.playHours);
     if (spins > maxSweepBudgetedSpins) {
-        return usageError("this sweep would play about " + billions(spins) +
-                          " billion spins; a sweep plays at most 100 billion (1e11) budgeted spins in all, for "
-                          "example 30 values × 1000 runs of 1000 days of 12 hours (90 billion)");
+        return usageError("error.sweep.spins",
+                          "this sweep would play about {0} billion spins; a sweep plays at most 100 billion (1e11) "
+                          "budgeted spins in all, for example 30 values × 1000 runs of 1000 days of 12 hours "
+                          "(90 billion)",
+                          {billions(spins)});
     }
     if (runs * plan.base.dayCount < 2)
-        return usageError("a sweep needs at least 2 days per grid value (--runs × --days) for its standard error");
+        return usageError("error.sweep.days",
+                          "a sweep needs at least 2 days per grid value (--runs × --days) for its standard error", {});
     plan.vary = std::move(vary);
     plan.runs = runs;
     return plan;
@@ -150,7 +153,7 @@ Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executo
     const bool replay = plan.replay && static_cast<std::size_t>(plan.vary.field) != indexOf(Condition::PlayHours);
     const bool complete = replay ? replayEachSeed(plan, seed, executor, control, records)
                                  : playEveryRun(plan, seed, executor, control, records);
-    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1};
+    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
 
     SweepResult s;
     s.vary = plan.vary;
