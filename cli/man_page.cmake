@@ -11,6 +11,9 @@ function(roff_verbatim text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The help holds Japanese, in UTF-8; the C locale makes it the English help.
+set(ENV{LC_ALL} C.UTF-8)
+
 set(sections "[COMMANDS]\n")
 foreach(command run days sweep)
   execute_process(COMMAND "${PROGRAM}" ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
@@ -48,8 +51,6 @@ get_filename_component(dir "${OUTPUT}" DIRECTORY)
 set(include "${dir}/pachisim.h2m")
 file(WRITE "${include}" "${sections}")
 
-# The help holds Japanese, in UTF-8.
-set(ENV{LC_ALL} C.UTF-8)
 execute_process(
   COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --locale=C.UTF-8
     "--name=play a pachinko machine day by day and see what a player can expect"

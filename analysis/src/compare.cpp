@@ -2,8 +2,10 @@
 
 #include "pachisim/analysis/compare.hpp"
 
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <cmath>
-#include <cstdio>
 
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/day.hpp"
@@ -39,17 +41,20 @@ SideRun sideRun(const RunParameters& parameters, std::uint32_t seed) {
 Outcome<Change> parseChange(std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return usageError("--vs expects NAME=VALUE, for example spin-rate=18; got '" + std::string(text) + "'");
+        return usageError("error.compare.shape", "--vs expects NAME=VALUE, for example spin-rate=18; got '{0}'",
+                          {std::string(text)});
     Change c;
     c.name = std::string(text.substr(0, equals));
     c.text = std::string(text.substr(equals + 1));
     const auto field = conditionByOption(c.name);
     if (field && *field == indexOf(Condition::DayCount))
-        return usageError("--vs: days cannot differ; both sides play the same days (give --days for both)");
+        return usageError("error.compare.days",
+                          "--vs: days cannot differ; both sides play the same days (give --days for both)", {});
     if (!field || (*field >= decimalConditionCount && *field != kCarryOver)) {
         std::string names;
         for (std::size_t i = 0; i < decimalConditionCount; ++i) names += std::string(conditionFields[i].option) + ", ";
-        return usageError("--vs: unknown condition '" + c.name + "'; it must be one of " + names + "carry-over");
+        return usageError("error.compare.unknownName", "--vs: unknown condition '{0}'; it must be one of {1}",
+                          {c.name, names + "carry-over"});
     }
     c.field = *field;
     return c;
@@ -61,13 +66,16 @@ Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<
     if (!a) return a.error();
     ComparePlan plan;
     plan.a = plan.b = *a;
-    if (changes.empty()) return usageError("--vs: give at least one change that makes B, for example --vs=spin-rate=18");
+    if (changes.empty())
+        return usageError("error.compare.none", "--vs: give at least one change that makes B, for example --vs=spin-rate=18",
+                          {});
     for (const std::string& text : changes) {
         auto change = parseChange(text);
         if (!change) return change.error();
         for (const Change& earlier : plan.changes)
             if (earlier.field == change->field)
-                return usageError("--vs: " + change->name + " is changed twice; give each condition once");
+                return usageError("error.compare.twice", "--vs: {0} is changed twice; give each condition once",
+                                  {change->name});
         plan.b = applied(plan.b, *change);
         plan.changes.push_back(std::move(change).value());
     }
@@ -77,19 +85,20 @@ Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<
                 if (static_cast<int>(c.field) == *rule) return c;
             return plan.changes.front();  // not reached: A passed every rule
         }();
-        return usageError("--vs: " + culprit.name + "=" + culprit.text + " breaks the rule of its field: " +
-                          std::string(ruleMessage(*rule)));
+        return usageError("error.compare.breaksRule", "--vs: {0}={1} breaks the rule of its field: {2}",
+                          {culprit.name, culprit.text, std::string(ruleMessage(*rule))});
     }
     if (runs < 2 || runs > maxCompareRuns)
-        return usageError("--runs: " + std::to_string(runs) + " is out of range; compare plays 2 to " +
-                          std::to_string(maxCompareRuns) + " runs (2 or more for the standard error)");
+        return usageError("error.compare.runs",
+                          "--runs: {0} is out of range; compare plays 2 to {1} runs (2 or more for the standard error)",
+                          {std::to_string(runs), std::to_string(maxCompareRuns)});
     const double spins = static_cast<double>(runs) * plan.a.dayCount * spinsPerHour * (plan.a.playHours + plan.b.playHours);
     if (spins > maxCompareBudgetedSpins) {
-        char billions[64];
-        std::snprintf(billions, sizeof billions, "%.1f", spins / 1e9);
-        return usageError(std::string("this comparison would play about ") + billions +
-                          " billion spins; compare plays at most 100 billion (1e11) budgeted spins in all, for "
-                          "example 10000 runs of 1000 days of 12 hours on both sides (60 billion)");
+        return usageError("error.compare.spins",
+                          "this comparison would play about {0} billion spins; compare plays at most 100 billion (1e11) "
+                          "budgeted spins in all, for example 10000 runs of 1000 days of 12 hours on both sides (60 "
+                          "billion)",
+                          {fmt::format("{:.1f}", spins / 1e9)});
     }
     plan.runs = runs;
     plan.sameSpins = sameEvents(plan.a, plan.b);
@@ -161,7 +170,7 @@ Outcome<CompareResult> runCompare(const ComparePlan& plan, std::uint32_t seed, E
                     : plan.sameSpins ? replayPair(plan, runSeedValue)
                                      : playPair(plan, runSeedValue);
     });
-    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1};
+    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
     c.plan = plan;
     c.seed = seed;
     c.a = sideStatistics(c.runs, false, plan.a.dayCount, plan.a.playHours);

@@ -9,7 +9,7 @@ namespace pachisim::analysis {
 std::optional<Error> brokenRule(const RunParameters& parameters) {
     const auto rule = firstFailingRule(parameters);
     if (!rule) return std::nullopt;
-    return Error{ErrorKind::BrokenRule, std::string(ruleMessage(*rule)), *rule};
+    return Error{ErrorKind::BrokenRule, std::string(ruleMessage(*rule)), *rule, {}, {}};
 }
 
 Outcome<RunParameters> checkedParameters(const ParameterTexts& texts) {

@@ -54,9 +54,12 @@ std::string decimalText(std::int64_t count, std::size_t scale) {
 }  // namespace
 
 Outcome<Vary> parseVary(std::string_view text) {
-    const std::string shape = "--vary expects NAME=FROM:TO:STEP, for example spin-rate=16:22:0.5";
+    const auto shape = [&] {
+        return usageError("error.vary.shape", "--vary expects NAME=FROM:TO:STEP, for example spin-rate=16:22:0.5; got '{0}'",
+                          {std::string(text)});
+    };
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) return usageError(shape + "; got '" + std::string(text) + "'");
+    if (equals == std::string_view::npos) return shape();
 
     Vary vary;
     vary.name = std::string(text.substr(0, equals));
@@ -66,7 +69,8 @@ Outcome<Vary> parseVary(std::string_view text) {
         std::string names;
         for (std::size_t i = 0; i < decimalConditionCount; ++i)
             names += (i ? ", " : "") + std::string(conditionFields[i].option);
-        return usageError("--vary: unknown parameter '" + vary.name + "'; it must be one of " + names);
+        return usageError("error.vary.unknownName", "--vary: unknown parameter '{0}'; it must be one of {1}",
+                          {vary.name, names});
     }
     vary.field = static_cast<int>(*field);
 
@@ -74,7 +78,7 @@ Outcome<Vary> parseVary(std::string_view text) {
     const std::size_t colon1 = range.find(':');
     const std::size_t colon2 = colon1 == std::string_view::npos ? colon1 : range.find(':', colon1 + 1);
     if (colon2 == std::string_view::npos || range.find(':', colon2 + 1) != std::string_view::npos)
-        return usageError(shape + "; got '" + std::string(text) + "'");
+        return shape();
     vary.from = std::string(range.substr(0, colon1));
     vary.to = std::string(range.substr(colon1 + 1, colon2 - colon1 - 1));
     vary.step = std::string(range.substr(colon2 + 1));
@@ -84,7 +88,8 @@ Outcome<Vary> parseVary(std::string_view text) {
         {&vary.from, &from}, {&vary.to, &to}, {&vary.step, &step}};
     for (const auto& [partText, decimal] : parts) {
         if (!readDecimal(*partText, *decimal))
-            return usageError("--vary: '" + *partText + "' is not a plain decimal number such as 18 or -2.5");
+            return usageError("error.vary.notDecimal", "--vary: '{0}' is not a plain decimal number such as 18 or -2.5",
+                              {*partText});
     }
     const std::size_t scale =
         std::max({from.fractionDigits.size(), to.fractionDigits.size(), step.fractionDigits.size()});
@@ -93,18 +98,20 @@ Outcome<Vary> parseVary(std::string_view text) {
     for (int k = 0; k < 3; ++k) {
         counts[k] = scaled(*parts[k].second, scale);
         if (counts[k] < 0)
-            return usageError("--vary: '" + *parts[k].first + "' has too many digits (at most " +
-                             std::to_string(kMaxGridDigits) + " with the decimals of FROM, TO and STEP)");
+            return usageError("error.vary.tooManyDigits",
+                              "--vary: '{0}' has too many digits (at most {1} with the decimals of FROM, TO and STEP)",
+                              {*parts[k].first, std::to_string(kMaxGridDigits)});
         if (parts[k].second->negative) counts[k] = -counts[k];
     }
     const auto [fromCount, toCount, stepCount] = counts;
-    if (stepCount <= 0) return usageError("--vary: STEP must be greater than 0; got '" + vary.step + "'");
+    if (stepCount <= 0)
+        return usageError("error.vary.step", "--vary: STEP must be greater than 0; got '{0}'", {vary.step});
     if (toCount < fromCount)
-        return usageError("--vary: TO (" + vary.to + ") must not be less than FROM (" + vary.from + ")");
+        return usageError("error.vary.order", "--vary: TO ({0}) must not be less than FROM ({1})", {vary.to, vary.from});
     const std::int64_t steps = (toCount - fromCount) / stepCount;
     if (static_cast<std::uint64_t>(steps) >= kMaxGridValues)
-        return usageError("--vary: " + std::to_string(steps + 1) + " grid values; a sweep takes at most " +
-                         std::to_string(kMaxGridValues));
+        return usageError("error.vary.tooManyValues", "--vary: {0} grid values; a sweep takes at most {1}",
+                          {std::to_string(steps + 1), std::to_string(kMaxGridValues)});
 
     for (std::int64_t i = 0; i <= steps; ++i) {
         GridValue g;

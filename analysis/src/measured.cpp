@@ -32,19 +32,34 @@ double shareOf(double rate) { return std::clamp(rate / ratePerBallShare, 0.0, 1.
 // I_x(a, b), the regularised incomplete beta function.
 double ibeta(double a, double b, double x) { return boost::math::ibeta(a, b, x, BetaPolicy()); }
 
-// A count given as digits only: a value, or the usage error that says what is wrong.
-Outcome<double> wholeCount(const std::string& text, const char* option, const char* what) {
-    const std::string name = std::string("--") + option;
-    if (text.empty()) return usageError(name + ": give the " + what + " you counted, a whole number such as 210");
-    const bool digits = text.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) {
-        if (text[0] == '-' && text.size() > 1)
-            return usageError(name + ": '" + text + "' is negative; " + what + " are counted from 0");
-        return usageError(name + ": '" + text + "' is not a whole number of " + what);
+// A count given as digits only: a value, or the usage error that says what
+// is wrong. `key` names the count's messages ("error.measured.spins"), and
+// the English patterns follow it.
+struct CountMessages {
+    const char* key;
+    const char* empty;
+    const char* negative;
+    const char* notWhole;
+    const char* tooLarge;
+};
+constexpr CountMessages kSpinsMessages = {
+    "error.measured.spins", "--spins: give the spins you counted, a whole number such as 210",
+    "--spins: '{0}' is negative; spins are counted from 0", "--spins: '{0}' is not a whole number of spins",
+    "--spins: '{0}' is too large"};
+constexpr CountMessages kYenMessages = {
+    "error.measured.yen", "--yen: give the yen you counted, a whole number such as 10000",
+    "--yen: '{0}' is negative; yen are counted from 0", "--yen: '{0}' is not a whole number of yen",
+    "--yen: '{0}' is too large"};
+
+Outcome<double> wholeCount(const std::string& text, const CountMessages& m) {
+    const std::string key = m.key;
+    if (text.empty()) return usageError(key + ".empty", m.empty, {});
+    if (text.find_first_not_of("0123456789") != std::string::npos) {
+        if (text[0] == '-' && text.size() > 1) return usageError(key + ".negative", m.negative, {text});
+        return usageError(key + ".notWhole", m.notWhole, {text});
     }
     const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
-    if (text.size() - first > 12)
-        return usageError(name + ": '" + text + "' is too large");
+    if (text.size() - first > 12) return usageError(key + ".tooLarge", m.tooLarge, {text});
     double value = 0;
     for (char c : text) value = value * 10 + (c - '0');  // exact: at most 12 digits
     return value;
@@ -129,21 +144,23 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
     plan.parameters = withDecimalValue(parseRunParameters(request.texts), spinRate, defaults.spinRate);
     if (auto error = brokenRule(plan.parameters)) return *std::move(error);
 
-    const auto spins = wholeCount(request.spins, "spins", "spins");
+    const auto spins = wholeCount(request.spins, kSpinsMessages);
     if (!spins) return spins.error();
-    const auto yen = wholeCount(request.yen, "yen", "yen");
+    const auto yen = wholeCount(request.yen, kYenMessages);
     if (!yen) return yen.error();
-    if (*yen == 0) return usageError("--yen: the yen counted must be more than 0");
-    if (*yen > maxMeasuredYen) return usageError("--yen: " + request.yen + " is more than 100000000 yen of counting");
+    if (*yen == 0) return usageError("error.measured.yen.zero", "--yen: the yen counted must be more than 0", {});
+    if (*yen > maxMeasuredYen)
+        return usageError("error.measured.yen.max", "--yen: {0} is more than 100000000 yen of counting", {request.yen});
     if (std::fmod(*yen, yenPerBall) != 0)
-        return usageError("--yen: " + request.yen + " is not a multiple of 4 yen (4 yen buy one ball)");
+        return usageError("error.measured.yen.multiple", "--yen: {0} is not a multiple of 4 yen (4 yen buy one ball)",
+                          {request.yen});
     plan.spins = *spins;
     plan.yen = *yen;
     plan.balls = *yen / yenPerBall;
     if (plan.spins > plan.balls)
-        return usageError("--spins: " + request.spins + " spins from " + request.yen + " yen (" +
-                          std::to_string(static_cast<long long>(plan.balls)) +
-                          " balls) is more than one spin a ball");
+        return usageError("error.measured.spins.perBall",
+                          "--spins: {0} spins from {1} yen ({2} balls) is more than one spin a ball",
+                          {request.spins, request.yen, std::to_string(static_cast<long long>(plan.balls))});
 
     if (!request.breakEven.empty()) {
         const std::string& text = request.breakEven;
@@ -151,18 +168,33 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
         const bool plain = text.find_first_not_of("0123456789.") == std::string::npos &&
                            text.find_first_of("0123456789") != std::string::npos &&
                            (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
-        if (!plain) return usageError("--break-even: '" + text + "' is not a plain decimal number such as 17.7");
+        if (!plain)
+            return usageError("error.measured.breakEven.shape",
+                              "--break-even: '{0}' is not a plain decimal number such as 17.7", {text});
         const double value = parseDecimalText(text);
         if (!(value > 0 && value <= ratePerBallShare))
-            return usageError("--break-even: " + text +
-                              " is out of range; a spin rate is more than 0 and at most 250 (a spin for every ball)");
+            return usageError("error.measured.breakEven.range",
+                              "--break-even: {0} is out of range; a spin rate is more than 0 and at most 250 (a spin "
+                              "for every ball)",
+                              {text});
         plan.breakEven = value;
         return plan;
     }
     auto sweep = planSweep(request.texts, parseVary(breakEvenGrid).value(), request.runs);
     if (!sweep) {
-        Error error = sweep.error();
-        if (error.kind == ErrorKind::Usage) error.message = "the break-even sweep: " + error.message;
+        // The sweep's own limits, said as the break-even sweep's.
+        const Error& error = sweep.error();
+        const std::string rates = std::to_string(parseVary(breakEvenGrid).value().grid.size());
+        if (error.key == "error.sweep.totalRuns")
+            return usageError("error.measured.sweepRuns",
+                              "--runs: the break-even sweep plays {0} spin rates × {1} runs, {2} runs in all; it plays "
+                              "at most {3}",
+                              {rates, error.arguments[1], error.arguments[2], error.arguments[3]});
+        if (error.key == "error.sweep.spins")
+            return usageError("error.measured.sweepSpins",
+                              "the break-even sweep ({0} spin rates × {1} runs) would play about {2} billion spins; it "
+                              "plays at most 100 billion (1e11)",
+                              {rates, std::to_string(request.runs), error.arguments[0]});
         return error;
     }
     plan.sweep = std::move(sweep).value();

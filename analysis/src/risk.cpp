@@ -25,27 +25,29 @@ NeedStatistics needStatistics(const std::vector<double>& sorted) {
 }  // namespace
 
 Outcome<std::vector<double>> parseBankrolls(std::string_view text) {
-    const std::string shape = "--bankroll expects whole yen amounts separated by commas, without thousands "
-                              "separators, for example 100000,200000; got '" + std::string(text) + "'";
     std::vector<double> amounts;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         const std::string_view item = text.substr(start, comma - start);
         if (item.empty() || item.size() > 13 || item.find_first_not_of("0123456789") != std::string_view::npos)
-            return usageError(shape);
+            return usageError("error.risk.bankroll.shape",
+                              "--bankroll expects whole yen amounts separated by commas, without thousands separators, "
+                              "for example 100000,200000; got '{0}'",
+                              {std::string(text)});
         double value = 0;
         for (char c : item) value = value * 10 + (c - '0');  // exact: at most 13 digits
         if (value > maxBankroll)
-            return usageError("--bankroll: " + std::string(item) + " yen is more than the largest bankroll, " +
-                              wholeText(maxBankroll) + " yen");
+            return usageError("error.risk.bankroll.tooLarge",
+                              "--bankroll: {0} yen is more than the largest bankroll, {1} yen",
+                              {std::string(item), wholeText(maxBankroll)});
         amounts.push_back(value);
         if (comma == text.size()) break;
         start = comma + 1;
     }
     if (amounts.size() > maxBankrolls)
-        return usageError("--bankroll: " + std::to_string(amounts.size()) + " amounts; at most " +
-                          std::to_string(maxBankrolls) + " can be given");
+        return usageError("error.risk.bankroll.count", "--bankroll: {0} amounts; at most {1} can be given",
+                          {std::to_string(amounts.size()), std::to_string(maxBankrolls)});
     std::sort(amounts.begin(), amounts.end());
     amounts.erase(std::unique(amounts.begin(), amounts.end()), amounts.end());
     return amounts;
@@ -57,13 +59,15 @@ Outcome<RiskPlan> planRisk(const ParameterTexts& texts, std::int64_t runs, std::
     RiskPlan plan;
     plan.parameters = *parameters;
     if (runs < 1 || runs > maxRiskRuns)
-        return usageError("--runs: " + std::to_string(runs) + " is out of range; risk plays 1 to " +
-                          std::to_string(maxRiskRuns) + " runs");
+        return usageError("error.risk.runs", "--runs: {0} is out of range; risk plays 1 to {1} runs",
+                          {std::to_string(runs), std::to_string(maxRiskRuns)});
     const std::int32_t days = plan.parameters.dayCount;
     if (runs * days > maxRiskRunDays)
-        return usageError(std::to_string(runs) + " runs × " + std::to_string(days) + " days is " +
-                          std::to_string(runs * days) + " days in all; risk plays at most " +
-                          std::to_string(maxRiskRunDays) + " (for example 5000 runs of 1000 days)");
+        return usageError("error.risk.runDays",
+                          "{0} runs × {1} days is {2} days in all; risk plays at most {3} (for example 5000 runs of "
+                          "1000 days)",
+                          {std::to_string(runs), std::to_string(days), std::to_string(runs * days),
+                           std::to_string(maxRiskRunDays)});
     for (std::int32_t h : riskHorizons)
         if (h < days) plan.horizons.push_back(h);
     plan.horizons.push_back(days);
@@ -153,7 +157,7 @@ Outcome<RiskResult> runRisk(const RiskPlan& plan, std::uint32_t seed, Executor& 
             money.need.push_back(state.need);
         });
     });
-    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1};
+    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
     return summarizeRisk(plan, seed, runs, executor);
 }
 

@@ -43,8 +43,9 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     if (!options.plot.empty()) writeFileAtomically(options.plot, render::comparePlotSvg(*compare, io.language));
     if (options.format == "csv") {
         if (options.seed.empty())
-            io.err << "pachisim compare: seeds " << seed << " to " << analysis::lastSeed(*compare)
-                   << " (repeat with --seed=" << seed << ")\n";
+            io.err << render::message(io.language, "note.compareSeeds",
+                                      {std::to_string(seed), std::to_string(analysis::lastSeed(*compare))})
+                   << '\n';
         io.out << render::compareCsv(*compare);
     } else {
         io.out << (options.format == "json" ? render::compareJson(*compare) : render::compareText(*compare, io.language));
@@ -56,26 +57,18 @@ int executeCompare(const CompareOptions& options, const Io& io) {
 
 Command addCompareCommand(CLI::App& app) {
     auto options = std::make_shared<CompareOptions>();
-    CLI::App* command = app.add_subcommand(
-        "compare", "Compare conditions A and B on the same seeded runs: which is better, and by how much");
+    CLI::App* command = app.add_subcommand("compare", "help.compare");
+    command->footer("help.compare.footer");
     addParameterOptions(*command, options->texts);
-    command
-        ->add_option("--vs", options->vs,
-                     "a change that makes B from A: NAME=VALUE, NAME one of exchange-rate, spin-rate, balls-per-round, "
-                     "support-delta, play-hours, saved-balls, carry-over; VALUE read as that option reads it; "
-                     "repeat for more changes")
+    command->add_option("--vs", options->vs, "help.compare.vs")
         ->type_name("NAME=VALUE")
         ->required()
         ->allow_extra_args(false);
-    addWholeNumberOption(*command, "runs", options->runs, 2, analysis::maxCompareRuns, "runs on each side", "200");
-    addSeedOption(*command, options->seed, "seed of the first run; run r of both sides uses seed + r");
+    addWholeNumberOption(*command, "runs", options->runs, 2, analysis::maxCompareRuns, "help.compare.runs", "200");
+    addSeedOption(*command, options->seed, "help.compare.seed");
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
-    addPlotOption(*command, options->plot, "also draw how the runs' differences B - A spread");
-    command->footer(
-        "Per run r, a_r and b_r are the average daily net gains of A and B (the run's total over --days). The\n"
-        "difference is the mean of b_r - a_r with its standard error (sample standard deviation over the square\n"
-        "root of the runs); B is better when the whole +-2 standard error interval is above 0, A when it is below.");
+    addPlotOption(*command, options->plot, "help.compare.plot");
     return Command{command, [options](const Io& io) { return executeCompare(*options, io); }};
 }
 

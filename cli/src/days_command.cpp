@@ -30,12 +30,13 @@ int executeDays(const DaysOptions& options, const Io& io) {
     const std::uint32_t seed = seedOrClock(options.seed);
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report));
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report, io.language));
     if (options.format == "csv") {
-        if (options.seed.empty()) io.err << "pachisim days: seed " << seed << " (repeat with --seed=" << seed << ")\n";
+        if (options.seed.empty())
+            io.err << render::message(io.language, "note.daysSeed", {std::to_string(seed)}) << '\n';
         io.out << render::daysCsv(report);
     } else {
-        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report));
+        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report, io.language));
     }
     return kExitOk;
 }
@@ -44,11 +45,12 @@ int executeDays(const DaysOptions& options, const Io& io) {
 
 Command addDaysCommand(CLI::App& app) {
     auto options = std::make_shared<DaysOptions>();
-    CLI::App* command = app.add_subcommand("days", "Play one seeded run and show it day by day, with a summary");
+    CLI::App* command = app.add_subcommand("days", "help.days");
+    command->footer("help.days.footer");
     addParameterOptions(*command, options->texts);
-    addSeedOption(*command, options->seed, "seed of the random source");
+    addSeedOption(*command, options->seed, "help.seed");
     addFormatOption(*command, options->format, {"text", "csv", "json"});
-    addPlotOption(*command, options->plot, "also draw the cumulative net gain over the days");
+    addPlotOption(*command, options->plot, "help.days.plot");
     return Command{command, [options](const Io& io) { return executeDays(*options, io); }};
 }
 

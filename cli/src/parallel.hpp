@@ -18,6 +18,7 @@ class OpenMpExecutor final : public analysis::Executor {
 public:
     explicit OpenMpExecutor(int threads) : threads_(threads) {}
     void forEach(std::size_t count, const std::function<void(std::size_t)>& body) override;
+    std::size_t concurrency() const override { return static_cast<std::size_t>(threads_); }
 
 private:
     int threads_;

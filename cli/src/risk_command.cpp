@@ -45,8 +45,9 @@ int executeRisk(const RiskOptions& options, const Io& io) {
     if (!options.plot.empty()) writeFileAtomically(options.plot, render::riskPlotSvg(*risk, io.language));
     if (options.format == "csv") {
         if (options.seed.empty())
-            io.err << "pachisim risk: seeds " << seed << " to " << analysis::lastSeed(*risk) << " (repeat with --seed="
-                   << seed << ")\n";
+            io.err << render::message(io.language, "note.riskSeeds",
+                                      {std::to_string(seed), std::to_string(analysis::lastSeed(*risk))})
+                   << '\n';
         io.out << render::riskCsv(*risk);
     } else {
         io.out << (options.format == "json" ? render::riskJson(*risk) : render::riskText(*risk, io.language));
@@ -58,25 +59,17 @@ int executeRisk(const RiskOptions& options, const Io& io) {
 
 Command addRiskCommand(CLI::App& app) {
     auto options = std::make_shared<RiskOptions>();
-    CLI::App* command = app.add_subcommand(
-        "risk", "Play many seeded runs and show the bankroll needed, the risk of ruin and the chance ahead by horizon");
+    CLI::App* command = app.add_subcommand("risk", "help.risk");
+    command->footer("help.risk.footer");
     addParameterOptions(*command, options->texts);
-    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxRiskRuns,
-                         "runs to play; runs × days at most 5000000", "1000");
-    addSeedOption(*command, options->seed, "seed of the first run; run r uses seed + r");
-    command
-        ->add_option("--bankroll", options->bankroll,
-                     "bankrolls for the risk of ruin: whole yen separated by commas, no thousands separators, "
-                     "at most 20")
+    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxRiskRuns, "help.risk.runs", "1000");
+    addSeedOption(*command, options->seed, "help.risk.seed");
+    command->add_option("--bankroll", options->bankroll, "help.risk.bankroll")
         ->type_name("YEN[,YEN...]")
         ->default_str(options->bankroll);
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
-    addPlotOption(*command, options->plot, "also draw the fan chart of the cumulative net gain over the days");
-    command->footer(
-        "The bankroll needed by a run is the most that any day's investment exceeds what the earlier days won:\n"
-        "max(0, max over days t of (investment_t - cumulative net gain before day t)). A bankroll is ruined in\n"
-        "a run that needs more. Horizons are days 1, 7, 30, 100, 365 and 1000 up to --days, and --days itself.");
+    addPlotOption(*command, options->plot, "help.risk.plot");
     return Command{command, [options](const Io& io) { return executeRisk(*options, io); }};
 }
 

@@ -26,7 +26,7 @@ int executeRun(const RunOptions& options, const Io& io) {
     source.seed(seed);
     const RunResults results = runSimulation(*parameters, source);
     io.out << (options.format == "json" ? render::runJson(seed, *parameters, results)
-                                     : render::runText(seed, *parameters, results));
+                                     : render::runText(seed, *parameters, results, io.language));
     return kExitOk;
 }
 
@@ -34,9 +34,10 @@ int executeRun(const RunOptions& options, const Io& io) {
 
 Command addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
-    CLI::App* command = app.add_subcommand("run", "Play one seeded run and show the six figures");
+    CLI::App* command = app.add_subcommand("run", "help.run");
+    command->footer("help.run.footer");
     addParameterOptions(*command, options->texts);
-    addSeedOption(*command, options->seed, "seed of the random source");
+    addSeedOption(*command, options->seed, "help.seed");
     addFormatOption(*command, options->format, {"text", "json"});
     return Command{command, [options](const Io& io) { return executeRun(*options, io); }};
 }

@@ -33,8 +33,7 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     auto vary = analysis::parseVary(options.vary);
     if (!vary) return reportError(vary.error(), err);
     const std::string option = "--" + vary->name;
-    if (command.count(option) > 0)
-        throw UsageError(option + " cannot be given together with --vary=" + vary->name + "=...");
+    if (command.count(option) > 0) throw UsageError("error.varyTwice", {option, vary->name});
     const auto plan = analysis::planSweep(options.texts, std::move(vary).value(), options.runs);
     if (!plan) return reportError(plan.error(), err);
     const std::uint32_t seed = seedOrClock(options.seed);
@@ -49,14 +48,15 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     }();
     if (!sweep) return reportError(sweep.error(), err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep));
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep, io.language));
     if (options.format == "csv") {
         if (options.seed.empty())
-            err << "pachisim sweep: seeds " << seed << " to " << analysis::lastSeed(*sweep)
-                << " (repeat with --seed=" << seed << ")\n";
+            err << render::message(io.language, "note.sweepSeeds",
+                                   {std::to_string(seed), std::to_string(analysis::lastSeed(*sweep))})
+                << '\n';
         io.out << render::sweepCsv(*sweep);
     } else {
-        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep));
+        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep, io.language));
     }
     return kExitOk;
 }
@@ -65,20 +65,15 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
 
 Command addSweepCommand(CLI::App& app) {
     auto options = std::make_shared<SweepOptions>();
-    CLI::App* command = app.add_subcommand(
-        "sweep", "Step one parameter over a grid, play many seeded runs at each value, and find the break-even value");
-    command
-        ->add_option("--vary", options->vary,
-                     "the parameter to step and its grid: NAME=FROM:TO:STEP, NAME one of exchange-rate, spin-rate, "
-                     "balls-per-round, support-delta, play-hours, saved-balls; values FROM + i*STEP up to TO")
-        ->type_name("NAME=FROM:TO:STEP")
-        ->required();
+    CLI::App* command = app.add_subcommand("sweep", "help.sweep");
+    command->footer("help.sweep.footer");
+    command->add_option("--vary", options->vary, "help.sweep.vary")->type_name("NAME=FROM:TO:STEP")->required();
     addParameterOptions(*command, options->texts);
-    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxSweepRuns, "runs at each grid value", "100");
-    addSeedOption(*command, options->seed, "seed of the first run; run k at every grid value uses seed + k");
+    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxSweepRuns, "help.sweep.runs", "100");
+    addSeedOption(*command, options->seed, "help.sweep.seed");
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
-    addPlotOption(*command, options->plot, "also draw the mean daily net gain against the varied value");
+    addPlotOption(*command, options->plot, "help.sweep.plot");
     return Command{command, [options, command](const Io& io) { return executeSweep(*options, *command, io); }};
 }
 

@@ -135,6 +135,38 @@ std::int32_t parseIntegerText(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
+std::size_t decimalPrefixLength(std::string_view text) {
+    std::size_t i = skipSpace(text, 0);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    bool digits = i > mantissa;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        digits = digits || j > i + 1;
+        i = j;
+    }
+    if (!digits) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+std::size_t integerPrefixLength(std::string_view text) {
+    std::size_t i = skipSpace(text, 0);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i > digits ? i : 0;
+}
+
 RunParameters parseRunParameters(const ParameterTexts& texts) {
     const auto& t = texts.texts;
     RunParameters p;

@@ -88,7 +88,7 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
         rows.push_back({name, daily(side->daily.mean), daily(side->daily.standardError), daily(side->hourly),
                         shareText(side->aheadShare)});
     }
-    out += textTable({"", std::string(message(l, "compare.sides.mean")), "±SE",
+    out += textTable({"", std::string(message(l, "compare.sides.mean")), std::string(message(l, "text.sweep.standardError")),
                       std::string(message(l, "compare.sides.hourly")), std::string(message(l, "compare.sides.ahead"))},
                      rows);
 
@@ -199,7 +199,7 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language) 
         changes += (changes.empty() ? "" : ", ") + change.name + "=" + change.text;
     const std::string subtitle =
         message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
-    std::string svg = header(title, subtitle);
+    std::string svg = header(title, subtitle, l);
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
                 message(l, "compare.plot.y"));
 

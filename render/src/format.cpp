@@ -39,13 +39,14 @@ bool isWide(char32_t c) {
 // scientific, whichever is shorter, plain on a tie; among texts of that
 // length the one nearest the value), laid out from the shortest digits that
 // fmt's Dragonbox finds, so that every build and WebAssembly, whose C++
-// libraries lack a floating-point to_chars, write the same text.
+// libraries lack a floating-point to_chars, write the same text; but either
+// zero is "0", where to_chars writes a negative zero "-0".
 std::string formatNumber(double value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     if (std::isnan(value)) return "nan";
+    if (value == 0) return "0";  // either zero
     const bool negative = std::signbit(value);
     const std::string sign = negative ? "-" : "";
-    if (value == 0) return sign + "0";
 
     // The shortest digits and the exponent x of the first: value = d.ddd * 10^x.
     const std::string shortest = fmt::format("{}", std::abs(value));
@@ -86,8 +87,15 @@ std::string formatNumber(double value) {
     return text + (x < 0 ? "e-" : "e+") + std::string(exponent.size() < 2 ? 1 : 0, '0') + exponent;
 }
 
+std::string readableNumber(double value) {
+    if (!std::isfinite(value) || std::abs(value) < readableLimit) return formatNumber(value);
+    return fmt::format("{:.{}g}", value, readableDigits);  // as printf's %.6g
+}
+
 std::string formatFixed(double value, int decimals) {
-    if (std::isinf(value)) return formatNumber(value);
+    if (!std::isfinite(value)) return formatNumber(value);
+    // Beyond readableLimit a fixed text would be a long row of digits.
+    if (std::abs(value) >= readableLimit) return readableNumber(value);
     std::string text = fmt::format("{:.{}f}", value, decimals);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;

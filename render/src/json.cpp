@@ -15,27 +15,27 @@ using nlohmann::ordered_json;
 ordered_json daysSummaryJson(const analysis::DaysSummary& s) {
     ordered_json percentiles;
     for (std::size_t k = 0; k < analysis::dayPercentiles.size(); ++k)
-        percentiles["p" + std::to_string(analysis::dayPercentiles[k])] = s.percentiles[k];
+        percentiles["p" + std::to_string(analysis::dayPercentiles[k])] = jsonNumber(s.percentiles[k]);
     const analysis::Drawdown& d = s.drawdown;
-    ordered_json drawdown{{"amount", d.amount}};
+    ordered_json drawdown{{"amount", jsonNumber(d.amount)}};
     if (d.amount > 0) {
         drawdown["peakDay"] = d.peakDay;
-        drawdown["peakCumulativeNetGain"] = d.peakValue;
+        drawdown["peakCumulativeNetGain"] = jsonNumber(d.peakValue);
         drawdown["troughDay"] = d.troughDay;
-        drawdown["troughCumulativeNetGain"] = d.troughValue;
+        drawdown["troughCumulativeNetGain"] = jsonNumber(d.troughValue);
     } else {
         drawdown["peakDay"] = nullptr;
         drawdown["troughDay"] = nullptr;
     }
     return ordered_json{
         {"results", resultsJson(s.results)},
-        {"worstDay", {{"day", s.worstDay}, {"dayNetGain", s.worstNetGain}}},
+        {"worstDay", {{"day", s.worstDay}, {"dayNetGain", jsonNumber(s.worstNetGain)}}},
         {"winningDays", s.winningDays},
-        {"winningDayShare", s.winningShare},
+        {"winningDayShare", jsonNumber(s.winningShare)},
         {"dailyNetGainPercentiles", percentiles},
         {"deepestDrawdown", drawdown},
-        {"meanDailyNetGain", s.meanNetGain},
-        {"expectedHourlyResult", s.hourly},
+        {"meanDailyNetGain", jsonNumber(s.meanNetGain)},
+        {"expectedHourlyResult", jsonNumber(s.hourly)},
     };
 }
 
@@ -43,7 +43,7 @@ ordered_json daysSummaryJson(const analysis::DaysSummary& s) {
 
 ordered_json jsonNumber(double value) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    return value;
+    return value == 0 ? 0.0 : value;  // a negative zero is written 0.0
 }
 
 ordered_json parametersJson(const RunParameters& p) {
@@ -87,7 +87,7 @@ std::string daysJson(const analysis::DaysReport& report) {
 std::string sweepJson(const analysis::SweepResult& s) {
     const analysis::Vary& vary = s.vary;
     ordered_json values = ordered_json::array();
-    for (const analysis::GridValue& g : vary.grid) values.push_back(g.value);
+    for (const analysis::GridValue& g : vary.grid) values.push_back(jsonNumber(g.value));
     ordered_json parameters = parametersJson(s.base);
     parameters[std::string(conditionFields[static_cast<std::size_t>(vary.field)].key)] = nullptr;
 
@@ -96,23 +96,23 @@ std::string sweepJson(const analysis::SweepResult& s) {
         const analysis::ValueStatistics& v = s.values[g];
         ordered_json percentiles, means;
         for (std::size_t k = 0; k < analysis::runPercentiles.size(); ++k)
-            percentiles["p" + std::to_string(analysis::runPercentiles[k])] = v.percentiles[k];
-        for (std::size_t k = 0; k < figureCount; ++k) means[std::string(figureFields[k].key)] = v.figureMeans[k];
-        grid.push_back({{"value", vary.grid[g].value},
-                        {"meanDailyNetGain", v.daily.mean},
-                        {"standardError", v.daily.standardError},
-                        {"expectedHourlyResult", v.hourly},
+            percentiles["p" + std::to_string(analysis::runPercentiles[k])] = jsonNumber(v.percentiles[k]);
+        for (std::size_t k = 0; k < figureCount; ++k) means[std::string(figureFields[k].key)] = jsonNumber(v.figureMeans[k]);
+        grid.push_back({{"value", jsonNumber(vary.grid[g].value)},
+                        {"meanDailyNetGain", jsonNumber(v.daily.mean)},
+                        {"standardError", jsonNumber(v.daily.standardError)},
+                        {"expectedHourlyResult", jsonNumber(v.hourly)},
                         {"averageDailyNetGainPercentiles", percentiles},
                         {"aheadRuns", v.aheadRuns},
-                        {"aheadShare", v.aheadShare},
+                        {"aheadShare", jsonNumber(v.aheadShare)},
                         {"meanResults", means}});
     }
     ordered_json breakEven = nullptr;
     if (s.breakEven) {
         const analysis::BreakEven& b = *s.breakEven;
-        breakEven = {{"value", b.value},
-                     {"low", b.low},
-                     {"high", b.high},
+        breakEven = {{"value", jsonNumber(b.value)},
+                     {"low", jsonNumber(b.low)},
+                     {"high", jsonNumber(b.high)},
                      {"lowAtGridEnd", b.lowAtGridEnd},
                      {"highAtGridEnd", b.highAtGridEnd},
                      {"crossings", b.crossings}};

@@ -89,8 +89,8 @@ std::string measuredText(const analysis::MeasuredResult& m, Language language) {
     }
     if (m.breakEven) out += '\n' + countingText(m, l) + '\n';
     if (m.sweep) {
-        out += '\n' + std::string(message(l, "players.parameters")) + '\n' +
-               parametersText(m.parameters, static_cast<int>(indexOf(Condition::SpinRate)));
+        out += '\n' + std::string(message(l, "text.parameters")) + '\n' +
+               parametersText(m.parameters, l, static_cast<int>(indexOf(Condition::SpinRate)));
     }
     out += '\n' + std::string(message(l, "measured.note")) + '\n';
     return out;
@@ -194,7 +194,7 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     const std::string title = message(l, "measured.plot.title", {formatNumber(m.spins), yenAmount(l, m.yen)});
     const std::string subtitle =
         message(l, "measured.plot.subtitle", {rate(m.median), rate(m.low95), rate(m.high95)});
-    std::string svg = header(title, subtitle);
+    std::string svg = header(title, subtitle, l);
     const Ticks yTicks = niceTicks(f.yMin, f.yMax, 6);
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10), yTicks, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
 

@@ -86,8 +86,11 @@ std::string_view message(Language language, std::string_view key) {
     return found == c.texts.end() ? key : std::string_view(found->second);
 }
 
-std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments) {
-    const std::string_view pattern = message(language, key);
+namespace {
+
+// `pattern` with "{k}" replaced by arguments[k] and "{{" by "{".
+template <class Arguments>
+std::string substituted(std::string_view pattern, const Arguments& arguments) {
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
@@ -104,7 +107,7 @@ std::string message(Language language, std::string_view key, std::initializer_li
                 index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
             }
             if (digits && index < arguments.size()) {
-                out += *(arguments.begin() + index);
+                out += *(arguments.begin() + static_cast<std::ptrdiff_t>(index));
                 i = close;
                 continue;
             }
@@ -112,6 +115,21 @@ std::string message(Language language, std::string_view key, std::initializer_li
         out += pattern[i];
     }
     return out;
+}
+
+}  // namespace
+
+std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments) {
+    return substituted(message(language, key), arguments);
+}
+
+std::string message(Language language, std::string_view key, const std::vector<std::string>& arguments) {
+    return substituted(message(language, key), arguments);
+}
+
+std::string countedMessage(Language language, std::string_view key, long long count) {
+    const std::string full = std::string(key) + (count == 1 ? ".one" : ".other");
+    return message(language, full, {std::to_string(count)});
 }
 
 std::vector<std::string> messageKeys(Language language) { return catalogue(language).keys; }

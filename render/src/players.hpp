@@ -21,14 +21,10 @@ inline std::string yenAmount(Language language, double amount) {
 inline std::string shareText(double share) { return formatFixed(share * 100, 1) + " %"; }
 
 // "1 run", "5 runs" / "5回".
-inline std::string runCount(Language language, long long runs) {
-    return message(language, runs == 1 ? "players.runs.one" : "players.runs.many", {std::to_string(runs)});
-}
+inline std::string runCount(Language language, long long runs) { return countedMessage(language, "count.run", runs); }
 
 // "1 day", "30 days" / "30日".
-inline std::string dayCount(Language language, long long days) {
-    return message(language, days == 1 ? "players.days.one" : "players.days.many", {std::to_string(days)});
-}
+inline std::string dayCount(Language language, long long days) { return countedMessage(language, "count.day", days); }
 
 // "seeds 1 to 1000 (repeat with --seed=1)", or "seed 7 (...)" for one run.
 inline std::string seedRange(Language language, std::uint32_t first, std::uint32_t last) {

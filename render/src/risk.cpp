@@ -38,7 +38,7 @@ std::string riskText(const analysis::RiskResult& r, Language language) {
     const std::string allDays = dayCount(l, days);
     std::string out =
         message(l, "risk.heading", {runCount(l, r.runs), allDays, seedRange(l, r.seed, analysis::lastSeed(r))}) + "\n\n";
-    out += std::string(message(l, "players.parameters")) + '\n' + parametersText(r.parameters);
+    out += std::string(message(l, "text.parameters")) + '\n' + parametersText(r.parameters, l);
 
     out += '\n' + message(l, "risk.need.heading", {allDays}) + '\n';
     const analysis::NeedStatistics& need = r.need();
@@ -153,7 +153,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
     const std::string subtitle = conditionsLine(r.parameters);
-    std::string svg = header(title, subtitle);
+    std::string svg = header(title, subtitle, l);
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
                 message(l, "risk.plot.y"));
 

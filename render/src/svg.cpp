@@ -65,12 +65,13 @@ std::string line(double x1, double y1, double x2, double y2, std::string_view at
            "\" y2=\"" + coordinate(y2) + "\" " + std::string(attributes) + "/>\n";
 }
 
-std::string header(std::string_view title, std::string_view subtitle) {
+// The picture's frame, fonts (the language's, from the catalogue), title and subtitle.
+std::string header(std::string_view title, std::string_view subtitle, Language language) {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const std::string width = std::to_string(static_cast<int>(kWidth));
     const std::string height = std::to_string(static_cast<int>(kHeight));
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-           "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + kFont + "\">\n";
+           "\" viewBox=\"0 0 " + width + " " + height + "\" font-family=\"" + escaped(message(language, "plot.font")) + "\">\n";
     svg += "<title>" + escaped(title) + "</title>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + coordinate(kWidth) + "\" height=\"" + coordinate(kHeight) +
            "\" fill=\"#ffffff\"/>\n";
@@ -105,9 +106,10 @@ std::string axes(const Frame& f, const Ticks& xTicks, const Ticks& yTicks, std::
     return svg;
 }
 
-std::string zeroLine(const Frame& f) {
+std::string zeroLine(const Frame& f, Language language) {
     return line(f.left, f.py(0), f.right, f.py(0), "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"") +
-           textElement(f.right - 4, f.py(0) - 5, "0 yen", "font-size=\"11\" text-anchor=\"end\" fill=\"#000000\"");
+           textElement(f.right - 4, f.py(0) - 5, message(language, "plot.zero"),
+                       "font-size=\"11\" text-anchor=\"end\" fill=\"#000000\"");
 }
 
 // A legend row: a swatch drawn by `swatch` at (x, y) and its text.
@@ -168,9 +170,10 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     f.yMin = lo;
     f.yMax = hi;
 
-    std::string svg = header(plot.title, plot.subtitle);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), "Day",
-                "Cumulative net gain (yen)");
+    const Language language = plot.language;
+    std::string svg = header(plot.title, plot.subtitle, language);
+    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8),
+                message(language, "plot.days.xAxis"), message(language, "plot.days.yAxis"));
 
     const analysis::Drawdown& d = plot.drawdown;
     if (d.amount > 0) {
@@ -179,7 +182,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
                coordinate(std::max(x2 - x1, 1.0)) + "\" height=\"" + coordinate(f.bottom - f.top) +
                "\" fill=\"#d62728\" fill-opacity=\"0.08\"/>\n";
     }
-    svg += zeroLine(f);
+    svg += zeroLine(f, language);
     svg += "<polyline points=\"" + points(f, xs, ys) +
            "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1.6\" stroke-linejoin=\"round\"/>\n";
     if (d.amount > 0) {
@@ -195,8 +198,9 @@ std::string renderDaysPlot(const DaysPlot& plot) {
                "\" r=\"4\" fill=\"#ffffff\" stroke=\"#d62728\" stroke-width=\"2\"/>\n";
         svg += "<circle cx=\"" + coordinate(tx) + "\" cy=\"" + coordinate(troughY) +
                "\" r=\"4\" fill=\"#d62728\"/>\n";
-        const std::string label = "deepest drawdown " + groupedNumber(d.amount, 0) + " yen (day " +
-                                  std::to_string(d.peakDay) + " to day " + std::to_string(d.troughDay) + ")";
+        const std::string label = message(language, "plot.days.drawdownLabel",
+                                          {groupedNumber(d.amount, 0), std::to_string(d.peakDay),
+                                           std::to_string(d.troughDay)});
         const double labelX = (px + tx) / 2;
         const double labelY = std::min(troughY + 18, f.bottom - 8);
         svg += textElement(labelX, labelY, label,
@@ -208,11 +212,11 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"250\" height=\"" +
            (d.amount > 0 ? "40" : "22") + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
     svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f5fbf\" stroke-width=\"2\""),
-                     "cumulative net gain");
+                     message(language, "plot.days.legendLine"));
     if (d.amount > 0) {
         svg += legendRow(lx, ly + 18,
                          line(lx, ly + 18, lx + 22, ly + 18, "stroke=\"#d62728\" stroke-width=\"2.2\""),
-                         "deepest drawdown");
+                         message(language, "plot.days.legendDrawdown"));
     }
     svg += "</svg>\n";
     return svg;
@@ -234,16 +238,17 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     }
     std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
 
-    std::string svg = header(plot.title, plot.subtitle);
+    const Language language = plot.language;
+    std::string svg = header(plot.title, plot.subtitle, language);
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 8), plot.axisLabel,
-                "Daily net gain (yen)");
+                message(language, "plot.sweep.yAxis"));
 
     std::vector<double> bandX(plot.values), bandY(plot.high);
     bandX.insert(bandX.end(), plot.values.rbegin(), plot.values.rend());
     bandY.insert(bandY.end(), plot.low.rbegin(), plot.low.rend());
     svg += "<polygon points=\"" + points(f, bandX, bandY) +
            "\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\" stroke-width=\"0.8\"/>\n";
-    svg += zeroLine(f);
+    svg += zeroLine(f, language);
     svg += "<polyline points=\"" + points(f, plot.values, plot.means) +
            "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
     for (std::size_t i = 0; i < plot.values.size(); ++i) {
@@ -265,8 +270,8 @@ std::string renderSweepPlot(const SweepPlot& plot) {
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"");
         svg += "<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y0) +
                "\" r=\"5\" fill=\"#e07b00\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-        const std::string first = "break-even " + plot.breakEvenText;
-        const std::string second = "\u00b12 standard errors: " + plot.intervalText;
+        const std::string first = message(language, "plot.sweep.breakEven", {plot.breakEvenText});
+        const std::string second = message(language, "plot.sweep.interval", {plot.intervalText});
         // Rough widths of the two lines (DejaVu Sans averages about 0.6 em a character).
         const double textWidth = std::max(0.62 * 14 * static_cast<double>(first.size()),
                                           0.6 * 11 * static_cast<double>(second.size()));
@@ -289,16 +294,16 @@ std::string renderSweepPlot(const SweepPlot& plot) {
            coordinate(boxWidth) + "\" height=\"" + (plot.breakEven ? "58" : "40") +
            "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
     svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f5fbf\" stroke-width=\"2\""),
-                     "mean daily net gain over all runs");
+                     message(language, "plot.sweep.legendMean"));
     svg += legendRow(lx, ly + 18,
                      "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(ly + 12) +
                          "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" "
                          "stroke-opacity=\"0.35\"/>\n",
-                     "5th to 95th percentile of the runs' average day");
+                     message(language, "plot.sweep.legendBand"));
     if (plot.breakEven) {
         svg += legendRow(lx, ly + 36,
                          line(lx + 11, ly + 29, lx + 11, ly + 43, "stroke=\"#e07b00\" stroke-width=\"1.5\""),
-                         "break-even value, with its \u00b12 standard error band");
+                         message(language, "plot.sweep.legendBreakEven"));
     }
     svg += "</svg>\n";
     return svg;
@@ -307,46 +312,40 @@ std::string renderSweepPlot(const SweepPlot& plot) {
 namespace {
 
 // A short line of the conditions for a plot's subtitle.
-std::string conditionsLine(const RunParameters& p) {
-    return formatNumber(p.exchangeRate) + " yen/ball, " + formatNumber(p.spinRate) + " spins/1000 yen, " +
-           formatNumber(p.ballsPerRound) + " balls/round, support " + formatNumber(p.supportBallDelta) + ", " +
-           formatNumber(p.playHours) + " h/day, " + formatNumber(p.savedBalls) + " saved balls, carry-over " +
-           std::to_string(p.carryOver);
+std::string conditionsLine(const RunParameters& p, Language language) {
+    return message(language, "plot.conditions",
+                   {readableNumber(p.exchangeRate), readableNumber(p.spinRate), readableNumber(p.ballsPerRound),
+                    readableNumber(p.supportBallDelta), readableNumber(p.playHours), readableNumber(p.savedBalls),
+                    std::to_string(p.carryOver)});
 }
-
-// The varied condition in words, for the sweep's title.
-constexpr std::array<const char*, decimalConditionCount> kPlotNames = {
-    "exchange rate", "spin rate", "balls per round", "support delta", "play hours", "saved balls"};
-
-// The varied condition with its unit, for the sweep's axis.
-constexpr std::array<const char*, decimalConditionCount> kAxisLabels = {
-    "Exchange rate (yen per ball)",   "Spin rate (spins per 1000 yen)",
-    "Balls per jackpot round",        "Support delta (balls per supported spin)",
-    "Play hours per day",             "Saved balls per day",
-};
 
 }  // namespace
 
-std::string daysPlotSvg(const analysis::DaysReport& report) {
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
     const RunParameters& p = report.parameters;
     DaysPlot plot;
-    plot.title = "Cumulative net gain over " + counted(p.dayCount, "day", "days") + " (seed " +
-                 std::to_string(report.seed) + ")";
-    plot.subtitle = conditionsLine(p) + "; mean " + formatFixed(report.summary.meanNetGain, 0) + " yen a day";
+    plot.language = language;
+    plot.title = message(language, "plot.days.title",
+                         {countedMessage(language, "count.day", p.dayCount), std::to_string(report.seed)});
+    plot.subtitle = message(language, "plot.days.subtitle",
+                            {conditionsLine(p, language), formatFixed(report.summary.meanNetGain, 0)});
     plot.cumulative = report.cumulative;
     plot.drawdown = report.summary.drawdown;
     return renderDaysPlot(plot);
 }
 
-std::string sweepPlotSvg(const analysis::SweepResult& s) {
-    const auto field = static_cast<std::size_t>(s.vary.field);
+std::string sweepPlotSvg(const analysis::SweepResult& s, Language language) {
+    const std::string option(conditionFields[static_cast<std::size_t>(s.vary.field)].option);
     SweepPlot plot;
-    plot.title = "Mean daily net gain by " + std::string(kPlotNames[field]) + " (" + std::to_string(s.runs) +
-                 " runs of " + std::to_string(s.base.dayCount) + " days at each value)";
-    plot.subtitle = "seeds " + std::to_string(s.seed) + " to " + std::to_string(analysis::lastSeed(s)) + "; " +
-                    (s.breakEven ? "break-even " + breakEvenValueText(s, s.breakEven->value)
-                                 : std::string("the mean does not cross 0 on this grid"));
-    plot.axisLabel = kAxisLabels[field];
+    plot.language = language;
+    plot.title = message(language, "plot.sweep.title",
+                         {message(language, "plot.name." + option), std::to_string(s.runs),
+                          std::to_string(s.base.dayCount)});
+    const std::string first = std::to_string(s.seed), last = std::to_string(analysis::lastSeed(s));
+    plot.subtitle = s.breakEven ? message(language, "plot.sweep.subtitleBreakEven",
+                                          {first, last, breakEvenValueText(s, s.breakEven->value)})
+                                : message(language, "plot.sweep.subtitleNoCrossing", {first, last});
+    plot.axisLabel = message(language, "plot.axis." + option);
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         plot.values.push_back(s.vary.grid[g].value);
         plot.means.push_back(s.values[g].daily.mean);
@@ -356,7 +355,7 @@ std::string sweepPlotSvg(const analysis::SweepResult& s) {
     plot.breakEven = s.breakEven;
     if (s.breakEven) {
         plot.breakEvenText = breakEvenValueText(s, s.breakEven->value);
-        plot.intervalText = breakEvenIntervalText(s, *s.breakEven);
+        plot.intervalText = breakEvenIntervalText(s, *s.breakEven, language);
     }
     return renderSweepPlot(plot);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pachisim/render/messages.hpp"
 #include "pachisim/render/svg.hpp"
 
 namespace pachisim::render::detail {
@@ -16,7 +17,6 @@ namespace pachisim::render::detail {
 inline constexpr double kWidth = 960;
 inline constexpr double kHeight = 560;
 inline constexpr double kLeft = 104, kRight = 32, kTop = 76, kBottom = 72;
-inline constexpr const char* kFont = "DejaVu Sans, Verdana, Arial, Helvetica, sans-serif";
 
 // The data ranges and the plot area they map onto.
 struct Frame {
@@ -42,8 +42,9 @@ std::string points(const Frame& f, const std::vector<double>& xs, const std::vec
 std::string textElement(double x, double y, std::string_view text, std::string_view attributes);
 std::string line(double x1, double y1, double x2, double y2, std::string_view attributes);
 
-// The document's start: size, font, title element, white background, title and subtitle.
-std::string header(std::string_view title, std::string_view subtitle);
+// The document's start: size, the language's fonts, title element, white
+// background, title and subtitle.
+std::string header(std::string_view title, std::string_view subtitle, Language language);
 
 // Grid lines, tick labels, the frame and the two axis titles.
 std::string axes(const Frame& f, const Ticks& xTicks, const Ticks& yTicks, std::string_view xTitle,

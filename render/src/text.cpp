@@ -1,4 +1,5 @@
-// Text outputs of the run, the days and the sweep.
+// Text outputs of the run, the days and the sweep, in the language asked
+// for; every sentence, heading and column title comes from the catalogue.
 
 #include "pachisim/render/text.hpp"
 
@@ -15,59 +16,63 @@ std::string labelledLine(std::string_view label, const std::string& value, std::
     return "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit) + '\n';
 }
 
-std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCount) {
+std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCount, Language language) {
+    const auto text = [language](std::string_view key) { return message(language, key); };
+    const auto with = [language](std::string_view key, std::initializer_list<std::string_view> arguments) {
+        return message(language, key, arguments);
+    };
     std::string out;
     const auto row = [&](std::string_view label, const std::string& value) {
         out += "  " + padRight(label, 22) + value + '\n';
     };
     out += resultsText(s.results);
     out += '\n';
-    row("worst day", "day " + std::to_string(s.worstDay) + ", " + formatFixed(s.worstNetGain, 0) + " 円");
-    row("winning days", formatFixed(s.winningShare * 100, 1) + " % (" + std::to_string(s.winningDays) + " of " +
-                            std::to_string(dayCount) + ")");
+    row(text("text.summary.worstDay"),
+        with("text.summary.worstDayValue", {std::to_string(s.worstDay), formatFixed(s.worstNetGain, 0)}));
+    row(text("text.summary.winningDays"),
+        with("text.summary.winningDaysValue",
+             {formatFixed(s.winningShare * 100, 1), std::to_string(s.winningDays), std::to_string(dayCount)}));
     std::string percentiles;
     for (std::size_t k = 0; k < analysis::dayPercentiles.size(); ++k) {
         percentiles += (k ? "  " : "") + std::string("p") + std::to_string(analysis::dayPercentiles[k]) + " " +
                        formatFixed(s.percentiles[k], 0);
     }
-    row("daily net gain", percentiles + " 円");
+    row(text("text.summary.dailyNetGain"), with("text.summary.dailyNetGainValue", {percentiles}));
     const analysis::Drawdown& d = s.drawdown;
-    row("deepest drawdown",
-        d.amount > 0 ? formatFixed(d.amount, 0) + " 円, from day " + std::to_string(d.peakDay) + " (" +
-                           formatFixed(d.peakValue, 0) + " 円) to day " + std::to_string(d.troughDay) + " (" +
-                           formatFixed(d.troughValue, 0) + " 円)"
-                     : std::string("none: the cumulative net gain never falls"));
-    row("mean daily net gain", formatFixed(s.meanNetGain, 1) + " 円");
-    row("expected hourly", formatFixed(s.hourly, 1) + " 円 per hour");
-    out += "\nAmounts in the summary are rounded for reading; --format=json gives them exactly. Percentiles\n"
-           "interpolate linearly between closest ranks; the cumulative net gain starts at 0 before day 1.\n";
+    row(text("text.summary.drawdown"),
+        d.amount > 0 ? with("text.summary.drawdownValue",
+                            {formatFixed(d.amount, 0), std::to_string(d.peakDay), formatFixed(d.peakValue, 0),
+                             std::to_string(d.troughDay), formatFixed(d.troughValue, 0)})
+                     : std::string(text("text.summary.noDrawdown")));
+    row(text("text.summary.meanNetGain"), with("text.summary.meanNetGainValue", {formatFixed(s.meanNetGain, 1)}));
+    row(text("text.summary.hourly"), with("text.summary.hourlyValue", {formatFixed(s.hourly, 1)}));
+    out += '\n' + std::string(text("text.summary.note")) + '\n';
     return out;
 }
 
 // "Break-even spin-rate: 19.274 (±2 standard errors: 19.10 to 19.45)" or why there is none.
-std::string breakEvenSentence(const analysis::SweepResult& s) {
+std::string breakEvenSentence(const analysis::SweepResult& s, Language language) {
     const std::string& name = s.vary.name;
     if (!s.breakEven) {
         bool below = true;
         for (const analysis::ValueStatistics& v : s.values) below = below && v.daily.mean < 0;
-        return "The mean daily net gain does not cross 0 between " + s.vary.grid.front().text + " and " +
-               s.vary.grid.back().text + ": it stays " + (below ? "below" : "above") + " 0 at every value of the grid.";
+        return message(language, below ? "text.sweep.staysBelow" : "text.sweep.staysAbove",
+                       {s.vary.grid.front().text, s.vary.grid.back().text});
     }
     const analysis::BreakEven& b = *s.breakEven;
-    std::string text = "Break-even " + name + ": " + breakEvenValueText(s, b.value) +
-                       " (±2 standard errors: " + breakEvenIntervalText(s, b) + ")";
-    if (b.crossings > 1)
-        text += "\nThe mean crosses 0 " + std::to_string(b.crossings) + " times along the grid; the first crossing is shown.";
+    std::string text = message(language, "text.sweep.breakEven",
+                               {name, breakEvenValueText(s, b.value), breakEvenIntervalText(s, b, language)});
+    if (b.crossings > 1) text += '\n' + message(language, "text.sweep.crossings", {std::to_string(b.crossings)});
     return text;
 }
 
 }  // namespace
 
-std::string parametersText(const RunParameters& p, int variedField) {
+std::string parametersText(const RunParameters& p, Language language, int variedField) {
     std::string out;
     for (std::size_t i = 0; i < conditionCount; ++i) {
-        const std::string value = static_cast<int>(i) == variedField ? std::string("varied")
-                                  : i < decimalConditionCount        ? formatNumber(decimalValue(p, i))
+        const std::string value = static_cast<int>(i) == variedField ? std::string(message(language, "text.varied"))
+                                  : i < decimalConditionCount        ? readableNumber(decimalValue(p, i))
                                   : std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
         out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit);
     }
@@ -82,63 +87,73 @@ std::string resultsText(const RunResults& r) {
     return out;
 }
 
-std::string runHeading(const RunParameters& parameters, std::uint32_t seed) {
-    return "ミラクシオ: " + counted(parameters.dayCount, "day", "days") + ", seed " + std::to_string(seed) +
-           " (repeat with --seed=" + std::to_string(seed) + ")\n\nParameters\n" + parametersText(parameters);
+std::string runHeading(const RunParameters& parameters, std::uint32_t seed, Language language) {
+    return message(language, "text.runHeading",
+                   {countedMessage(language, "count.day", parameters.dayCount), std::to_string(seed)}) +
+           "\n\n" + std::string(message(language, "text.parameters")) + '\n' + parametersText(parameters, language);
 }
 
-std::string runText(std::uint32_t seed, const RunParameters& parameters, const RunResults& results) {
-    return runHeading(parameters, seed) + "\nResults\n" + resultsText(results);
+std::string runText(std::uint32_t seed, const RunParameters& parameters, const RunResults& results,
+                    Language language) {
+    return runHeading(parameters, seed, language) + '\n' + std::string(message(language, "text.results")) + '\n' +
+           resultsText(results);
 }
 
-std::string daysText(const analysis::DaysReport& report) {
+std::string daysText(const analysis::DaysReport& report, Language language) {
     std::vector<std::string> headings;
-    for (const detail::DayColumn& c : detail::dayColumns) headings.emplace_back(c.heading);
+    for (const detail::DayColumn& c : detail::dayColumns) headings.emplace_back(message(language, c.heading));
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         std::vector<std::string> row;
         for (const detail::DayColumn& c : detail::dayColumns)
-            row.push_back(formatNumber(c.value(report.days[i], report.cumulative[i])));
+            row.push_back(readableNumber(c.value(report.days[i], report.cumulative[i])));
         rows.push_back(std::move(row));
     }
-    return runHeading(report.parameters, report.seed) +
-           "\nDays (balls; investment, net gain and cumulative net gain in 円)\n" + textTable(headings, rows) +
-           "\nSummary\n" + daysSummaryText(report.summary, report.parameters.dayCount);
+    return runHeading(report.parameters, report.seed, language) + '\n' +
+           std::string(message(language, "text.daysHeading")) + '\n' + textTable(headings, rows) + '\n' +
+           std::string(message(language, "text.summary")) + '\n' +
+           daysSummaryText(report.summary, report.parameters.dayCount, language);
 }
 
 std::string breakEvenValueText(const analysis::SweepResult& s, double value) {
     return formatFixed(value, s.vary.decimals + 2);
 }
 
-std::string breakEvenIntervalText(const analysis::SweepResult& s, const analysis::BreakEven& b) {
-    return breakEvenValueText(s, b.low) + (b.lowAtGridEnd ? " or below" : "") + " to " +
-           breakEvenValueText(s, b.high) + (b.highAtGridEnd ? " or above" : "");
+std::string breakEvenIntervalText(const analysis::SweepResult& s, const analysis::BreakEven& b, Language language) {
+    const std::string low = breakEvenValueText(s, b.low), high = breakEvenValueText(s, b.high);
+    return message(language, "text.interval",
+                   {b.lowAtGridEnd ? message(language, "text.interval.orBelow", {low}) : low,
+                    b.highAtGridEnd ? message(language, "text.interval.orAbove", {high}) : high});
 }
 
-std::string sweepText(const analysis::SweepResult& s) {
+std::string sweepText(const analysis::SweepResult& s, Language language) {
     const analysis::Vary& vary = s.vary;
     const std::int32_t days = s.base.dayCount;
-    std::string out = "ミラクシオ sweep: " + vary.name + " from " + vary.from + " to " + vary.to + " step " +
-                      vary.step + " (" + counted(static_cast<long long>(vary.grid.size()), "value", "values") +
-                      "), " + counted(s.runs, "run", "runs") + " of " + counted(days, "day", "days") +
-                      " at each value\n";
-    out += "Seeds " + std::to_string(s.seed) + " to " + std::to_string(analysis::lastSeed(s)) +
-           " at every value (repeat with --seed=" + std::to_string(s.seed) + ")\n\n";
-    out += "Parameters\n" + parametersText(s.base, vary.field);
+    const auto text = [language](std::string_view key) { return std::string(message(language, key)); };
+    std::string out =
+        message(language, "text.sweep.heading",
+                {vary.name, vary.from, vary.to, vary.step,
+                 countedMessage(language, "count.value", static_cast<long long>(vary.grid.size())),
+                 countedMessage(language, "count.run", s.runs), countedMessage(language, "count.day", days)}) +
+        '\n';
+    out += message(language, "text.sweep.seeds", {std::to_string(s.seed), std::to_string(analysis::lastSeed(s))}) +
+           "\n\n";
+    out += text("text.parameters") + '\n' + parametersText(s.base, language, vary.field);
 
-    out += "\nDaily net gain in 円 by " + vary.name +
-           ": mean over all days of all runs with its standard error, the expected\n"
-           "hourly result, percentiles of the runs' average day, and the share of runs that end ahead\n";
+    out += '\n' + message(language, "text.sweep.tableHeading", {vary.name}) + '\n';
     std::vector<std::vector<std::string>> rows;
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const analysis::ValueStatistics& v = s.values[g];
         rows.push_back({vary.grid[g].text, formatFixed(v.daily.mean, 1), formatFixed(v.daily.standardError, 1),
                         formatFixed(v.hourly, 1), formatFixed(v.percentiles[0], 0), formatFixed(v.percentiles[1], 0),
-                        formatFixed(v.percentiles[2], 0), formatFixed(v.aheadShare * 100, 1) + " %"});
+                        formatFixed(v.percentiles[2], 0),
+                        message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})});
     }
-    out += textTable({vary.name, "mean", "±SE", "per hour", "p5", "p50", "p95", "ahead"}, rows);
+    out += textTable({vary.name, text("text.sweep.mean"), text("text.sweep.standardError"),
+                      text("text.sweep.perHour"), "p5", "p50", "p95", text("text.sweep.ahead")},
+                     rows);
 
-    out += "\nMeans of the six figures over the runs\n";
+    out += '\n' + text("text.sweep.figureMeans") + '\n';
     std::vector<std::string> headings{vary.name};
     for (const FigureField& f : figureFields) headings.emplace_back(f.label);
     rows.clear();
@@ -148,9 +163,8 @@ std::string sweepText(const analysis::SweepResult& s) {
         rows.push_back(std::move(row));
     }
     out += textTable(headings, rows);
-    out += '\n' + breakEvenSentence(s) + '\n';
-    out += "\nAmounts are rounded for reading; --format=json gives them exactly. The standard error is that of\n"
-           "the mean of all days; percentiles interpolate linearly between closest ranks.\n";
+    out += '\n' + breakEvenSentence(s, language) + '\n';
+    out += '\n' + text("text.sweep.note") + '\n';
     return out;
 }
 

@@ -194,8 +194,10 @@ TEST(PlanMeasured, ConditionsAndTheSweep) {
     r.runs = 40001;  // 25 rates × 40001 runs
     const auto many = planMeasured(r);
     ASSERT_FALSE(many.ok());
-    EXPECT_NE(many.error().message.find("the break-even sweep: 25 grid values × 40001 runs"), std::string::npos)
+    EXPECT_NE(many.error().message.find("the break-even sweep plays 25 spin rates × 40001 runs, 1000025 runs in all"),
+              std::string::npos)
         << many.error().message;
+    EXPECT_EQ(many.error().key, "error.measured.sweepRuns");
 }
 
 TEST(RunMeasured, WithAGivenBreakEvenNothingIsPlayed) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,63 @@ TEST(RunSweep, SameResultOnAnyExecutor) {
     EXPECT_EQ(lastSeed(*a), 81u);
 }
 
+// A serial executor that asks for `n` items at least, so that a sweep splits
+// its grid into chunks.
+class ChunkingExecutor final : public Executor {
+public:
+    explicit ChunkingExecutor(std::size_t n) : n_(n) {}
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& body) override {
+        for (std::size_t i = 0; i < count; ++i) body(i);
+    }
+    std::size_t concurrency() const override { return n_; }
+
+private:
+    std::size_t n_;
+};
+
+void expectSameStatistics(const SweepResult& a, const SweepResult& b) {
+    ASSERT_EQ(a.values.size(), b.values.size());
+    for (std::size_t g = 0; g < a.values.size(); ++g) {
+        SCOPED_TRACE(g);
+        const ValueStatistics& x = a.values[g];
+        const ValueStatistics& y = b.values[g];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(x.daily.mean), std::bit_cast<std::uint64_t>(y.daily.mean));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(x.daily.standardError),
+                  std::bit_cast<std::uint64_t>(y.daily.standardError));
+        EXPECT_EQ(x.hourly, y.hourly);
+        EXPECT_EQ(x.percentiles, y.percentiles);
+        EXPECT_EQ(x.aheadRuns, y.aheadRuns);
+        EXPECT_EQ(x.figureMeans, y.figureMeans);
+    }
+    EXPECT_EQ(a.breakEven.has_value(), b.breakEven.has_value());
+    if (a.breakEven && b.breakEven) {
+        EXPECT_EQ(a.breakEven->value, b.breakEven->value);
+    }
+}
+
+// Replaying the money of each seed gives what playing every run gives, for
+// every condition, with the grid in one piece or split into chunks.
+TEST(RunSweep, ReplayGivesWhatFullRunsGive) {
+    const char* grids[] = {"exchange-rate=0.5:4:0.5",  "spin-rate=16:22:0.7",    "balls-per-round=0:200:40",
+                           "support-delta=-10:10:2.5", "saved-balls=0:5000:1250", "play-hours=0.5:2:0.5"};
+    ParameterTexts texts = shortDays();
+    texts.texts[indexOf(Condition::CarryOver)] = "0";
+    for (const char* grid : grids) {
+        SCOPED_TRACE(grid);
+        SweepPlan p = plan(grid, 7, texts);
+        SerialExecutor serial;
+        p.replay = false;
+        const auto full = runSweep(p, 123, serial);
+        p.replay = true;
+        const auto replayed = runSweep(p, 123, serial);
+        ChunkingExecutor chunking(20);
+        const auto chunked = runSweep(p, 123, chunking);
+        ASSERT_TRUE(full.ok() && replayed.ok() && chunked.ok());
+        expectSameStatistics(*full, *replayed);
+        expectSameStatistics(*full, *chunked);
+    }
+}
+
 TEST(RunSweep, OneRunPerValueIsThatRun) {
     const SweepPlan p = plan("exchange-rate=2:4:1", 1);
     SerialExecutor serial;
@@ -62,19 +120,25 @@ TEST(RunSweep, OneRunPerValueIsThatRun) {
     }
 }
 
+// No run starts once cancelled: full runs stop after the run that cancelled,
+// a replayed seed after all the grid values of its seed (7 here).
 TEST(RunSweep, CancelStopsTheRunsAndSaysSo) {
-    const SweepPlan p = plan("spin-rate=16:22:1", 20);
-    SerialExecutor serial;
-    std::atomic<bool> cancel{false};
-    int done = 0;
-    RunControl control{[&] {
-                           if (++done == 3) cancel = true;
-                       },
-                       &cancel};
-    const auto sweep = runSweep(p, 1, serial, control);
-    ASSERT_FALSE(sweep.ok());
-    EXPECT_EQ(sweep.error().kind, ErrorKind::Cancelled);
-    EXPECT_EQ(done, 3);
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay);
+        SweepPlan p = plan("spin-rate=16:22:1", 20);
+        p.replay = replay;
+        SerialExecutor serial;
+        std::atomic<bool> cancel{false};
+        int done = 0;
+        RunControl control{[&] {
+                               if (++done == 3) cancel = true;
+                           },
+                           &cancel};
+        const auto sweep = runSweep(p, 1, serial, control);
+        ASSERT_FALSE(sweep.ok());
+        EXPECT_EQ(sweep.error().kind, ErrorKind::Cancelled);
+        EXPECT_EQ(done, replay ? 7 : 3);
+    }
 }
 
 TEST(PlanSweep, ChecksAndLimits) {

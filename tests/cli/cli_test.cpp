@@ -53,10 +53,11 @@ TEST(RunCommand, JsonHasParametersAndKeyOrder) {
 TEST(RunCommand, BrokenRuleGivesItsMessageAndExitCode1) {
     struct Case { std::vector<std::string> args; const char* message; };
     const Case cases[] = {
-        {{"--support-delta=-10.5"}, "時短増減：－１０～１０の間の数字を半角で入力してください\n"},
-        {{"--spin-rate=15"}, "回転率：１５より大きい数字を半角で入力してください\n"},
-        {{"--exchange-rate=", "--days=0"}, "換金率：0<換金率≦4の数字を半角で入れてください\n"},  // first rule only
-        {{"--days=99999999999"}, "日数：１～１０００の整数を半角で入力してください\n"},
+        {{"--support-delta=-10.5"}, "pachisim: --support-delta: 時短増減：－１０～１０の間の数字を半角で入力してください\n"},
+        {{"--spin-rate=15"}, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n"},
+        {{"--exchange-rate=", "--days=0"},  // first rule only; an empty text reads as 0
+         "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n"},
+        {{"--days=99999999999"}, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", "--seed=1"};

@@ -83,8 +83,8 @@ TEST(CompareCommand, BadRequestsAreUsageErrors) {
         {{"--vs=speed=2"}, "unknown condition 'speed'"},
         {{"--vs=spin-rate"}, "--vs expects NAME=VALUE"},
         {{"--vs=spin-rate=18", "--vs=spin-rate=19"}, "changed twice"},
-        {{"--vs=spin-rate=18", "--runs=1"}, "not in range 2 to 100000"},
-        {{"--vs=spin-rate=18", "--threads=2000"}, "not in range 1 to 1024"},
+        {{"--vs=spin-rate=18", "--runs=1"}, "out of range; it must be from 2 to 100000"},
+        {{"--vs=spin-rate=18", "--threads=2000"}, "out of range; it must be from 1 to 1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -96,7 +96,7 @@ TEST(CompareCommand, BadRequestsAreUsageErrors) {
     }
     const Outcome broken = runArgs({"compare", "--vs=spin-rate=18", "--days=1001"});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.err, "日数：１～１０００の整数を半角で入力してください\n");
+    EXPECT_EQ(broken.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");
 }
 
 TEST(CompareCommand, DefaultSeedAndProgress) {

@@ -81,7 +81,7 @@ TEST(MeasuredCommand, BadCountsAreUsageErrors) {
         {{"--spins=300", "--yen=1000"}, "more than one spin a ball"},
         {{"--spins=20", "--yen=1000", "--break-even=x"}, "not a plain decimal number"},
         {{"--spins=20", "--yen=1000", "--spin-rate=18"}, "--spin-rate cannot be given to measured"},
-        {{"--spins=20", "--yen=1000", "--runs=40001"}, "the break-even sweep: 25 grid values"},
+        {{"--spins=20", "--yen=1000", "--runs=40001"}, "the break-even sweep plays 25 spin rates × 40001 runs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -93,7 +93,7 @@ TEST(MeasuredCommand, BadCountsAreUsageErrors) {
     }
     const Outcome broken = runArgs({"measured", "--spins=20", "--yen=1000", "--play-hours=21"});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.err, "打つ時間：０～２０の間の数字を半角で入力してください\n");
+    EXPECT_EQ(broken.err, "pachisim: --play-hours: 打つ時間：０～２０の間の数字を半角で入力してください\n");
 }
 
 TEST(MeasuredCommand, DefaultSeedAndProgress) {

@@ -110,7 +110,7 @@ TEST(StandardOutput, AFailingStreamMakesRunCliReturn3) {
     DescriptorOutput buffer(fd);
     std::ostream out(&buffer);
     std::ostringstream err;
-    EXPECT_EQ(runCli({"run", "--seed=1", "--days=2"}, out, err), kExitWriteFailed);
+    EXPECT_EQ(runCli({"run", "--seed=1", "--days=2"}, out, err, false, render::Language::English), kExitWriteFailed);
     EXPECT_EQ(err.str(), "pachisim: cannot write standard output: No space left on device\n");
     EXPECT_EQ(buffer.error(), ENOSPC);
     EXPECT_FALSE(buffer.close());

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pachisim::cli::testing {
@@ -93,6 +94,16 @@ inline Finished runProgram(const std::vector<std::string>& args, Stdout kind = S
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const std::string outputFile = kind == Stdout::File ? place : place + "/output";
+    // The C locale, so that the program's texts are English whatever the developer's locale.
+    std::vector<std::string> variables{"LC_ALL=C"};
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string_view variable = *v;
+        if (variable.rfind("LC_ALL=", 0) != 0 && variable.rfind("LC_MESSAGES=", 0) != 0 && variable.rfind("LANG=", 0) != 0)
+            variables.emplace_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     if (kind == Stdout::Pipe && ::pipe2(outPipe, O_CLOEXEC) != 0) return {-1, {}, {}, "pipe"};
@@ -125,7 +136,7 @@ inline Finished runProgram(const std::vector<std::string>& args, Stdout kind = S
                 break;
             }
         }
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         detail::setupFailed("exec");
     }
     if (outPipe[1] >= 0) ::close(outPipe[1]);

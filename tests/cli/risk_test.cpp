@@ -77,12 +77,12 @@ TEST(RiskCommand, TextInAPlayersWords) {
 TEST(RiskCommand, BadRequestsAreUsageErrors) {
     struct Case { std::vector<std::string> args; const char* reason; };
     const Case cases[] = {
-        {{"--runs=0"}, "not in range 1 to 100000"},
-        {{"--runs=100001"}, "not in range 1 to 100000"},
+        {{"--runs=0"}, "out of range; it must be from 1 to 100000"},
+        {{"--runs=100001"}, "out of range; it must be from 1 to 100000"},
         {{"--runs=5001"}, "risk plays at most 5000000"},
         {{"--bankroll=100,000,5000,x"}, "whole yen amounts separated by commas"},
         {{"--bankroll=,5000"}, "whole yen amounts separated by commas"},
-        {{"--threads=0"}, "not in range 1 to 1024"},
+        {{"--threads=0"}, "out of range; it must be from 1 to 1024"},
         {{"--format=xml"}, "xml"},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(RiskCommand, BadRequestsAreUsageErrors) {
     const Outcome broken = runArgs({"risk", "--exchange-rate=5"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.out, "");
-    EXPECT_EQ(broken.err, "換金率：0<換金率≦4の数字を半角で入れてください\n");
+    EXPECT_EQ(broken.err, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n");
 }
 
 TEST(RiskCommand, DefaultSeedIsShown) {

@@ -6,6 +6,9 @@
 
 #include <set>
 
+#include "pachisim/analysis/grid.hpp"
+#include "pachisim/analysis/sweep.hpp"
+
 namespace pachisim::render {
 namespace {
 
@@ -53,6 +56,32 @@ TEST(Messages, LanguageFromLocale) {
     for (const Case& c : cases) EXPECT_EQ(languageFromLocale(c.lcAll, c.lcMessages, c.lang), c.expected);
     EXPECT_EQ(languageByName("ja"), Language::Japanese);
     EXPECT_EQ(languageByName("de"), std::nullopt);
+}
+
+// The analysis library writes its usage errors in English and names the
+// same message in the catalogues, which the front ends show.
+TEST(Messages, AnalysisErrorsAreTheCataloguesMessages) {
+    std::vector<analysis::Error> errors;
+    for (const char* vary : {"spin-rate", "speed=1:2:1", "spin-rate=1:2", "spin-rate=a:2:1", "spin-rate=1:2:0",
+                             "spin-rate=3:2:1", "spin-rate=0:5000:1", "spin-rate=0.0000000000000001:1:1"})
+        errors.push_back(analysis::parseVary(vary).error());
+    const ParameterTexts defaults = defaultParameterTexts();
+    const auto plan = [&](const char* vary, std::int64_t runs, const char* days) {
+        ParameterTexts texts = defaults;
+        texts.texts[7] = days;
+        return analysis::planSweep(texts, analysis::parseVary(vary).value(), runs).error();
+    };
+    errors.push_back(plan("spin-rate=14:16:1", 10, "10"));       // a grid value breaks its rule
+    errors.push_back(plan("spin-rate=16:17:1", 0, "10"));        // runs
+    errors.push_back(plan("spin-rate=16:1015:1", 1001, "10"));   // runs in all
+    errors.push_back(plan("spin-rate=16:45:1", 1200, "1000"));   // spins
+    errors.push_back(plan("spin-rate=16:17:1", 1, "1"));         // days for the standard error
+    for (const analysis::Error& e : errors) {
+        SCOPED_TRACE(e.message);
+        ASSERT_FALSE(e.key.empty());
+        EXPECT_EQ(message(Language::English, e.key, e.arguments), e.message);
+        EXPECT_NE(message(Language::Japanese, e.key, e.arguments), e.key);
+    }
 }
 
 }  // namespace

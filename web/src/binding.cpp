@@ -197,7 +197,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
 
     json.key("check").string(digest.hex());
-    json.key("svg").string(render::daysPlotSvg(report));
+    json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
     return json.close('}').take();
 }
 
@@ -264,12 +264,12 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
         json.key("valueText").string(render::breakEvenValueText(*sweep, b->value));
         json.key("lowText").string(render::breakEvenValueText(*sweep, b->low));
         json.key("highText").string(render::breakEvenValueText(*sweep, b->high));
-        json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b));
+        json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b, render::Language::English));
         json.close('}');
     } else {
         json.null();
     }
-    json.key("svg").string(render::sweepPlotSvg(*sweep));
+    json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
     return json.close('}').take();
 }
 

@@ -19,6 +19,9 @@ public:
     // Calls body(i) once for every i in [0, count) and returns when all are
     // done. `body` does not throw.
     virtual void forEach(std::size_t count, const std::function<void(std::size_t)>& body) = 0;
+    // How many bodies may run at once (threads); analyses split their work
+    // into at least this many items where they can.
+    virtual std::size_t concurrency() const { return 1; }
 };
 
 // Calls the body for 0, 1, ... in order on the calling thread.

@@ -42,6 +42,10 @@ struct SweepPlan {
     RunParameters base;  // the conditions, with the default value in the varied field
     std::vector<RunParameters> gridParameters;  // base with each grid value
     std::int64_t runs = 0;
+    // Play each seed once and replay only the money at every grid value
+    // (the same results, bit for bit) where the varied condition leaves the
+    // play unchanged: all but playHours. False plays every run in full.
+    bool replay = true;
 };
 
 // Checks a sweep of `runs` runs per value over `vary`, the other conditions

@@ -1,6 +1,6 @@
 // CSV for spreadsheets: a header line of keys and one row per day or per
 // grid value, every value exact (the shortest text that reads back as the
-// same double).
+// same double; a negative zero is written 0, an infinity inf).
 #pragma once
 
 #include <string>

@@ -9,10 +9,20 @@
 
 namespace pachisim::render {
 
-// Shortest text that reads back as `value`; "inf" and "-inf" for infinities.
+// Shortest text that reads back as `value`; "inf" and "-inf" for
+// infinities, "nan" for a NaN, and "0" for either zero.
 std::string formatNumber(double value);
 
-// `value` rounded to `decimals` decimals for reading ("-0" shows as "0").
+// Magnitudes from readableLimit up are shown in scientific notation with
+// readableDigits significant digits ("1.23457e+20") instead of in full.
+inline constexpr double readableLimit = 1e15;
+inline constexpr int readableDigits = 6;
+
+// For reading: formatNumber below readableLimit, scientific notation from it.
+std::string readableNumber(double value);
+
+// `value` rounded to `decimals` decimals for reading ("-0" shows as "0");
+// from readableLimit up in scientific notation, as readableNumber.
 std::string formatFixed(double value, int decimals);
 
 // An amount with thousands separators: "-1,234,567", "2,500.5".

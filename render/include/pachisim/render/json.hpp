@@ -1,6 +1,7 @@
 // JSON for scripts: every value exact (the double itself), an infinity as
-// the string "Infinity" or "-Infinity", keys in a fixed order. Each
-// document ends with a newline.
+// the string "Infinity" or "-Infinity", a negative zero as 0.0, keys in a
+// fixed order; every double of every document goes through jsonNumber.
+// Each document ends with a newline.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,8 @@
 
 namespace pachisim::render {
 
-// A double as JSON: a number, or the string "Infinity"/"-Infinity".
+// A double as JSON: a number (0.0 for either zero), the string
+// "Infinity"/"-Infinity", or null for a NaN.
 nlohmann::ordered_json jsonNumber(double value);
 
 // The eight conditions under their JSON keys.

@@ -32,6 +32,11 @@ std::string_view message(Language language, std::string_view key);
 
 // The message with "{k}" replaced by the k-th argument ("{{" is a "{").
 std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments);
+std::string message(Language language, std::string_view key, const std::vector<std::string>& arguments);
+
+// A count with its noun: the message KEY.one for exactly 1, KEY.other for
+// any other count, with the count as its argument {0} ("3 days", "3日").
+std::string countedMessage(Language language, std::string_view key, long long count);
 
 // Every key of a catalogue, in the order of its file.
 std::vector<std::string> messageKeys(Language language);

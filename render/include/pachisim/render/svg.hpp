@@ -11,10 +11,12 @@
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace pachisim::render {
 
 struct DaysPlot {
+    Language language = Language::English;  // of the axes, legends and labels, and the fonts
     std::string title;
     std::string subtitle;
     std::vector<double> cumulative;  // total net gain after each day, in yen
@@ -22,6 +24,7 @@ struct DaysPlot {
 };
 
 struct SweepPlot {
+    Language language = Language::English;  // of the axes, legends and labels, and the fonts
     std::string title;
     std::string subtitle;
     std::string axisLabel;          // the varied parameter and its unit
@@ -37,9 +40,9 @@ std::string renderDaysPlot(const DaysPlot& plot);
 std::string renderSweepPlot(const SweepPlot& plot);
 
 // The balance graph of a days analysis and the chart of a sweep, with
-// their titles.
-std::string daysPlotSvg(const analysis::DaysReport& report);
-std::string sweepPlotSvg(const analysis::SweepResult& sweep);
+// their titles, in `language`.
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language);
+std::string sweepPlotSvg(const analysis::SweepResult& sweep, Language language);
 
 // Axis ticks: the multiples of a step of 1, 2 or 5 times a power of ten
 // that lie in [lo, hi], about `target` of them (steps of at least 1 when
