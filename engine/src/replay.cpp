@@ -129,7 +129,7 @@ struct BallsGroup {
     RepeatedAddend negativeCost;
     RepeatedAddend supportDelta;
     std::array<double, kClasses> payouts{};
-    bool exactBalls = false;  // every sum of the run is exact (see exactRun)
+    bool exactBalls = false;  // no sum of the run rounds (see exactSums)
 };
 
 // The smallest exponent e of the nonzero finite addends, each a whole
