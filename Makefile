@@ -1,33 +1,75 @@
 # Quick start: `make run` plays the defaults, `make test` runs every suite.
-# Both install what is missing first (scripts/install-deps).
+# Each target first installs the Debian packages of the groups it needs
+# (scripts/install-deps GROUP...), nothing more.
 
-.PHONY: all deps build run test fuzz bench clean windows gui
+# Where `make install` puts the program (PREFIX/bin) and its man page
+# (PREFIX/share/man/man1): /usr/local as root, ~/.local otherwise.
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
+RUN_LOG := build/make-run.log
+
+.PHONY: all build run install test fuzz bench bench-web windows gui web serve clean
 
 all: build
 
-deps:
-	scripts/install-deps
-
-build: deps
+build:
+	scripts/install-deps --quiet native
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 
-run: build
-	build/default/cli/pachisim run
+# Builds the program alone, quietly (the log is shown if the build fails),
+# and plays the default conditions.
+run:
+	@scripts/install-deps --quiet native
+	@mkdir -p build
+	@{ cmake --preset default && cmake --build --preset default --target pachisim; } >$(RUN_LOG) 2>&1 || \
+	  { cat $(RUN_LOG); echo "make run: the build failed; its log is $(RUN_LOG)" >&2; exit 1; }
+	@build/default/cli/pachisim run
 
-test: deps
+install:
+	scripts/install-deps --quiet native man
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target pachisim pachisim_man
+	cmake --install build/default --prefix "$(PREFIX)"
+	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; \
+	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there (for example in ~/.profile)" ;; esac
+
+test:
+	scripts/install-deps --quiet native test bench windows fuzz web
 	scripts/run-tests
 
+# The web page in build/web: a folder that any static web server serves.
+web:
+	scripts/install-deps --quiet native web
+	cmake --preset web >/dev/null
+	cmake --build --preset web
+
+# Serves build/web on http://127.0.0.1:$(PORT)/, loopback only.
+PORT ?= 8000
+serve: web
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
+
+# The largest run in WebAssembly under node beside the native fast path.
+bench-web: web
+	scripts/install-deps --quiet native bench
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target pachisim_bench
+	scripts/bench-web
+
 # Each fuzz target for FUZZ_SECONDS seconds (default 60).
-fuzz: deps
+fuzz:
+	scripts/install-deps --quiet native fuzz
 	scripts/run-fuzz
 
-bench: build
+bench:
+	scripts/install-deps --quiet native bench
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target pachisim_bench
 	build/default/bench/pachisim_bench
 
 # The Windows program build/windows/app/pachisim.exe and the Windows builds
 # of the tests, cross-built with mingw-w64.
-windows: deps
+windows:
+	scripts/install-deps --quiet native windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows
 

@@ -3,6 +3,9 @@
 #include "form.hpp"
 
 #include <cstddef>
+#include <string>
+
+#include "front_end.hpp"
 
 #include "resource_ids.hpp"
 
@@ -19,37 +22,29 @@ constexpr int kRowHeight = 22;
 static_assert(kLongestChainFieldId == kExchangeRateFieldId + 8 && kAverageNetGainFieldId == kExchangeRateFieldId + 13);
 
 struct ControlPlace {
-    const wchar_t* text;
     int x;
     int y;
     int width;
 };
 
-// Input fields 1001 to 1008, then result fields 1009 to 1014.
+// Input fields 1001 to 1008, then result fields 1009 to 1014. The input
+// fields start with the catalogue's default texts; result fields are empty.
 constexpr ControlPlace kFields[14] = {
-    {L"3.0", 105, 20, 50},  {L"20.0", 320, 20, 50}, {L"71.0", 105, 65, 50}, {L"0", 320, 65, 50},
-    {L"12", 105, 110, 50},  {L"2500", 320, 110, 50}, {L"1", 105, 155, 50},   {L"1000", 315, 155, 60},
-    {L"", 135, 260, 70},    {L"", 350, 260, 70},     {L"", 135, 305, 70},    {L"", 350, 305, 70},
-    {L"", 135, 350, 70},    {L"", 350, 350, 70},
+    {105, 20, 50},  {320, 20, 50},  {105, 65, 50},  {320, 65, 50},  {105, 110, 50},
+    {320, 110, 50}, {105, 155, 50}, {315, 155, 60}, {135, 260, 70}, {350, 260, 70},
+    {135, 305, 70}, {350, 305, 70}, {135, 350, 70}, {350, 350, 70},
 };
 
-// Labels 1020 to 1047: each field's name, then its unit.
+// Labels 1020 to 1047: each field's name, then its unit (texts from the catalogue).
 constexpr ControlPlace kLabels[28] = {
-    {L"換金率", 50, 21, 100},        {L"円", 160, 21, 100},
-    {L"回転率", 265, 21, 100},       {L"回／千円", 375, 21, 100},
-    {L"大当出玉", 35, 65, 100},      {L"玉／１Ｒ", 160, 65, 100},
-    {L"時短増減", 250, 65, 100},     {L"玉／回転", 375, 65, 100},
-    {L"打つ時間", 35, 111, 100},     {L"時間", 160, 111, 100},
-    {L"貯玉", 280, 111, 100},        {L"玉使用", 375, 111, 100},
-    {L"持ち越し", 35, 156, 100},     {L"０:無 １:有", 160, 156, 100},
-    {L"日数", 278, 156, 180},        {L"日", 380, 156, 100},
-    {L"最大連チャン", 35, 261, 180}, {L"回", 210, 261, 100},
-    {L"平均出玉", 280, 261, 100},    {L"玉", 425, 261, 100},
-    {L"最高勝ち額", 50, 306, 100},   {L"円", 210, 306, 100},
-    {L"平均投資", 280, 306, 100},    {L"円", 425, 306, 100},
-    {L"最大投資", 65, 351, 100},     {L"円", 210, 351, 100},
-    {L"平均収支", 280, 351, 100},    {L"円", 425, 351, 100},
+    {50, 21, 100},  {160, 21, 100},  {265, 21, 100},  {375, 21, 100},  {35, 65, 100},   {160, 65, 100},
+    {250, 65, 100}, {375, 65, 100},  {35, 111, 100},  {160, 111, 100}, {280, 111, 100}, {375, 111, 100},
+    {35, 156, 100}, {160, 156, 100}, {278, 156, 180}, {380, 156, 100}, {35, 261, 180},  {210, 261, 100},
+    {280, 261, 100}, {425, 261, 100}, {50, 306, 100}, {210, 306, 100}, {280, 306, 100}, {425, 306, 100},
+    {65, 351, 100}, {210, 351, 100}, {280, 351, 100}, {425, 351, 100},
 };
+
+std::wstring wide(const std::u16string& text) { return {text.begin(), text.end()}; }
 
 HWND createControl(HWND parent, HINSTANCE instance, const wchar_t* className, DWORD style, int id,
                    const wchar_t* text, int x, int y, int width, int height) {
@@ -65,8 +60,9 @@ void buildForm(HWND parent, HINSTANCE instance, FormControls& controls) {
                                          L"シミュレーション開始！", 40, 195, 400, 40);
     for (std::size_t i = 0; i < 14; ++i) {
         const ControlPlace& field = kFields[i];
+        const std::wstring text = i < 8 ? wide(initialFieldText(i)) : std::wstring();
         const HWND handle = createControl(parent, instance, L"EDIT", kFieldStyle,
-                                          kExchangeRateFieldId + static_cast<int>(i), field.text,
+                                          kExchangeRateFieldId + static_cast<int>(i), text.c_str(),
                                           field.x, field.y, field.width, kRowHeight);
         if (i < 8) {
             controls.inputFields[i] = handle;
@@ -77,7 +73,7 @@ void buildForm(HWND parent, HINSTANCE instance, FormControls& controls) {
     for (std::size_t i = 0; i < 28; ++i) {
         const ControlPlace& label = kLabels[i];
         controls.labels[i] = createControl(parent, instance, L"STATIC", kLabelStyle,
-                                           kFirstLabelId + static_cast<int>(i), label.text, label.x,
+                                           kFirstLabelId + static_cast<int>(i), wide(labelText(i)).c_str(), label.x,
                                            label.y, label.width, kRowHeight);
     }
 }

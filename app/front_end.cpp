@@ -1,8 +1,11 @@
-// Placement, figure formatting and text conversion of the front end.
+// Placement, figure formatting, the form's texts from the catalogue and text
+// conversion of the front end.
 
 #include "front_end.hpp"
 
 #include <cstddef>
+
+#include "pachisim/fields.hpp"
 
 namespace pachisim::app {
 namespace {
@@ -64,9 +67,17 @@ std::u16string formatFigure(std::int32_t value) {
     return digits;
 }
 
-std::array<std::int32_t, 6> figuresInFieldOrder(const RunResults& results) {
-    return {results.longestChain,      results.averagePayout, results.bestWin,
-            results.averageInvestment, results.maxInvestment, results.averageNetGain};
+std::u16string initialFieldText(std::size_t field) { return utf16FromUtf8(conditionFields[field].defaultText); }
+
+std::u16string labelText(std::size_t label) {
+    const std::size_t pair = label / 2;
+    const bool unit = label % 2 == 1;
+    if (pair < conditionCount) {
+        const ConditionField& c = conditionFields[pair];
+        return utf16FromUtf8(unit ? c.unit : c.label);
+    }
+    const FigureField& f = figureFields[pair - conditionCount];
+    return utf16FromUtf8(unit ? f.unit : f.label);
 }
 
 std::string engineTextFromField(std::u16string_view field) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,8 +52,12 @@ WindowPlacement placeMainWindow(const FrameMetrics& metrics);
 // A figure as signed decimal digits: "-37", "0", "2147483647".
 std::u16string formatFigure(std::int32_t value);
 
-// The six figures in the order of the result fields.
-std::array<std::int32_t, 6> figuresInFieldOrder(const RunResults& results);
+// The initial text of input field `field` (0-7): the catalogue's default text.
+std::u16string initialFieldText(std::size_t field);
+
+// The text of label `label` (0-27): each condition's name then its unit,
+// in field order, then each figure's name then its unit.
+std::u16string labelText(std::size_t label);
 
 // A field text as the engine reads it: ASCII units stay as they are, every
 // other unit becomes its UTF-8 bytes (all 0x80 or above, so none of them

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "front_end.hpp"
+#include "pachisim/fields.hpp"
 #include "pachisim/simulation.hpp"
 
 namespace pachisim::app {
@@ -31,7 +32,7 @@ ParameterTexts readParameterTexts(const std::array<HWND, 8>& inputFields) {
 }
 
 void showRunResults(const RunResults& results, const std::array<HWND, 6>& resultFields) {
-    const std::array<std::int32_t, 6> figures = figuresInFieldOrder(results);
+    const std::array<std::int32_t, 6> figures = figuresInOrder(results);
     for (std::size_t i = 0; i < resultFields.size(); ++i) {
         SetWindowTextW(resultFields[i], toWide(formatFigure(figures[i])).c_str());
     }

@@ -8,11 +8,19 @@ target_compile_options(pachisim_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -ffp-contract=off -fno-fast-math)
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+# Emscripten's toolchain reports an x86 processor; em++ takes no x86 flags.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
   target_compile_options(pachisim_flags INTERFACE -msse2 -mfpmath=sse)
 endif()
 
 option(PACHISIM_WERROR "Treat warnings as errors" OFF)
 if(PACHISIM_WERROR)
   target_compile_options(pachisim_flags INTERFACE -Werror)
+endif()
+
+# GCC 12 at -O2 and above warns falsely about std::string's operator+ with
+# a literal on the left (GCC bug 105329, -Wrestrict inside char_traits).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pachisim_flags INTERFACE -Wno-restrict)
 endif()

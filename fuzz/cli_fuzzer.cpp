@@ -1,8 +1,9 @@
 // Fuzz target: the command line of every command. The input is split at
 // NUL bytes into arguments for runCli, with output to string streams; the
-// exit code must be 0, 1 or 2, no exception may escape, a code of 1 comes
-// with one rule message and 2 with a usage message, and JSON output is
-// well-formed.
+// exit code must be 0, 1, 2 or 3, no exception may escape, a code of 1 comes
+// with one rule message (naming its option, after any warnings), 2 with a
+// usage message and 3 with a failed write (of a plot file: the streams never
+// fail), and JSON output is well-formed.
 //
 // The words of the command line (subcommand and option names) are read from
 // the program's own help at start-up, so that every command the program has
@@ -27,7 +28,9 @@
 
 #include "cli.hpp"
 #include "fuzz_support.hpp"
+#include "pachisim/fields.hpp"
 #include "pachisim/parameters.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace {
 
@@ -39,15 +42,16 @@ struct Outcome {
     std::string err;
 };
 
+// The texts are English whatever the locale, so that the help reads as expected.
 Outcome call(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    const int code = runCli(args, out, err);
+    const int code = runCli(args, out, err, false, pachisim::render::Language::English);
     return {code, out.str(), err.str()};
 }
 
 // What a help text lists: each option with the type name shown after it
 // ("--days TEXT=1000" gives "TEXT=1000"; flags have none), and below
-// "Subcommands:" the command names.
+// "Commands:" the command names.
 struct HelpEntries {
     std::map<std::string, std::string> options;
     std::vector<std::string> commands;
@@ -60,7 +64,7 @@ HelpEntries readHelp(const std::string& help) {
     bool inSubcommands = false;
     while (std::getline(lines, line)) {
         if (!line.empty() && line[0] != ' ') {
-            inSubcommands = line.rfind("Subcommands", 0) == 0;
+            inSubcommands = line.rfind("Commands", 0) == 0;
             continue;
         }
         if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
@@ -261,9 +265,32 @@ std::vector<std::string> prepare(std::vector<std::string> args) {
     return args;
 }
 
-bool isRuleMessageLine(const std::string& err) {
-    for (int i = 0; i < 8; ++i)
-        if (err == std::string(pachisim::ruleMessage(i)) + "\n") return true;
+// "pachisim: " and the start of a warning in either language ("warning: ",
+// "注意："), as the catalogue has it before the option.
+bool isWarningLine(const std::string& line) {
+    for (const auto language : {pachisim::render::Language::English, pachisim::render::Language::Japanese}) {
+        for (const char* key : {"warning.partlyRead", "warning.noNumber"}) {
+            const std::string_view text = pachisim::render::message(language, key);
+            if (line.rfind("pachisim: " + std::string(text.substr(0, text.find("{0}"))), 0) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Exit code 1: warnings of texts read in part, then one line
+// "pachisim: --OPTION: " and the message of that option's rule.
+bool isRuleMessage(const std::string& err) {
+    std::istringstream lines(err);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    if (all.empty() || err.back() != '\n') return false;
+    for (std::size_t k = 0; k + 1 < all.size(); ++k)
+        if (!isWarningLine(all[k])) return false;
+    for (std::size_t i = 0; i < pachisim::conditionFields.size(); ++i) {
+        const std::string line = "pachisim: --" + std::string(pachisim::conditionFields[i].option) + ": " +
+                                 std::string(pachisim::ruleMessage(static_cast<int>(i)));
+        if (all.back() == line) return true;
+    }
     return false;
 }
 
@@ -292,14 +319,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pachisim::fuzz::fail("output is not well-formed JSON", input);
             break;
         case 1:
-            if (!o.out.empty() || !isRuleMessageLine(o.err))
+            if (!o.out.empty() || !isRuleMessage(o.err))
                 pachisim::fuzz::fail("exit 1 without exactly one rule message", input);
             break;
         case 2:
             if (!o.out.empty() || o.err.rfind("pachisim: ", 0) != 0)
                 pachisim::fuzz::fail("exit 2 without a usage message", input);
             break;
-        default: pachisim::fuzz::fail("exit code other than 0, 1 or 2", input);
+        case 3:
+            if (o.err.find("pachisim: cannot write ") == std::string::npos)
+                pachisim::fuzz::fail("exit 3 without a failed write", input);
+            break;
+        default: pachisim::fuzz::fail("exit code other than 0, 1, 2 or 3", input);
     }
     return 0;
 }

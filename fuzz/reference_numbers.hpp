@@ -17,9 +17,14 @@ namespace pachisim::reference {
 constexpr bool isRuleSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The decimal number at the start of `text` (after white space) in C
-// syntax, every exponent letter written 'e'; empty when there is none.
-inline std::string decimalPrefixInC(std::string_view text) {
+// Where the decimal number at the start of `text` lies: it begins after
+// the white space and ends at the last accepting state of the automaton
+// (longest match); begin == end when there is none.
+struct DecimalSpan {
+    std::size_t begin = 0, end = 0;
+};
+
+inline DecimalSpan decimalSpan(std::string_view text) {
     // States of the automaton; the accepting ones end a complete number.
     enum State { Start, Signed, Whole, LonePoint, Fraction, ExpLetter, ExpSign, ExpDigits, Dead };
     constexpr bool accepting[] = {false, false, true, false, true, false, false, true, false};
@@ -43,16 +48,22 @@ inline std::string decimalPrefixInC(std::string_view text) {
         return Dead;
     };
 
-    std::size_t begin = 0;
-    while (begin < text.size() && isRuleSpace(text[begin])) ++begin;
-    std::size_t acceptedEnd = begin;  // no number until a state accepts
+    DecimalSpan span;
+    while (span.begin < text.size() && isRuleSpace(text[span.begin])) ++span.begin;
+    span.end = span.begin;  // no number until a state accepts
     State state = Start;
-    for (std::size_t i = begin; i < text.size() && state != Dead; ++i) {
+    for (std::size_t i = span.begin; i < text.size() && state != Dead; ++i) {
         state = step(state, text[i]);
-        if (state != Dead && accepting[state]) acceptedEnd = i + 1;
+        if (state != Dead && accepting[state]) span.end = i + 1;
     }
+    return span;
+}
 
-    std::string c(text.substr(begin, acceptedEnd - begin));
+// The decimal number at the start of `text` (after white space) in C
+// syntax, every exponent letter written 'e'; empty when there is none.
+inline std::string decimalPrefixInC(std::string_view text) {
+    const DecimalSpan span = decimalSpan(text);
+    std::string c(text.substr(span.begin, span.end - span.begin));
     for (char& ch : c)
         if (ch == 'd' || ch == 'D') ch = 'e';
     return c;

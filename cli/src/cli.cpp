@@ -1,69 +1,111 @@
-// Argument parsing and dispatch to the subcommands.
+// The program's commands, the reading of the command line and dispatch to
+// the command, with every message in the language of the output.
 
 #include "cli.hpp"
 
-#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 
+#include "arguments.hpp"
 #include "commands.hpp"
-#include "pachisim/simulation.hpp"
+#include "help.hpp"
+#include "output_file.hpp"
 
 namespace pachisim::cli {
+namespace {
 
-// Every command plays through the fast path, which gives the reference
-// engine's results bit for bit.
-RunResults playRunResults(const RunParameters& parameters, RandomSource& source) {
-    return runSimulation(parameters, source);
+// "Run 'pachisim days --help' for usage." for the command named, if any.
+std::string usageHint(const CLI::App* command, render::Language language) {
+    const std::string program = command == nullptr || command->get_parent() == nullptr
+                                    ? std::string("pachisim")
+                                    : "pachisim " + command->get_name();
+    return render::message(language, "hint.usage", {program}) + '\n';
 }
 
-RunTally playRunTally(const RunParameters& parameters, RandomSource& source, const DayObserver& observer) {
-    return simulateRun(parameters, source, observer);
+render::Language languageOfEnvironment() {
+    return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
-    CLI::App app{"pachisim: plays the pachinko machine ミラクシオ day by day under the house "
-                 "conditions you give and shows what a player can expect.",
-                 "pachisim"};
-    app.set_version_flag("--version", std::string("pachisim ") + PACHISIM_VERSION);
+// Reads `args` and runs the command; its exit code.
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+             render::Language language) {
+    CLI::App app{"help.program", "pachisim"};
+    app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
+    app.set_help_flag("-h,--help", "help.flag.help");
+    app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
+    std::string languageText;  // read by readArguments; shown in the help
+    app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
     app.require_subcommand(1);
     app.fallthrough(false);
 
     std::vector<Command> commands;
     commands.push_back(addRunCommand(app));
     commands.push_back(addDaysCommand(app));
-    commands.push_back(addSweepCommand(app, errIsTerminal));
+    commands.push_back(addSweepCommand(app));
+    std::string topic;
+    CLI::App* help = app.add_subcommand("help", "help.help");
+    help->add_option("COMMAND", topic, "help.help.command");
+    help->footer("help.help.footer");
+    app.footer("help.footer");
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    Request request;
     try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        // Help of the innermost subcommand that was named, else of the program.
-        const CLI::App* target = &app;
-        for (const Command& c : commands)
-            if (c.app->parsed()) target = c.app;
-        out << (target == &app ? app.help() : target->help("pachisim"));
+        request = readArguments(app, args);
+    } catch (const ArgumentError& e) {
+        err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
+        return kExitUsage;
+    }
+    if (request.kind == Request::Kind::Help) {
+        out << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
         return kExitOk;
-    } catch (const CLI::CallForVersion&) {
+    }
+    if (request.kind == Request::Kind::Version) {
         out << "pachisim " << PACHISIM_VERSION << '\n';
         return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        std::string hint = "pachisim";
-        for (const Command& c : commands)
-            if (c.app->parsed()) hint += " " + c.app->get_name();
-        err << "pachisim: " << e.what() << "\nRun '" << hint << " --help' for usage.\n";
+    }
+
+    std::vector<std::string> reversed(request.arguments.rbegin(), request.arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const UsageError& e) {  // a value that its option refuses
+        err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
+        return kExitUsage;
+    } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
+        err << "pachisim: " << e.what() << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }
 
     for (const Command& c : commands) {
-        if (!c.app->parsed()) continue;
+        if (c.app != request.command) continue;
+        err << partlyReadWarnings(*c.app, language);
         try {
-            return c.execute(out, err);
+            return c.execute(Io{out, err, language, errIsTerminal});
         } catch (const UsageError& e) {
-            err << "pachisim: " << e.what() << "\nRun 'pachisim " << c.app->get_name() << " --help' for usage.\n";
+            err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;
+        } catch (const WriteError& e) {
+            err << "pachisim: " << e.what() << '\n';
+            return kExitWriteFailed;
         }
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+           std::optional<render::Language> defaultLanguage) {
+    const render::Language language =
+        languageOption(args).value_or(defaultLanguage ? *defaultLanguage : languageOfEnvironment());
+    const int code = dispatch(args, out, err, errIsTerminal, language);
+    // Whatever the command, output that did not reach its destination is a failure.
+    out.flush();
+    if (!out) {
+        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out)}) << '\n';
+        return kExitWriteFailed;
+    }
+    return code;
 }
 
 }  // namespace pachisim::cli

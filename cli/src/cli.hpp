@@ -3,15 +3,22 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
 
 // Runs `pachisim` with `args` (without the program name); returns the exit
-// code: 0 success, 1 a parameter broke a rule, 2 a usage error.
-// `errIsTerminal`: `err` is a terminal, where long commands show progress.
+// code: 0 success, 1 a parameter broke a rule, 2 a usage error, 3 output
+// that could not be written (`out` failed, or a file after the work).
+// `out` is flushed before it returns. `errIsTerminal`: `err` is a terminal,
+// where long commands show progress. `defaultLanguage`: the language of the
+// texts when --lang is not given; none: the one LC_ALL, LC_MESSAGES and LANG
+// ask for.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool errIsTerminal = false);
+           bool errIsTerminal = false, std::optional<render::Language> defaultLanguage = std::nullopt);
 
 }  // namespace pachisim::cli

@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "cli.hpp"
+#include "output_file.hpp"
 
 int main(int argc, char** argv) {
+    using namespace pachisim::cli;
+    holdClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int code = pachisim::cli::runCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
-    std::cout.flush();
+    DescriptorOutput standardOutput(STDOUT_FILENO);
+    std::ostream out(&standardOutput);
+    int code = runCli(args, out, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    // runCli has reported a failed write already; the close can fail on its own.
+    const bool reported = !out;
+    if (!standardOutput.close() && !reported) {
+        std::cerr << "pachisim: " << cannotWrite("standard output", standardOutput.error()) << '\n';
+        code = kExitWriteFailed;
+    }
     return code;
 }

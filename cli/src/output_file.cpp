@@ -1,42 +1,159 @@
-// Whole-or-nothing file output through a temporary file and rename(2).
+// Standard output with its errors kept, and plot files written whole.
 
 #include "output_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <ostream>
 #include <system_error>
 
-#include "common.hpp"
+#include "options.hpp"
 
 namespace pachisim::cli {
 namespace {
 
+constexpr std::size_t kBufferBytes = 64 * 1024;
+// As many symbolic links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
 std::string reason(int error) { return std::generic_category().message(error); }
 
-[[noreturn]] void fail(const std::string& path, int error) {
-    throw UsageError("cannot write '" + path + "': " + reason(error));
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The directory part of a path: "." for a bare name, "/" for a name in the root.
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
-// A temporary file beside its target, removed again unless renamed.
+// Where a plot goes, found before anything is written.
+enum class Kind {
+    NewFile,      // nothing there yet: a new file by that name
+    RegularFile,  // replaced whole
+    Direct,       // a FIFO or character device, opened and written as it is
+    Standard,     // the very file standard output goes to (such as /dev/stdout): written through it
+};
+
+struct Destination {
+    Kind kind = Kind::NewFile;
+    std::string path;            // the name at the end of any symbolic links (Direct: the name given)
+    struct stat existing = {};   // the regular file that is replaced
+    std::string problem;         // why the path cannot take a plot; empty when it can
+};
+
+// The text of the symbolic link `path`; errno on failure.
+bool readLink(const std::string& path, std::string& target, int& error) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            error = errno;
+            return false;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows symbolic links from `path` to the first name that is not one
+// (which may not exist yet); errno on failure.
+bool followLinks(std::string& path, int& error) {
+    for (int hops = 0;; ++hops) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT) return true;
+            error = errno;
+            return false;
+        }
+        if (!S_ISLNK(status.st_mode)) return true;
+        if (hops == kMaxLinks) {
+            error = ELOOP;
+            return false;
+        }
+        std::string target;
+        if (!readLink(path, target, error)) return false;
+        if (target.empty()) {
+            error = ENOENT;
+            return false;
+        }
+        path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+    }
+}
+
+Destination destinationOf(const std::string& path) {
+    Destination d;
+    d.path = path;
+    if (path.empty()) {
+        d.problem = "the plot needs a file name";
+        return d;
+    }
+    auto refuse = [&](const std::string& why) {
+        d.problem = "cannot write " + quoted(path) + ": " + why;
+        return d;
+    };
+    if (path.back() == '/') return refuse("a name that ends in / is a directory");
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+            d.kind = Kind::Direct;
+            return d;
+        }
+        if (S_ISDIR(status.st_mode)) return refuse("it is a directory");
+        if (!S_ISREG(status.st_mode)) return refuse("it is not a regular file, a FIFO or a character device");
+        // Replacing it would lose what the program writes to standard output.
+        struct stat out {};
+        if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev && out.st_ino == status.st_ino) {
+            d.kind = Kind::Standard;
+            return d;
+        }
+        int error = 0;
+        if (!followLinks(d.path, error)) return refuse(reason(error));
+        // The name the links lead to must be the file itself; a link the
+        // system resolves in its own way (such as /proc/self/fd/N) may not.
+        struct stat end {};
+        if (::lstat(d.path.c_str(), &end) != 0 || end.st_dev != status.st_dev || end.st_ino != status.st_ino)
+            return refuse("cannot tell which name its symbolic links lead to");
+        d.kind = Kind::RegularFile;
+        d.existing = status;
+        return d;
+    }
+    if (errno != ENOENT) return refuse(reason(errno));
+    int error = 0;
+    if (!followLinks(d.path, error)) return refuse(reason(error));
+    d.kind = Kind::NewFile;
+    return d;
+}
+
+// A new temporary file in `directory`, removed again unless renamed. Its
+// name is short and does not depend on the target's, so that any name the
+// directory can hold can be written.
 struct TemporaryFile {
     std::string path;
     int fd = -1;
+    int error = 0;
 
-    // Creates a new, empty temporary file beside `target`; errno on failure.
-    explicit TemporaryFile(const std::string& target) {
+    explicit TemporaryFile(const std::string& directory) {
         static std::atomic<unsigned> counter{0};
-        const std::filesystem::path t(target);
-        const std::filesystem::path dir = t.parent_path();
-        const std::string name = "." + t.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++);
-        path = (dir.empty() ? std::filesystem::path(name) : dir / name).string();
-        // 0666 so that the finished file gets the usual permissions under the umask.
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path = directory + "/.pachisim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+            // 0666 so that a new file gets the usual permissions under the umask.
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd >= 0) return;
+            if (errno != EEXIST) break;
+        }
+        error = errno;
+        path.clear();
     }
     ~TemporaryFile() {
         if (fd >= 0) ::close(fd);
@@ -46,37 +163,168 @@ struct TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 };
 
-void refuseDirectory(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw UsageError("cannot write '" + path + "': it is a directory");
+// Writes all of `content` to `fd`; errno on failure.
+bool writeAllTo(int fd, const char* data, std::size_t size, int& error) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor set non-blocking by someone else: wait until it takes more.
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+[[noreturn]] void failWrite(const std::string& path, int error) { throw WriteError(cannotWrite(quoted(path), error)); }
+
+void writeDirectly(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) failWrite(path, errno);
+    int error = 0;
+    const bool written = writeAllTo(fd, content.data(), content.size(), error);
+    if (::close(fd) != 0 && written) error = errno;
+    if (!written || error != 0) failWrite(path, error);
+}
+
+// Written before the command's own output, which is still in its buffer.
+void writeToStandardOutput(const std::string& path, std::string_view content) {
+    int error = 0;
+    if (!writeAllTo(STDOUT_FILENO, content.data(), content.size(), error)) failWrite(path, error);
+}
+
+void replaceFile(const std::string& path, const Destination& d, std::string_view content) {
+    TemporaryFile temporary(directoryOf(d.path));
+    if (temporary.fd < 0) failWrite(path, temporary.error);
+    if (d.kind == Kind::RegularFile) {
+        // The new file keeps the owner where the system allows it, and the mode.
+        if (d.existing.st_uid != ::geteuid() || d.existing.st_gid != ::getegid())
+            static_cast<void>(::fchown(temporary.fd, d.existing.st_uid, d.existing.st_gid));
+        if (::fchmod(temporary.fd, d.existing.st_mode & 07777) != 0) failWrite(path, errno);
+    }
+    int error = 0;
+    if (!writeAllTo(temporary.fd, content.data(), content.size(), error)) failWrite(path, error);
+    if (::fsync(temporary.fd) != 0 && errno != EINVAL && errno != EROFS) failWrite(path, errno);
+    const int closed = ::close(temporary.fd);
+    temporary.fd = -1;
+    if (closed != 0) failWrite(path, errno);
+    if (std::rename(temporary.path.c_str(), d.path.c_str()) != 0) failWrite(path, errno);
+    temporary.path.clear();
 }
 
 }  // namespace
 
+std::string cannotWrite(std::string_view what, int error) {
+    return "cannot write " + std::string(what) + ": " + reason(error);
+}
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), buffer_(kBufferBytes) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+DescriptorOutput::~DescriptorOutput() {
+    if (fd_ >= 0) flushBuffer();
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
+    if (!flushBuffer()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize DescriptorOutput::xsputn(const char* data, std::streamsize size) {
+    if (error_ != 0) return 0;
+    const auto room = epptr() - pptr();
+    if (size <= room) {
+        traits_type::copy(pptr(), data, static_cast<std::size_t>(size));
+        pbump(static_cast<int>(size));
+        return size;
+    }
+    if (!flushBuffer() || !writeAll(data, static_cast<std::size_t>(size))) return 0;
+    return size;
+}
+
+int DescriptorOutput::sync() { return flushBuffer() ? 0 : -1; }
+
+bool DescriptorOutput::flushBuffer() {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return writeAll(buffer_.data(), size);
+}
+
+bool DescriptorOutput::writeAll(const char* data, std::size_t size) {
+    if (error_ != 0 || fd_ < 0) return false;
+    int error = 0;
+    if (writeAllTo(fd_, data, size, error)) return true;
+    error_ = error;
+    return false;
+}
+
+bool DescriptorOutput::close() {
+    const bool flushed = fd_ >= 0 && flushBuffer();
+    if (fd_ >= 0) {
+        if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+        fd_ = -1;
+    }
+    return flushed && error_ == 0;
+}
+
+std::string outputFailureReason(const std::ostream& out) {
+    const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
+    if (buffer != nullptr && buffer->error() != 0) return reason(buffer->error());
+    return "the output stream failed";
+}
+
+void holdClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held < 0 || held == fd) continue;
+        ::dup2(held, fd);
+        ::close(held);
+    }
+}
+
 void checkWritable(const std::string& path) {
-    if (path.empty()) throw UsageError("the plot needs a file name");
-    refuseDirectory(path);
-    TemporaryFile probe(path);
-    if (probe.fd < 0) fail(path, errno);
+    const Destination d = destinationOf(path);
+    if (!d.problem.empty()) throw UsageError(d.problem);
+    if (d.kind == Kind::Direct) {
+        if (::access(path.c_str(), W_OK) != 0) throw UsageError(cannotWrite(quoted(path), errno));
+        return;
+    }
+    if (d.kind == Kind::Standard) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw UsageError(cannotWrite(quoted(path), EBADF));
+        return;
+    }
+    TemporaryFile probe(directoryOf(d.path));
+    if (probe.fd < 0) throw UsageError(cannotWrite(quoted(path), probe.error));
 }
 
 void writeFileAtomically(const std::string& path, std::string_view content) {
-    refuseDirectory(path);
-    TemporaryFile temporary(path);
-    if (temporary.fd < 0) fail(path, errno);
-    while (!content.empty()) {
-        const ssize_t written = ::write(temporary.fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(path, errno);
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
+    const Destination d = destinationOf(path);
+    if (!d.problem.empty()) throw WriteError(d.problem);
+    if (d.kind == Kind::Direct) {
+        writeDirectly(path, content);
+    } else if (d.kind == Kind::Standard) {
+        writeToStandardOutput(path, content);
+    } else {
+        replaceFile(path, d, content);
     }
-    const int closed = ::close(temporary.fd);
-    temporary.fd = -1;
-    if (closed != 0) fail(path, errno);
-    if (std::rename(temporary.path.c_str(), path.c_str()) != 0) fail(path, errno);
-    temporary.path.clear();
 }
 
 }  // namespace pachisim::cli

@@ -1,19 +1,83 @@
-// Files the commands write besides stdout (plots): checked before any work
-// starts, then written to a temporary file beside the target and renamed
-// over it, so the target is either the old file or the whole new one.
+// What the commands write: standard output through a buffer that keeps the
+// first write error, and files besides it (plots), checked before any work
+// starts and written so that a plot file is the old one or the whole new one.
 #pragma once
 
+#include <iosfwd>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pachisim::cli {
 
-// Throws UsageError unless a new file can be created beside `path` and
-// `path` itself is not a directory. Leaves nothing behind.
+// Exit code of a command whose output could not be written: standard output,
+// or a file once the work is done.
+inline constexpr int kExitWriteFailed = 3;
+
+// A write that failed after the work was done; reported with exit code 3.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "cannot write WHAT: REASON", REASON the text of `error` (an errno value).
+std::string cannotWrite(std::string_view what, int error);
+
+// An output buffer over a file descriptor: write(2) in large pieces, retried
+// after interruptions and partial writes. After the first failure it writes
+// nothing more and every further output fails, so a stream over it goes bad.
+class DescriptorOutput : public std::streambuf {
+public:
+    explicit DescriptorOutput(int fd);
+    ~DescriptorOutput() override;
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+    // Writes what is buffered and closes the descriptor; false on any
+    // failure of a write, of this flush or of close(2).
+    bool close();
+    // The errno value of the first failure; 0 if none.
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize size) override;
+    int sync() override;
+
+private:
+    bool flushBuffer();
+    bool writeAll(const char* data, std::size_t size);
+
+    int fd_;
+    int error_ = 0;
+    std::vector<char> buffer_;
+};
+
+// The reason why `out` failed: the error of its DescriptorOutput if it has
+// one, else a general text.
+std::string outputFailureReason(const std::ostream& out);
+
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, read only,
+// so that no file the program opens takes their place and a write to a
+// closed standard output still fails (EBADF).
+void holdClosedStandardDescriptors();
+
+// Throws UsageError unless `path` can be written as a plot: a missing or
+// regular file in a writable directory (followed through symbolic links),
+// a FIFO or character device that can be opened for writing, or the file
+// that standard output goes to. Anything else (a directory, a block device,
+// a socket) is refused. Leaves nothing behind.
 void checkWritable(const std::string& path);
 
-// Writes `content` to `path` whole; throws UsageError with the reason, in
-// which case `path` is unchanged and no temporary file remains.
+// Writes `content` to `path` whole. A missing or regular file is written to
+// a temporary file in its directory and renamed over it (for a symbolic link:
+// over the file at the end of the link, which stays), keeping an existing
+// file's permissions; a FIFO or character device is opened and written
+// directly; the file that standard output goes to (`--plot=/dev/stdout
+// > file`) is written through descriptor 1, ahead of what is still
+// buffered for it. Throws WriteError with the reason; a replaced file is
+// then unchanged and no temporary file remains.
 void writeFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace pachisim::cli

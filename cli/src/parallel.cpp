@@ -1,4 +1,4 @@
-// The parallel loop on OpenMP.
+// The parallel executor on OpenMP.
 
 #include "parallel.hpp"
 
@@ -13,9 +13,9 @@ int availableThreads() {
     return n > 0 ? n : 1;
 }
 
-void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& body) {
+void OpenMpExecutor::forEach(std::size_t count, const std::function<void(std::size_t)>& body) {
     const auto n = static_cast<std::int64_t>(count);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads_) schedule(dynamic, 1)
     for (std::int64_t i = 0; i < n; ++i) body(static_cast<std::size_t>(i));
 }
 

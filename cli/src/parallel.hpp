@@ -1,19 +1,27 @@
-// The parallel loop of the commands that play many runs. Work items are
-// independent and write their results by index, so what a caller computes
-// from them does not depend on the number of threads.
+// The executor of the commands that play many runs: OpenMP threads, items
+// handed out one at a time as threads become free. Items are independent
+// and write their results by index, so what the analyses compute does not
+// depend on the number of threads.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+
+#include "pachisim/analysis/executor.hpp"
 
 namespace pachisim::cli {
 
 // Threads that "all cores" means on this machine (at least 1).
 int availableThreads();
 
-// Calls body(i) for every i in [0, count), spread over `threads` threads
-// (OpenMP, items handed out one at a time as threads become free). `body`
-// must not throw.
-void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& body);
+class OpenMpExecutor final : public analysis::Executor {
+public:
+    explicit OpenMpExecutor(int threads) : threads_(threads) {}
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& body) override;
+    std::size_t concurrency() const override { return static_cast<std::size_t>(threads_); }
+
+private:
+    int threads_;
+};
 
 }  // namespace pachisim::cli

@@ -1,17 +1,43 @@
-// The progress bar and its drawing thread.
+// The progress bar, its drawing thread and its Ctrl-C.
 
 #include "progress.hpp"
 
-#include <cmath>
-#include <ostream>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include "common.hpp"
+#include <cmath>
+#include <initializer_list>
+#include <ostream>
+#include <vector>
+
+#include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
 namespace {
 
-constexpr int kBarColumns = 24;
-constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+constexpr std::size_t kBarColumns = 24;
+constexpr std::size_t kNarrowestBar = 5;
+// Columns left free at the end of the line: the last one, which would make
+// some terminals wrap, and two for the "^C" that the terminal echoes on
+// Ctrl-C.
+constexpr std::size_t kKeptFree = 3;
+constexpr int kRedrawMs = 200;
+// The terminal's "erase to the end of the line".
+constexpr const char* kEraseToEnd = "\033[K";
+// Without a width from the terminal.
+constexpr std::size_t kDefaultColumns = 80;
+
+// The write end of the pipe that wakes the live progress bar: 'i' for an
+// interrupt, 's' to stop. -1 while no bar shows.
+std::atomic<int> wakePipe{-1};
+
+void onInterrupt(int) {
+    const int fd = wakePipe.load();
+    const char byte = 'i';
+    if (fd >= 0) static_cast<void>(::write(fd, &byte, 1));
+}
 
 std::string clockText(double seconds) {
     const auto s = static_cast<std::uint64_t>(std::ceil(seconds));
@@ -20,47 +46,149 @@ std::string clockText(double seconds) {
     return (h > 0 ? std::to_string(h) + ":" : "") + mm + ":" + (sec < 10 ? "0" : "") + std::to_string(sec);
 }
 
+std::string bar(std::uint64_t done, std::uint64_t total, std::size_t columns) {
+    const std::uint64_t filled = total == 0 ? columns : done * columns / total;
+    const auto f = static_cast<std::size_t>(std::min<std::uint64_t>(filled, columns));
+    return "[" + std::string(f, '#') + std::string(columns - f, '.') + "]";
+}
+
+std::string joined(std::initializer_list<const std::string*> pieces) {
+    std::string line;
+    for (const std::string* p : pieces) {
+        if (p->empty()) continue;
+        if (!line.empty()) line += "  ";
+        line += *p;
+    }
+    return line;
+}
+
+// The width of the terminal on stderr, read afresh each time.
+std::size_t terminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return kDefaultColumns;
+}
+
 }  // namespace
 
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit) {
-    const auto filled = total == 0 ? kBarColumns : static_cast<int>(done * kBarColumns / total);
-    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarColumns - filled), '.') + "]  " +
-                       std::to_string(done) + "/" + std::to_string(total) + " " + std::string(unit);
-    if (done == 0 || seconds <= 0) return line + "  --:-- left";
-    const double rate = static_cast<double>(done) / seconds;
-    line += "  " + formatFixed(rate, rate < 10 ? 2 : rate < 100 ? 1 : 0) + " " + std::string(unit) + "/s  " +
-            clockText(static_cast<double>(total - done) / rate) + " left";
-    return line;
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit,
+                         std::size_t columns) {
+    const std::string count = std::to_string(done) + "/" + std::to_string(total);
+    const std::string counted = count + " " + std::string(unit);
+    std::string rate, left = "--:-- left";
+    if (done > 0 && seconds > 0) {
+        const double perSecond = static_cast<double>(done) / seconds;
+        rate = render::formatFixed(perSecond, perSecond < 10 ? 2 : perSecond < 100 ? 1 : 0) + " " + std::string(unit) + "/s";
+        left = clockText(static_cast<double>(total - done) / perSecond) + " left";
+    }
+    // From the fullest line down: the bar narrows to kNarrowestBar, then the
+    // rate, the unit, the bar and the time left are left out.
+    struct Choice {
+        bool withBar;
+        std::string text;
+    };
+    const Choice choices[] = {
+        {true, joined({&counted, &rate, &left})},
+        {true, joined({&counted, &left})},
+        {true, joined({&count, &left})},
+        {false, joined({&count, &left})},
+        {true, count},
+        {false, count},
+    };
+    if (columns == 0) return bar(done, total, kBarColumns) + "  " + choices[0].text;
+    const std::size_t limit = columns < kKeptFree ? 0 : columns - kKeptFree;
+    for (const Choice& c : choices) {
+        if (!c.withBar && c.text.size() <= limit) return c.text;
+        if (c.withBar && c.text.size() + 2 + 2 + kNarrowestBar <= limit)
+            return bar(done, total, std::min(kBarColumns, limit - c.text.size() - 2 - 2)) + "  " + c.text;
+    }
+    return std::to_string(done).substr(0, limit);
 }
 
 Progress::Progress(std::ostream& err, std::uint64_t total, std::string_view unit, bool enabled)
     : err_(err), total_(total), unit_(unit) {
     if (!enabled) return;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = fds[0];
+        wakeWrite_ = fds[1];
+        // One bar at a time takes Ctrl-C, and only where it is not ignored.
+        int expected = -1;
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(SIGINT, nullptr, &previousInterrupt_) == 0 && previousInterrupt_.sa_handler != SIG_IGN &&
+            wakePipe.compare_exchange_strong(expected, wakeWrite_)) {
+            handlesInterrupt_ = ::sigaction(SIGINT, &action, nullptr) == 0;
+            if (!handlesInterrupt_) wakePipe.store(-1);
+        }
+    }
     draw();
     reporter_ = std::thread([this] {
-        std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, kRedrawInterval, [this] { return stop_; })) draw();
+        for (;;) {
+            pollfd p{wakeRead_, POLLIN, 0};
+            if (wakeRead_ >= 0) {
+                ::poll(&p, 1, kRedrawMs);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kRedrawMs));
+            }
+            if (interruptPending()) interrupted();
+            if (stop_.load()) return;
+            draw();
+        }
     });
 }
 
 Progress::~Progress() {
     if (!reporter_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_one();
+    stop_.store(true);
+    const char byte = 's';
+    if (wakeWrite_ >= 0) static_cast<void>(::write(wakeWrite_, &byte, 1));
     reporter_.join();
-    err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+    if (handlesInterrupt_) {
+        wakePipe.store(-1);
+        ::sigaction(SIGINT, &previousInterrupt_, nullptr);
+        // A Ctrl-C after the thread's last look still counts.
+        if (interruptPending()) interrupted();
+    }
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+    erase();
+    err_ << std::flush;
+}
+
+bool Progress::interruptPending() {
+    bool interrupt = false;
+    char bytes[16];
+    ssize_t got = 0;
+    while (wakeRead_ >= 0 && (got = ::read(wakeRead_, bytes, sizeof bytes)) > 0)
+        for (ssize_t k = 0; k < got; ++k) interrupt = interrupt || (bytes[k] == 'i' && handlesInterrupt_);
+    return interrupt;
 }
 
 void Progress::draw() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const std::string line = progressLine(done_.load(std::memory_order_relaxed), total_, seconds, unit_);
-    // Pad over the rest of a longer earlier line.
-    err_ << '\r' << line << std::string(width_ > line.size() ? width_ - line.size() : 0, ' ') << std::flush;
-    width_ = std::max(width_, line.size());
+    const std::string line =
+        progressLine(done_.load(std::memory_order_relaxed), total_, seconds, unit_, terminalColumns());
+    // Erasing to the end of the line clears what a longer line before left,
+    // and what a wider terminal left before it was narrowed.
+    err_ << '\r' << line << kEraseToEnd << std::flush;
+}
+
+void Progress::erase() { err_ << '\r' << kEraseToEnd; }
+
+void Progress::interrupted() {
+    // Also erases the "^C" that the terminal has echoed after the bar.
+    erase();
+    err_ << "pachisim: interrupted\n" << std::flush;
+    // End as the signal ends a program, so that the shell sees it (exit status 130).
+    struct sigaction end = {};
+    end.sa_handler = SIG_DFL;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGINT, &end, nullptr);
+    std::raise(SIGINT);
+    ::_exit(128 + SIGINT);
 }
 
 }  // namespace pachisim::cli

@@ -1,13 +1,14 @@
 // A progress bar on stderr for long commands: items done, the rate and the
-// time left, redrawn a few times a second on one line and erased at the end.
+// time left, redrawn a few times a second on one line that fits the
+// terminal's width, and erased at the end. Ctrl-C while it shows erases it,
+// says "interrupted" and ends the program as SIGINT does.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,11 +16,17 @@
 namespace pachisim::cli {
 
 // The bar's line for `done` of `total` items after `seconds`:
-// "[#####.....]  12/40 runs  3.5 runs/s  0:08 left".
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit);
+// "[#####.....]  12/40 runs  3.5 runs/s  0:08 left". With `columns` (the
+// terminal's width; 0 for no limit) it takes at most columns - 3 columns, so
+// that the terminal never wraps it, nor the "^C" it echoes after it: the bar
+// narrows, then the rate, the unit, the bar and the time left are left out,
+// in that order.
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit,
+                         std::size_t columns = 0);
 
 // Draws progressLine to `err` from a thread of its own while it lives, when
-// `enabled` (stderr is a terminal); otherwise does nothing at all.
+// `enabled` (stderr is a terminal, whose width is read at every redraw);
+// otherwise does nothing at all.
 class Progress {
 public:
     Progress(std::ostream& err, std::uint64_t total, std::string_view unit, bool enabled);
@@ -32,16 +39,21 @@ public:
 
 private:
     void draw();
+    void erase();
+    // Reads the wake-up pipe empty; whether it held an interrupt.
+    bool interruptPending();
+    [[noreturn]] void interrupted();
 
     std::ostream& err_;
     const std::uint64_t total_;
     const std::string unit_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<std::uint64_t> done_{0};
-    std::size_t width_ = 0;  // columns of the last line drawn
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
+    int wakeRead_ = -1;      // the reporter thread's wake-up pipe
+    int wakeWrite_ = -1;
+    bool handlesInterrupt_ = false;
+    struct sigaction previousInterrupt_ = {};
+    std::atomic<bool> stop_{false};
     std::thread reporter_;
 };
 

@@ -1,12 +1,15 @@
 // `pachisim run`: one seeded run, the six figures as text or JSON.
 
-#include "commands.hpp"
-
 #include <memory>
 #include <ostream>
 
-namespace pachisim::cli {
+#include "commands.hpp"
+#include "pachisim/analysis/conditions.hpp"
+#include "pachisim/render/json.hpp"
+#include "pachisim/render/text.hpp"
+#include "pachisim/simulation.hpp"
 
+namespace pachisim::cli {
 namespace {
 
 struct RunOptions {
@@ -15,23 +18,15 @@ struct RunOptions {
     std::string format;
 };
 
-int executeRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    const auto parameters = validatedParameters(options.texts, err);
-    if (!parameters) return kExitBadParameter;
+int executeRun(const RunOptions& options, const Io& io) {
+    const auto parameters = analysis::checkedParameters(options.texts);
+    if (!parameters) return reportError(parameters.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     RandomSource source;
     source.seed(seed);
-    const RunResults results = playRunResults(*parameters, source);
-
-    if (options.format == "json") {
-        const nlohmann::ordered_json document{
-            {"seed", seed}, {"parameters", parametersJson(*parameters)}, {"results", resultsJson(results)}};
-        out << document.dump(2) << '\n';
-        return kExitOk;
-    }
-    writeRunHeading(out, *parameters, seed);
-    out << "\nResults\n";
-    writeResultsText(out, results);
+    const RunResults results = runSimulation(*parameters, source);
+    io.out << (options.format == "json" ? render::runJson(seed, *parameters, results)
+                                     : render::runText(seed, *parameters, results, io.language));
     return kExitOk;
 }
 
@@ -39,11 +34,12 @@ int executeRun(const RunOptions& options, std::ostream& out, std::ostream& err) 
 
 Command addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
-    CLI::App* command = app.add_subcommand("run", "Play one seeded run and show the six figures");
+    CLI::App* command = app.add_subcommand("run", "help.run");
+    command->footer("help.run.footer");
     addParameterOptions(*command, options->texts);
-    addSeedOption(*command, options->seed, "seed of the random source");
+    addSeedOption(*command, options->seed, "help.seed");
     addFormatOption(*command, options->format, {"text", "json"});
-    return Command{command, [options](std::ostream& out, std::ostream& err) { return executeRun(*options, out, err); }};
+    return Command{command, [options](const Io& io) { return executeRun(*options, io); }};
 }
 
 }  // namespace pachisim::cli

@@ -6,6 +6,8 @@
 
 #include "pachisim/fast_generator.hpp"
 
+#include "fast_generator_simd128.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,8 +29,9 @@ constexpr int kMiddle = RandomSource::kMiddle;
 constexpr std::uint32_t kMatrix = RandomSource::kMatrix;
 constexpr std::uint32_t kUpperMask = RandomSource::kUpperMask;
 constexpr std::uint32_t kLowerMask = RandomSource::kLowerMask;
-constexpr std::uint32_t kTemperB = RandomSource::kTemperB;
-constexpr std::uint32_t kTemperC = RandomSource::kTemperC;
+// The scalar code tempers with temper(); only the x86 vector code uses these.
+[[maybe_unused]] constexpr std::uint32_t kTemperB = RandomSource::kTemperB;
+[[maybe_unused]] constexpr std::uint32_t kTemperC = RandomSource::kTemperC;
 
 // One word of the published twist, without a branch on the low bit.
 constexpr std::uint32_t twistWord(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {
@@ -290,12 +293,14 @@ bool simdLevelSupported(SimdLevel level) {
         case SimdLevel::Avx2:
         case SimdLevel::Avx512: return false;
 #endif
+        case SimdLevel::Simd128: return PACHISIM_WASM_SIMD128 != 0;
     }
     return false;
 }
 
 SimdLevel bestSimdLevel() {
-    static const SimdLevel best = simdLevelSupported(SimdLevel::Avx512) ? SimdLevel::Avx512
+    static const SimdLevel best = simdLevelSupported(SimdLevel::Simd128)  ? SimdLevel::Simd128
+                                  : simdLevelSupported(SimdLevel::Avx512) ? SimdLevel::Avx512
                                   : simdLevelSupported(SimdLevel::Avx2) ? SimdLevel::Avx2
                                                                         : SimdLevel::Scalar;
     return best;
@@ -307,6 +312,9 @@ void generateBlock(Words& words, BlockOutputs& block, SimdLevel level) {
         case SimdLevel::Avx2: generateBlockAvx2(words, block); return;
         case SimdLevel::Avx512: generateBlockAvx512(words, block); return;
 #endif
+#if PACHISIM_WASM_SIMD128
+        case SimdLevel::Simd128: generateBlockSimd128(words, block); return;
+#endif
         default: generateBlockScalar(words, block); return;
     }
 }
@@ -316,6 +324,9 @@ void temperBlock(const Words& words, BlockOutputs& block, SimdLevel level) {
 #if PACHISIM_X86_DISPATCH
         case SimdLevel::Avx2: temperBlockAvx2(words, block); return;
         case SimdLevel::Avx512: temperBlockAvx512(words, block); return;
+#endif
+#if PACHISIM_WASM_SIMD128
+        case SimdLevel::Simd128: temperBlockSimd128(words, block); return;
 #endif
         default: temperBlockScalar(words, block); return;
     }

@@ -2,12 +2,15 @@
 
 #include "pachisim/parameters.hpp"
 
-#include <charconv>
+#include "pachisim/fields.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace pachisim {
 namespace {
@@ -38,7 +41,9 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 }  // namespace
 
 ParameterTexts defaultParameterTexts() {
-    return ParameterTexts{{"3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"}};
+    ParameterTexts texts;
+    for (std::size_t i = 0; i < conditionCount; ++i) texts.texts[i] = std::string(conditionFields[i].defaultText);
+    return texts;
 }
 
 double parseDecimalText(std::string_view text) {
@@ -102,10 +107,11 @@ double parseDecimalText(std::string_view text) {
     normal += 'e';
     normal += std::to_string(point);
 
+    // fast_float rounds correctly on every platform; beyond the range of
+    // doubles it gives infinity or zero (or the nearest subnormal) itself.
     double value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) return point > 0 ? infinity : zero;
+    const auto result = fast_float::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (result.ec != std::errc()) return zero;  // not reached: the text is always well formed
     return negative ? -value : value;
 }
 
@@ -127,6 +133,38 @@ std::int32_t parseIntegerText(std::string_view text) {
     if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+std::size_t decimalPrefixLength(std::string_view text) {
+    std::size_t i = skipSpace(text, 0);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    bool digits = i > mantissa;
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        digits = digits || j > i + 1;
+        i = j;
+    }
+    if (!digits) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+std::size_t integerPrefixLength(std::string_view text) {
+    std::size_t i = skipSpace(text, 0);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i > digits ? i : 0;
 }
 
 RunParameters parseRunParameters(const ParameterTexts& texts) {

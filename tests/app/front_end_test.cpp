@@ -1,3 +1,5 @@
+// The window-free pieces of the Windows front end: placement from the metrics,
+// figures as text, the form's texts from the catalogue, UTF-16 conversions.
 #include "front_end.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "pachisim/fields.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim::app {
@@ -53,7 +56,7 @@ TEST(FormatFigure, SignedDecimalWithoutPaddingOrGrouping) {
 
 TEST(FiguresInFieldOrder, DisplayOrderOfTheResults) {
     const RunResults results{35, 1905, 100059, 17953, 80000, -9821};
-    EXPECT_EQ(figuresInFieldOrder(results), (std::array<std::int32_t, 6>{35, 1905, 100059, 17953, 80000, -9821}));
+    EXPECT_EQ(figuresInOrder(results), (std::array<std::int32_t, 6>{35, 1905, 100059, 17953, 80000, -9821}));
 }
 
 TEST(EngineTextFromField, AsciiKeptOtherUnitsAsUtf8) {
@@ -98,9 +101,23 @@ TEST(ParameterTextsFromFields, FieldOrderIntoTheEngine) {
     EXPECT_EQ(parameters.dayCount, 1);
 }
 
-TEST(ParameterTextsFromFields, DefaultFieldTextsAreTheEngineDefaults) {
-    const std::array<std::u16string, 8> fields = {u"3.0", u"20.0", u"71.0", u"0", u"12", u"2500", u"1", u"1000"};
+// The texts the form is built with: the window's initial field texts and
+// its 28 labels, all taken from the catalogue.
+TEST(FormTexts, InitialFieldTextsAreTheEngineDefaults) {
+    std::array<std::u16string, 8> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = initialFieldText(i);
+    EXPECT_EQ(fields, (std::array<std::u16string, 8>{u"3.0", u"20.0", u"71.0", u"0", u"12", u"2500", u"1", u"1000"}));
     EXPECT_EQ(parameterTextsFromFields(fields).texts, defaultParameterTexts().texts);
+}
+
+TEST(FormTexts, LabelsAreNamesThenUnits) {
+    const std::u16string expected[28] = {
+        u"換金率", u"円", u"回転率", u"回／千円", u"大当出玉", u"玉／１Ｒ", u"時短増減", u"玉／回転",
+        u"打つ時間", u"時間", u"貯玉", u"玉使用", u"持ち越し", u"０:無 １:有", u"日数", u"日",
+        u"最大連チャン", u"回", u"平均出玉", u"玉", u"最高勝ち額", u"円", u"平均投資", u"円",
+        u"最大投資", u"円", u"平均収支", u"円",
+    };
+    for (std::size_t i = 0; i < 28; ++i) EXPECT_EQ(labelText(i), expected[i]) << i;
 }
 
 TEST(Utf16FromUtf8, EngineMessagesAndMalformedBytes) {

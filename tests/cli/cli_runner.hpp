@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@ struct Outcome {
     std::string err;
 };
 
-inline Outcome runArgs(const std::vector<std::string>& args, bool errIsTerminal = false) {
+// Runs the command line with English texts unless --lang says otherwise,
+// whatever the locale of the machine.
+inline Outcome runArgs(const std::vector<std::string>& args, bool errIsTerminal = false,
+                       std::optional<render::Language> language = render::Language::English) {
     std::ostringstream out, err;
-    const int code = runCli(args, out, err, errIsTerminal);
+    const int code = runCli(args, out, err, errIsTerminal, language);
     return {code, out.str(), err.str()};
 }
 

@@ -1,3 +1,5 @@
+// `pachisim run` and the program's conventions: the known runs through the
+// command line, JSON keys, rule messages, usage errors, seeds, help.
 #include "cli_runner.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pachisim/fields.hpp"
+#include "support/known_runs.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -16,21 +21,9 @@ Outcome run(const std::vector<std::string>& args) { return testing::runArgs(args
 
 // The machine's reference figures, seeded with 5489, through the command line.
 TEST(RunCommand, WholeRunsSeeded5489AsJson) {
-    struct Case { std::vector<std::string> args; std::vector<int> figures; };
-    const Case cases[] = {
-        {{}, {35, 1905, 100059, 17953, 80000, 9821}},
-        {{"--carry-over=0"}, {35, 1879, 102318, 18577, 92000, 8561}},
-        {{"--days=1"}, {16, 2378, 32172, 5863, 5863, 32172}},
-        {{"--carry-over=0", "--days=1"}, {10, 1977, 15345, 5863, 5863, 15345}},
-        {{"--exchange-rate=4.0", "--balls-per-round=0", "--support-delta=-10", "--play-hours=2",
-          "--saved-balls=0", "--carry-over=0", "--days=10"},
-         {14, -898, 0, 21650, 24000, -23390}},
-        {{"--play-hours", "0.004", "--saved-balls", "0", "--carry-over", "0", "--days", "1"},
-         {0, 0, 0, 500, 500, -500}},
-    };
-    for (const Case& c : cases) {
+    for (const testsupport::KnownRun& c : testsupport::knownRuns()) {
         std::vector<std::string> args{"run", "--seed=5489", "--format=json"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), c.options.begin(), c.options.end());
         const Outcome o = run(args);
         SCOPED_TRACE(o.out);
         ASSERT_EQ(o.code, 0);
@@ -40,7 +33,8 @@ TEST(RunCommand, WholeRunsSeeded5489AsJson) {
         const auto& r = json["results"];
         const std::vector<int> figures{r["longestChain"], r["averagePayout"], r["bestWin"],
                                        r["averageInvestment"], r["maxInvestment"], r["averageNetGain"]};
-        EXPECT_EQ(figures, c.figures);
+        const auto expected = figuresInOrder(c.results);
+        EXPECT_EQ(figures, std::vector<int>(expected.begin(), expected.end()));
     }
 }
 
@@ -59,10 +53,11 @@ TEST(RunCommand, JsonHasParametersAndKeyOrder) {
 TEST(RunCommand, BrokenRuleGivesItsMessageAndExitCode1) {
     struct Case { std::vector<std::string> args; const char* message; };
     const Case cases[] = {
-        {{"--support-delta=-10.5"}, "時短増減：－１０～１０の間の数字を半角で入力してください\n"},
-        {{"--spin-rate=15"}, "回転率：１５より大きい数字を半角で入力してください\n"},
-        {{"--exchange-rate=", "--days=0"}, "換金率：0<換金率≦4の数字を半角で入れてください\n"},  // first rule only
-        {{"--days=99999999999"}, "日数：１～１０００の整数を半角で入力してください\n"},
+        {{"--support-delta=-10.5"}, "pachisim: --support-delta: 時短増減：－１０～１０の間の数字を半角で入力してください\n"},
+        {{"--spin-rate=15"}, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n"},
+        {{"--exchange-rate=", "--days=0"},  // first rule only; an empty text reads as 0
+         "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n"},
+        {{"--days=99999999999"}, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", "--seed=1"};

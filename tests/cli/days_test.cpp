@@ -1,3 +1,5 @@
+// `pachisim days` as a user meets it: the rows add up to the run's figures,
+// the summary follows from the rows, CSV, JSON, text, errors and plots.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,10 +11,16 @@
 #include <vector>
 
 #include "cli_runner.hpp"
-#include "statistics.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "support/files.hpp"
 
 namespace pachisim::cli {
 namespace {
+
+using analysis::deepestDrawdown;
+using analysis::Drawdown;
+using analysis::percentile;
+using analysis::cumulativeSums;
 
 using testing::jsonOf;
 using testing::Outcome;
@@ -135,7 +143,7 @@ TEST(DaysCommand, TextShowsTableAndSummary) {
 TEST(DaysCommand, BrokenRuleAndUsageErrors) {
     const Outcome bad = runArgs({"days", "--spin-rate=15"});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_EQ(bad.err, "回転率：１５より大きい数字を半角で入力してください\n");
+    EXPECT_EQ(bad.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"days", "--format=xml"},
                                                  std::vector<std::string>{"days", "--plot"}}) {
         const Outcome o = runArgs(args);
@@ -144,10 +152,34 @@ TEST(DaysCommand, BrokenRuleAndUsageErrors) {
     }
 }
 
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Values at the edges of the double range in every format: an infinite
+// hourly result is "Infinity" in JSON and "inf" in text, huge amounts read as
+// scientific numbers, and no negative zero is shown.
+TEST(DaysCommand, EdgeValuesInEveryFormat) {
+    const std::vector<std::string> tiny{"days", "--seed=1", "--days=2", "--play-hours=1e-320"};
+    EXPECT_EQ(jsonOf(with(tiny, {"--format=json"}))["summary"]["expectedHourlyResult"], "-Infinity");
+    EXPECT_NE(runArgs(tiny).out.find("expected hourly       -inf 円 per hour"), std::string::npos);
+    const Outcome huge = runArgs({"days", "--seed=1", "--days=2", "--play-hours=1e-300"});
+    EXPECT_NE(huge.out.find("expected hourly       -3.75e+301 円 per hour"), std::string::npos) << huge.out;
+    EXPECT_EQ(huge.out.find("00000000000000000000"), std::string::npos);  // no 300-digit number
+
+    const std::vector<std::string> infinite{"days", "--seed=1", "--days=2", "--play-hours=1", "--spin-rate=1e999"};
+    for (const char* format : {"--format=text", "--format=csv", "--format=json"}) {
+        SCOPED_TRACE(format);
+        const Outcome o = runArgs(with(infinite, {format}));
+        ASSERT_EQ(o.code, 0);
+        EXPECT_EQ(o.out.find("-0"), std::string::npos) << o.out;  // the investment is 0, not -0
+    }
+    const auto json = jsonOf(with(infinite, {"--format=json"}));
+    EXPECT_EQ(json["parameters"]["spinRate"], "Infinity");
+    EXPECT_EQ(json["days"][0]["dayInvestment"], 0.0);
+
+    const auto sweep = jsonOf({"sweep", "--seed=1", "--vary=spin-rate=16:17:1", "--runs=2", "--days=1",
+                               "--play-hours=1e-320", "--format=json"});
+    EXPECT_TRUE(sweep["grid"][0]["expectedHourlyResult"].is_string()) << sweep["grid"][0];
 }
+
+using testsupport::contentsOf;
 
 TEST(DaysCommand, PlotIsWrittenWholeAndReplacesAnOldFile) {
     ScratchDirectory dir;

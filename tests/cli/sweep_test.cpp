@@ -1,3 +1,5 @@
+// `pachisim sweep` as a user meets it: output independent of the threads,
+// statistics from exact sums, break-even, errors, limits, progress, plots.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -113,9 +115,9 @@ TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
         {{"--vary=spin-rate=16:1015:1", "--runs=1001"}, "at most 1000000 runs in all"},
         {{"--vary=spin-rate=16:45:1", "--runs=1200", "--days=1000"}, "at most 100 billion (1e11) budgeted spins"},
         {{"--vary=spin-rate=16:17:1", "--runs=1", "--days=1"}, "at least 2 days"},
-        {{"--vary=spin-rate=16:17:1", "--runs=0"}, "not in range 1 to 100000"},
-        {{"--vary=spin-rate=16:17:1", "--runs=100001"}, "not in range 1 to 100000"},
-        {{"--vary=spin-rate=16:17:1", "--threads=0"}, "not in range 1 to 1024"},
+        {{"--vary=spin-rate=16:17:1", "--runs=0"}, "--runs: 0 is out of range; it must be from 1 to 100000"},
+        {{"--vary=spin-rate=16:17:1", "--runs=100001"}, "--runs: 100001 is out of range; it must be from 1 to 100000"},
+        {{"--vary=spin-rate=16:17:1", "--threads=0"}, "--threads: 0 is out of range; it must be from 1 to 1024"},
         {{"--runs=5"}, "--vary is required"},
     };
     for (const Case& c : cases) {
@@ -131,7 +133,7 @@ TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
 TEST(SweepCommand, BrokenRuleOfAnotherParameterGivesItsMessage) {
     const Outcome o = runArgs({"sweep", "--vary=spin-rate=16:17:1", "--days=0"});
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "日数：１～１０００の整数を半角で入力してください\n");
+    EXPECT_EQ(o.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");
 }
 
 TEST(SweepCommand, TextShowsSeedsGridAndBreakEven) {
@@ -156,7 +158,7 @@ TEST(SweepCommand, ProgressOnlyOnATerminal) {
     const Outcome shown = runArgs(kSmall, true);
     EXPECT_EQ(shown.out, quiet.out);
     EXPECT_NE(shown.err.find("/30 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.back(), '\r');  // the bar is erased at the end
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
 }
 
 TEST(SweepCommand, PlotIsWritten) {

@@ -1,3 +1,6 @@
+// One day of play and its money: the day's budget and when play stops,
+// carry-over of a running chain, saved balls before cash, and the day's
+// investment and net gain on worked examples.
 #include "pachisim/day.hpp"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "pachisim/repeated_sum.hpp"
 #include "run_checks.hpp"
 #include "scripted_source.hpp"
+#include "support/known_runs.hpp"
 
 namespace pachisim {
 namespace {
@@ -359,21 +360,11 @@ TEST(FastRun, LargestRunMatchesTheReference) {
 }
 
 TEST(FastRun, WholeRunFiguresSeeded5489) {
-    struct Row { RunParameters p; RunResults results; };
-    // The machine's reference figures, as in the run tests.
-    const Row rows[] = {
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000}, {35, 1905, 100059, 17953, 80000, 9821}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000}, {35, 1879, 102318, 18577, 92000, 8561}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1}, {16, 2378, 32172, 5863, 5863, 32172}},
-        {{3.0, 20.0, 71.0, 0, 12, 2500, 0, 1}, {10, 1977, 15345, 5863, 5863, 15345}},
-        {{4.0, 20.0, 0, -10, 2, 0, 0, 10}, {14, -898, 0, 21650, 24000, -23390}},
-        {{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1}, {0, 0, 0, 500, 500, -500}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(describe(row.p));
+    for (const testsupport::KnownRun& run : testsupport::knownRuns()) {
+        SCOPED_TRACE(describe(run.parameters));
         RandomSource source;
         source.seed(5489);
-        EXPECT_EQ(runSimulation(row.p, source), row.results);
+        EXPECT_EQ(runSimulation(run.parameters, source), run.results);
     }
 }
 

@@ -1,3 +1,6 @@
+// The machine model: the lottery classification, the mode transitions as a
+// table of {mode, lottery number, effects, next mode}, stretch limits and
+// the ball changes of a spin, driven by a scripted random source.
 #include "pachisim/machine.hpp"
 
 #include <gtest/gtest.h>

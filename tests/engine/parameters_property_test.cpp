@@ -146,10 +146,14 @@ TEST(DecimalRuleProperty, RandomTextsReadAsStrtodReadsThem) {
         const double value = parseDecimalText(text);
         const int kind = std::fpclassify(value);
         ++kinds[kind == FP_ZERO ? 0 : kind == FP_SUBNORMAL ? 1 : kind == FP_NORMAL ? 2 : kind == FP_INFINITE ? 3 : 4];
-        if (!consumed || bitsOf(value) != bitsOf(expected) || std::isnan(value)) {
+        const reference::DecimalSpan span = reference::decimalSpan(text);
+        const std::size_t length = decimalPrefixLength(text);
+        const bool prefixAgrees = length == (span.end > span.begin ? span.end : 0) &&
+                                  bitsOf(parseDecimalText(std::string_view(text).substr(0, length))) == bitsOf(value);
+        if (!consumed || bitsOf(value) != bitsOf(expected) || std::isnan(value) || !prefixAgrees) {
             ++failures;
             ADD_FAILURE() << "text '" << text << "': " << value << " (" << std::hexfloat << value << "), strtod "
-                          << expected << std::defaultfloat;
+                          << expected << std::defaultfloat << ", prefix length " << length;
         }
     }
     // The texts reach every class of result but NaN.
@@ -296,7 +300,10 @@ TEST(IntegerRuleProperty, RandomTextsSaturate) {
             expected = std::clamp(expected, kMin, kMax);
         }
         const std::int32_t value = parseIntegerText(text);
-        if (value != expected || value != reference::saturatedInteger(text)) {
+        const std::size_t length = integerPrefixLength(text);
+        const std::size_t digitsEnd = text.find_first_not_of("0123456789", text.find_first_of("0123456789"));
+        if (value != expected || value != reference::saturatedInteger(text) ||
+            length != std::min(digitsEnd, text.size()) || parseIntegerText(std::string_view(text).substr(0, length)) != value) {
             ++failures;
             ADD_FAILURE() << "text '" << text << "': " << value << ", expected " << expected;
         }

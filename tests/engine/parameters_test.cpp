@@ -1,3 +1,5 @@
+// The number rules and the eight validation rules: tables of text to value
+// and of values to the first broken rule with its message.
 #include "pachisim/parameters.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,31 @@ TEST(IntegerRule, TextToValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseIntegerText(c.text), c.value);
+    }
+}
+
+// The bytes each rule reads; the rest of the text is ignored, so the text
+// cut after them reads as the whole text.
+TEST(PrefixLength, BytesEachRuleReads) {
+    struct Case { const char* text; std::size_t decimal, integer; };
+    const Case cases[] = {
+        {"2,5", 1, 1}, {"12abc", 2, 2}, {"  7", 3, 3}, {"7 ", 1, 1}, {"", 0, 0},
+        {"abc", 0, 0}, {"  ", 0, 0},          // no number: nothing is read
+        {"-", 0, 0}, {"+", 0, 0}, {"- 5", 0, 0}, {".", 0, 0}, {".e5", 0, 0},
+        {"5.", 2, 1}, {".5", 2, 0}, {"-.5x", 3, 0}, {"1.5.3", 3, 1},
+        {"2e1", 3, 1}, {"2D-1", 4, 1}, {"2e", 1, 1}, {"2e+", 1, 1}, {"2ex", 1, 1},  // exponent needs a digit
+        {"1e999", 5, 1}, {"0x10", 1, 1}, {"12.5", 4, 2}, {"+7", 2, 2},
+        {"\t\n\v\f\r7", 6, 6}, {"\xef\xbc\x91", 0, 0}, {"1\xef\xbc\x92", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string_view text = c.text;
+        EXPECT_EQ(decimalPrefixLength(text), c.decimal);
+        EXPECT_EQ(integerPrefixLength(text), c.integer);
+        const double value = parseDecimalText(text), prefix = parseDecimalText(text.substr(0, c.decimal));
+        EXPECT_EQ(value, prefix);
+        EXPECT_EQ(std::signbit(value), std::signbit(prefix));
+        EXPECT_EQ(parseIntegerText(text), parseIntegerText(text.substr(0, c.integer)));
     }
 }
 

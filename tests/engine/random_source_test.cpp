@@ -1,3 +1,5 @@
+// MT19937 as published: the check values of the reference outputs, the
+// unit value, the lottery number and the fall-back seed of an unseeded source.
 #include "pachisim/random_source.hpp"
 
 #include <gtest/gtest.h>

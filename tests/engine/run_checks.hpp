@@ -1,6 +1,6 @@
 // Test helpers shared by the suites that compare runs: random valid
 // parameters and source states that reach every mode, edge and awkward
-// value, and bit-for-bit comparisons of day reports and tallies.
+// value, and the bit-for-bit comparisons of support/tally.hpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pachisim/simulation.hpp"
+#include "support/tally.hpp"
 
 namespace pachisim::testing {
 
@@ -33,11 +34,11 @@ constexpr bool kSanitized = false;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-inline std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+using testsupport::bits;
 
 inline std::vector<SimdLevel> supportedLevels() {
     std::vector<SimdLevel> levels;
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512, SimdLevel::Simd128}) {
         if (simdLevelSupported(level)) levels.push_back(level);
     }
     return levels;
@@ -86,25 +87,7 @@ inline std::string describe(const RunParameters& p) {
     return text;
 }
 
-inline void expectSameDay(const DayReport& a, const DayReport& b) {
-    EXPECT_EQ(a.day, b.day);
-    EXPECT_EQ(bits(a.spins), bits(b.spins));
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.outcome.ballBalance), bits(b.outcome.ballBalance));
-    EXPECT_EQ(bits(a.outcome.lowestBalance), bits(b.outcome.lowestBalance));
-    EXPECT_EQ(bits(a.outcome.dayInvestment), bits(b.outcome.dayInvestment));
-    EXPECT_EQ(bits(a.outcome.dayNetGain), bits(b.outcome.dayNetGain));
-}
-
-inline void expectSameTally(const RunTally& a, const RunTally& b) {
-    EXPECT_EQ(bits(a.firstHits), bits(b.firstHits));
-    EXPECT_EQ(bits(a.totalPayoutBalls), bits(b.totalPayoutBalls));
-    EXPECT_EQ(bits(a.longestChain), bits(b.longestChain));
-    EXPECT_EQ(bits(a.bestWin), bits(b.bestWin));
-    EXPECT_EQ(bits(a.maxInvestment), bits(b.maxInvestment));
-    EXPECT_EQ(bits(a.sumInvestment), bits(b.sumInvestment));
-    EXPECT_EQ(bits(a.sumNetGain), bits(b.sumNetGain));
-}
+using testsupport::expectSameDay;
+using testsupport::expectSameTally;
 
 }  // namespace pachisim::testing

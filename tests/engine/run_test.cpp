@@ -1,8 +1,12 @@
+// The reference multi-day run: the tally's reduction to the six figures,
+// truncation, the daily maxima, the known whole runs and the day observer.
 #include "pachisim/run.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "support/known_runs.hpp"
 
 namespace pachisim {
 namespace {
@@ -49,29 +53,11 @@ TEST(RecordDay, MaximaOnlyOnStrictlyGreater) {
     EXPECT_EQ(tally.sumNetGain, 100);
 }
 
-RunParameters fromValues(double exchangeRate, double spinRate, double ballsPerRound, double supportBallDelta,
-                         double playHours, double savedBalls, std::int32_t carryOver, std::int32_t dayCount) {
-    return RunParameters{exchangeRate, spinRate, ballsPerRound, supportBallDelta,
-                         playHours,    savedBalls, carryOver,   dayCount};
-}
-
-// Whole runs seeded with 5489; the reference figures of the machine.
-struct WholeRun { RunParameters parameters; RunResults results; };
-
-const std::vector<WholeRun>& wholeRuns() {
-    static const std::vector<WholeRun> runs = {
-        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000), {35, 1905, 100059, 17953, 80000, 9821}},
-        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000), {35, 1879, 102318, 18577, 92000, 8561}},
-        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 1), {16, 2378, 32172, 5863, 5863, 32172}},
-        {fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 0, 1), {10, 1977, 15345, 5863, 5863, 15345}},
-        {fromValues(4.0, 20.0, 0, -10, 2, 0, 0, 10), {14, -898, 0, 21650, 24000, -23390}},
-        {fromValues(3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1), {0, 0, 0, 500, 500, -500}},
-    };
-    return runs;
-}
+using testsupport::knownRuns;
+using testsupport::KnownRun;
 
 TEST(RunSimulation, WholeRunsSeeded5489) {
-    for (const WholeRun& run : wholeRuns()) {
+    for (const KnownRun& run : knownRuns()) {
         SCOPED_TRACE(run.parameters.dayCount);
         RandomSource source;
         source.seed(5489);
@@ -82,13 +68,13 @@ TEST(RunSimulation, WholeRunsSeeded5489) {
 TEST(RunSimulation, FifthRowTally) {
     RandomSource source;
     source.seed(5489);
-    const RunTally tally = referencePlayRun(wholeRuns()[4].parameters, source);
+    const RunTally tally = referencePlayRun(knownRuns()[4].parameters, source);
     EXPECT_EQ(tally.totalPayoutBalls, -18870);
     EXPECT_EQ(tally.firstHits, 21);
 }
 
 TEST(RunSimulation, SameSeedSameFigures) {
-    const RunParameters p = wholeRuns()[0].parameters;
+    const RunParameters p = knownRuns()[0].parameters;
     RandomSource a;
     a.seed(99);
     RandomSource b;
@@ -99,7 +85,7 @@ TEST(RunSimulation, SameSeedSameFigures) {
 }
 
 TEST(PlayRun, ObserverSeesEveryDayAndChangesNothing) {
-    const RunParameters p = fromValues(3.0, 20.0, 71.0, 0, 12, 2500, 1, 50);
+    const RunParameters p{3.0, 20.0, 71.0, 0, 12, 2500, 1, 50};
     RandomSource plain;
     plain.seed(7);
     const RunTally expected = referencePlayRun(p, plain);

@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -847,65 +846,104 @@ void checkAbusedFields(const std::wstring& program) {
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
-// Takes the six result figures of the first run that ends from now on, as
-// the fields show them between that run and whatever message is queued
-// behind it. One thread per field asks its field for its text, again and
-// again while the field is empty. The program answers such questions only
-// between messages, and before any posted message: a question asked while a
-// run goes on is answered once the run has written all six figures, before
-// the next queued press or close is handled.
-class ResultSnapshot {
+// Reads the six result fields at one exact place in the program's message
+// queue: between the messages posted before post() and those posted after
+// it, however slowly the program or this process is scheduled.
+//
+// This process's window owns the clipboard. post() queues a selection and a
+// copy to the first result field; when the program takes them, its edit
+// control empties the clipboard, which sends WM_DESTROYCLIPBOARD to the
+// owner and waits for the answer. While a thread waits for the answer to a
+// message it sent, it answers the messages sent to it, so the owner's
+// window procedure reads the six fields right then. Nothing else about the
+// program changes: the copy leaves the texts as they are.
+class QueuedSnapshot {
 public:
-    // The result fields must be empty.
-    explicit ResultSnapshot(const Target& target) {
-        for (std::size_t i = 0; i < threads_.size(); ++i) {
-            const HWND field = control(target, kFirstResultId + static_cast<int>(i));
-            threads_[i] = std::thread([this, i, field] { texts_[i] = firstText(field, answeredAt_[i]); });
-        }
+    explicit QueuedSnapshot(const Target& target) : target_(target) {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &QueuedSnapshot::windowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.lpszClassName = kClassName;
+        RegisterClassW(&windowClass);  // fails harmlessly once it exists
+        owner_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+        ready_ = owner_ != nullptr && takeClipboard();
+        report(ready_, "this process's window owns the clipboard before the messages are posted");
     }
-    ResultSnapshot(const ResultSnapshot&) = delete;
-    ResultSnapshot& operator=(const ResultSnapshot&) = delete;
-    ~ResultSnapshot() { join(); }
+    QueuedSnapshot(const QueuedSnapshot&) = delete;
+    QueuedSnapshot& operator=(const QueuedSnapshot&) = delete;
+    ~QueuedSnapshot() {
+        if (owner_ != nullptr) DestroyWindow(owner_);
+    }
 
-    std::array<std::wstring, 6> take() {
-        join();
+    // Queues the messages at whose turn the fields are read.
+    void post() const {
+        const HWND field = control(target_, kFirstResultId);
+        PostMessageW(field, EM_SETSEL, 0, -1);
+        PostMessageW(field, WM_COPY, 0, 0);
+    }
+
+    // Waits until the program has taken the copy, handling this thread's
+    // messages meanwhile; the texts, or none (reported) if it never did.
+    std::optional<std::array<std::wstring, 6>> take() {
+        const DWORD start = GetTickCount();
+        while (ready_ && !taken_ && GetTickCount() - start < kPatienceMs) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+        if (!ready_) return std::nullopt;
+        report(taken_, "the program takes the copy queued behind the press");
+        if (!taken_) return std::nullopt;
+        // The program waits that long for the owner's answer, then goes on.
+        constexpr DWORD kOwnerAnswerMs = 5000;
+        report(readMs_ < kOwnerAnswerMs, "the fields are read while the program waits: " + std::to_string(readMs_) +
+                                             " ms of at most " + std::to_string(kOwnerAnswerMs));
+        if (readMs_ >= kOwnerAnswerMs) return std::nullopt;
         return texts_;
     }
 
-    // The clock when the first field answered with figures: close to when
-    // the run ended and the next queued message was taken.
-    std::uint32_t firstAnswerTime() {
-        join();
-        return *std::min_element(answeredAt_.begin(), answeredAt_.end());
-    }
+    // The clock when the fields were read.
+    std::uint32_t takenAt() const { return takenAt_; }
 
 private:
-    static std::wstring firstText(HWND field, std::uint32_t& answeredAt) {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < kPatienceMs) {
-            wchar_t buffer[64] = {};
-            DWORD_PTR copied = 0;
-            if (SendMessageTimeoutW(field, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kPatienceMs,
-                                    &copied) == 0) {
-                break;
-            }
-            answeredAt = timeGetTime();
-            if (buffer[0] != L'\0') return buffer;
-            // Leave room between questions for the press to be taken from the queue.
-            Sleep(1);
+    static constexpr const wchar_t* kClassName = L"gui_checks clipboard owner";
+
+    bool takeClipboard() {
+        // Another process may hold the clipboard open for a moment.
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < kPatienceMs; Sleep(10)) {
+            if (!OpenClipboard(owner_)) continue;
+            const bool emptied = EmptyClipboard() != 0;
+            CloseClipboard();
+            if (emptied && GetClipboardOwner() == owner_) return true;
         }
-        return kNoAnswer;
+        return false;
     }
 
-    void join() {
-        for (std::thread& thread : threads_) {
-            if (thread.joinable()) thread.join();
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         }
+        auto* self = reinterpret_cast<QueuedSnapshot*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_DESTROYCLIPBOARD && self != nullptr && !self->taken_) {
+            const DWORD start = GetTickCount();
+            self->texts_ = resultTexts(self->target_);
+            self->takenAt_ = timeGetTime();
+            self->readMs_ = GetTickCount() - start;
+            self->taken_ = true;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 
+    const Target& target_;
+    HWND owner_ = nullptr;
+    bool ready_ = false;
+    bool taken_ = false;
     std::array<std::wstring, 6> texts_;
-    std::array<std::uint32_t, 6> answeredAt_{};
-    std::array<std::thread, 6> threads_;
+    std::uint32_t takenAt_ = 0;
+    DWORD readMs_ = 0;
 };
 
 void clearResults(const Target& target) {
@@ -949,9 +987,10 @@ std::optional<std::uint32_t> expectRunOfSeed(const std::string& what, const RunP
     return seed;
 }
 
-// Two presses posted back to back: two complete runs, one after the other.
-// The initial texts make runs of 1000 days, which last many milliseconds, so
-// the second run starts from a later clock value than the first.
+// Two presses posted back to back, with only the snapshot's copy between
+// them: two complete runs, one after the other. The initial texts make runs
+// of 1000 days, which last some milliseconds, so the second run starts from
+// a later clock value than the first.
 void checkDoublePress(const std::wstring& program) {
     Target target;
     if (!launch(program, target)) return;
@@ -966,13 +1005,13 @@ void checkDoublePress(const std::wstring& program) {
         clearResults(target);
         sendPatiently(marked, EM_SETSEL, 0, 0);
 
-        ResultSnapshot snapshot(target);
+        QueuedSnapshot snapshot(target);
         const std::uint32_t start = timeGetTime();
         postPress(target, press);
+        snapshot.post();
         postPress(target, press);
         PostMessageW(marked, EM_SETSEL, 1, 2);
-        const std::array<std::wstring, 6> between = snapshot.take();
-        const std::uint32_t taken = timeGetTime();
+        const std::optional<std::array<std::wstring, 6>> between = snapshot.take();
 
         bool handled = false;
         for (const DWORD waitStart = GetTickCount(); !handled && GetTickCount() - waitStart < kPatienceMs; Sleep(5)) {
@@ -980,20 +1019,22 @@ void checkDoublePress(const std::wstring& program) {
         }
         report(handled, name + ": the message posted behind them is handled");
         const std::uint32_t end = timeGetTime();
+        if (!between) continue;
 
         const std::optional<std::uint32_t> first =
-            expectRunOfSeed(name + ": first run", parameters, start, taken, between);
+            expectRunOfSeed(name + ": first run", parameters, start, snapshot.takenAt(), *between);
         if (first) {
             expectRunOfSeed(name + ": second run, from a later seed", parameters, *first + 1, end,
-                            resultTexts(target), snapshot.firstAnswerTime());
+                            resultTexts(target), snapshot.takenAt());
         }
     }
     expectAnswering(target, "after the double presses");
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
-// WM_CLOSE posted right behind a press: the run completes and writes its
-// figures, then the window closes and the process ends with exit code 0.
+// WM_CLOSE posted right behind a press (and the snapshot's copy): the run
+// completes and writes its figures, then the window closes and the process
+// ends with exit code 0.
 void checkCloseDuringRun(const std::wstring& program) {
     const RunParameters parameters = engineReading(kDefaultTexts);
     for (const PostedPress& press : kPostedPresses) {
@@ -1001,12 +1042,12 @@ void checkCloseDuringRun(const std::wstring& program) {
         Target target;
         if (!launch(program, target)) return;
 
-        ResultSnapshot snapshot(target);
+        QueuedSnapshot snapshot(target);
         const std::uint32_t start = timeGetTime();
         postPress(target, press);
+        snapshot.post();
         PostMessageW(target.window, WM_CLOSE, 0, 0);
-        const std::array<std::wstring, 6> shown = snapshot.take();
-        const std::uint32_t taken = timeGetTime();
+        const std::optional<std::array<std::wstring, 6>> shown = snapshot.take();
 
         const bool ended = WaitForSingleObject(target.process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
         report(ended, name + ": the process ends");
@@ -1014,7 +1055,7 @@ void checkCloseDuringRun(const std::wstring& program) {
         GetExitCodeProcess(target.process.hProcess, &code);
         if (ended) expectEqual(name + ": exit code", static_cast<long>(code), 0L);
         report(!IsWindow(target.window), name + ": the window is gone");
-        expectRunOfSeed(name + ": the run completes first", parameters, start, taken, shown);
+        if (shown) expectRunOfSeed(name + ": the run completes first", parameters, start, snapshot.takenAt(), *shown);
     }
 
     // WM_CLOSE while a message box is open: the box's own loop hands it to

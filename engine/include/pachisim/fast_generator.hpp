@@ -1,8 +1,8 @@
 // Whole-block MT19937 for the fast run: the twist of all 624 state words at
 // once, the block's tempered outputs, and bit masks of the outputs that are
 // jackpot hits at each odds. AVX2 or AVX-512 code is chosen at run time where the processor has
-// it; every level gives exactly the words, outputs and masks of the scalar
-// code.
+// it, SIMD128 code in WebAssembly modules built with it; every level gives
+// exactly the words, outputs and masks of the scalar code.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace pachisim {
 
-enum class SimdLevel : std::uint8_t { Scalar, Avx2, Avx512 };
+enum class SimdLevel : std::uint8_t { Scalar, Avx2, Avx512, Simd128 };
 
 // True when this processor and its operating system can run `level`.
 bool simdLevelSupported(SimdLevel level);

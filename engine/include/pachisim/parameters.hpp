@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct RunParameters {
     double savedBalls = 0;        // saved balls each day, >= 0, may be +inf
     std::int32_t carryOver = 0;   // 1: a running chain is played out at closing
     std::int32_t dayCount = 0;    // days, [1, 1000]
+
+    friend bool operator==(const RunParameters&, const RunParameters&) = default;
 };
 
 // The form's initial texts, which are the program's defaults.
@@ -39,6 +42,16 @@ double parseDecimalText(std::string_view text);
 // Integer rule: the leading signed decimal integer of `text`, saturated to
 // the 32-bit signed range; 0 when there is none.
 std::int32_t parseIntegerText(std::string_view text);
+
+// How many bytes of `text` the decimal rule reads: the leading white space
+// and the number (sign, digits, point, and an exponent only when it has a
+// digit); 0 when there is no number. The rest of the text is ignored, so
+// parseDecimalText(text.substr(0, n)) is parseDecimalText(text).
+std::size_t decimalPrefixLength(std::string_view text);
+
+// How many bytes of `text` the integer rule reads: the leading white space,
+// sign and digits; 0 when there is no digit.
+std::size_t integerPrefixLength(std::string_view text);
 
 // Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8.
 RunParameters parseRunParameters(const ParameterTexts& texts);

@@ -1,0 +1,81 @@
+// The sweep: one decimal condition stepped over a grid, the same seeded
+// runs at every grid value, and per value the mean daily net gain with its
+// standard error, the hourly result, percentiles of the runs' average day,
+// the share of runs ahead and the means of the six figures; then where the
+// mean crosses 0 (the break-even value) with its +-2 standard error band.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pachisim/analysis/executor.hpp"
+#include "pachisim/analysis/grid.hpp"
+#include "pachisim/analysis/outcome.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "pachisim/fields.hpp"
+
+namespace pachisim::analysis {
+
+// Limits that keep a sweep to minutes and its memory small.
+inline constexpr std::int64_t maxSweepRuns = 100000;         // runs at each grid value
+inline constexpr std::int64_t maxSweepTotalRuns = 1000000;   // runs at all grid values together
+inline constexpr double maxSweepBudgetedSpins = 1e11;        // spin budgets of all days of all runs
+
+// The percentiles of the runs' average daily net gain at each value.
+inline constexpr std::array<int, 3> runPercentiles = {5, 50, 95};
+
+// The statistics of one grid value.
+struct ValueStatistics {
+    PooledMean daily;   // mean daily net gain over all days of all runs, and its standard error
+    double hourly = 0;  // daily.mean / playHours
+    std::array<double, runPercentiles.size()> percentiles{};  // of the runs' average daily net gain
+    std::int64_t aheadRuns = 0;  // runs whose net gain over all days is above 0
+    double aheadShare = 0;
+    std::array<double, figureCount> figureMeans{};  // means of the six figures over the runs
+};
+
+// A sweep that passed every check, ready to be played.
+struct SweepPlan {
+    Vary vary;
+    RunParameters base;  // the conditions, with the default value in the varied field
+    std::vector<RunParameters> gridParameters;  // base with each grid value
+    std::int64_t runs = 0;
+    // Play each seed once and replay only the money at every grid value
+    // (the same results, bit for bit) where the varied condition leaves the
+    // play unchanged: all but playHours. False plays every run in full.
+    bool replay = true;
+};
+
+// Checks a sweep of `runs` runs per value over `vary`, the other conditions
+// read from `texts` (the varied field's text is not read): the conditions
+// with the varied field at its default (BrokenRule), each grid value's rule,
+// the run count and the limits (Usage, with the reason).
+Outcome<SweepPlan> planSweep(const ParameterTexts& texts, Vary vary, std::int64_t runs);
+
+struct SweepResult {
+    Vary vary;
+    RunParameters base;
+    std::int64_t runs = 0;
+    std::uint32_t seed = 0;  // run k at every value is seeded with seed + k
+    std::vector<ValueStatistics> values;  // one per grid value
+    std::optional<BreakEven> breakEven;
+};
+
+// Plays the plan's runs on `executor`; run k at every grid value is seeded
+// with runSeed(seed, k). The result does not depend on the executor.
+Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
+                              const RunControl& control = {});
+
+// The seed of the sweep's last run.
+std::uint32_t lastSeed(const SweepResult& sweep);
+
+// The statistics of one grid value from its runs' spreads and figures.
+struct SweepRun {
+    RunSpread spread;
+    RunResults results;
+};
+ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t days, double playHours);
+
+}  // namespace pachisim::analysis

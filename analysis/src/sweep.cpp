@@ -1,0 +1,178 @@
+// The sweep's checks, its runs and their statistics.
+
+#include "pachisim/analysis/sweep.hpp"
+
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <span>
+#include <string>
+
+#include "pachisim/analysis/conditions.hpp"
+#include "pachisim/day.hpp"
+#include "pachisim/machine.hpp"
+#include "pachisim/replay.hpp"
+#include "pachisim/simulation.hpp"
+
+namespace pachisim::analysis {
+namespace {
+
+// Billions of spins with one decimal, for the limit's message.
+std::string billions(double spins) {
+    return fmt::format("{:.1f}", spins / 1e9);
+}
+
+}  // namespace
+
+Outcome<SweepPlan> planSweep(const ParameterTexts& texts, Vary vary, std::int64_t runs) {
+    SweepPlan plan;
+    const auto field = static_cast<std::size_t>(vary.field);
+    // The other conditions are judged with the default in the varied field.
+    const RunParameters defaults = parseRunParameters(defaultParameterTexts());
+    plan.base = withDecimalValue(parseRunParameters(texts), field, decimalValue(defaults, field));
+    if (auto error = brokenRule(plan.base)) return *std::move(error);
+    for (const GridValue& g : vary.grid) {
+        plan.gridParameters.push_back(withDecimalValue(plan.base, field, g.value));
+        if (const auto rule = firstFailingRule(plan.gridParameters.back()))
+            return usageError("error.vary.breaksRule", "--vary: {0}={1} breaks the rule of its field: {2}",
+                              {vary.name, g.text, std::string(ruleMessage(*rule))});
+    }
+    if (runs < 1 || runs > maxSweepRuns)
+        return usageError("error.sweep.runs", "--runs: {0} is out of range; a sweep plays 1 to {1} runs at each value",
+                          {std::to_string(runs), std::to_string(maxSweepRuns)});
+    const auto values = static_cast<std::int64_t>(vary.grid.size());
+    if (values * runs > maxSweepTotalRuns) {
+        return usageError("error.sweep.totalRuns", "{0} grid values × {1} runs is {2} runs; a sweep plays at most {3} runs in all",
+                          {std::to_string(values), std::to_string(runs), std::to_string(values * runs),
+                           std::to_string(maxSweepTotalRuns)});
+    }
+    double spins = 0;
+    for (const RunParameters& p : plan.gridParameters)
+        spins += static_cast<double>(runs) * p.dayCount * (spinsPerHour * p.playHours);
+    if (spins > maxSweepBudgetedSpins) {
+        return usageError("error.sweep.spins",
+                          "this sweep would play about {0} billion spins; a sweep plays at most 100 billion (1e11) "
+                          "budgeted spins in all, for example 30 values × 1000 runs of 1000 days of 12 hours "
+                          "(90 billion)",
+                          {billions(spins)});
+    }
+    if (runs * plan.base.dayCount < 2)
+        return usageError("error.sweep.days",
+                          "a sweep needs at least 2 days per grid value (--runs × --days) for its standard error", {});
+    plan.vary = std::move(vary);
+    plan.runs = runs;
+    return plan;
+}
+
+ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t days, double playHours) {
+    ValueStatistics s;
+    std::vector<RunSpread> spreads;
+    std::vector<double> averages;
+    for (const SweepRun& r : runs) {
+        spreads.push_back(r.spread);
+        averages.push_back(r.spread.sum / static_cast<double>(days));
+        if (r.spread.sum > 0) ++s.aheadRuns;
+        const auto figures = figuresInOrder(r.results);
+        for (std::size_t k = 0; k < figureCount; ++k) s.figureMeans[k] += figures[k];
+    }
+    const double count = static_cast<double>(runs.size());
+    for (double& m : s.figureMeans) m /= count;
+    s.daily = pooledMean(spreads, days);
+    s.hourly = s.daily.mean / playHours;
+    std::sort(averages.begin(), averages.end());
+    for (std::size_t k = 0; k < runPercentiles.size(); ++k) s.percentiles[k] = percentile(averages, runPercentiles[k]);
+    s.aheadShare = static_cast<double>(s.aheadRuns) / count;
+    return s;
+}
+
+namespace {
+
+// Every run played in full: item i is seed i % runs at grid value i / runs.
+bool playEveryRun(const SweepPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
+                  std::vector<SweepRun>& records) {
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    const std::int32_t days = plan.base.dayCount;
+    return forEachRun(executor, records.size(), control, [&](std::size_t index) {
+        const RunParameters& parameters = plan.gridParameters[index / runs];
+        RandomSource source;
+        source.seed(runSeed(seed, index % runs));
+        std::vector<double> gains;
+        gains.reserve(static_cast<std::size_t>(days));
+        const RunTally tally =
+            simulateRun(parameters, source, [&](const DayReport& d) { gains.push_back(d.outcome.dayNetGain); });
+        records[index] = SweepRun{runSpread(gains), summarizeRun(tally, days)};
+    });
+}
+
+// Each seed played once and its money replayed for a chunk of the grid
+// values; there are as many chunks per seed as it takes to give every
+// thread work when the seeds are fewer than the threads.
+bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
+                    std::vector<SweepRun>& records) {
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    const std::size_t values = plan.gridParameters.size();
+    const std::int32_t days = plan.base.dayCount;
+    const std::size_t chunks = std::clamp<std::size_t>((executor.concurrency() + runs - 1) / runs, 1, values);
+    std::atomic<bool> skipped{false};
+    executor.forEach(runs * chunks, [&](std::size_t item) {
+        if (control.cancelled()) {
+            skipped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        const std::size_t run = item / chunks;
+        const std::size_t chunk = item % chunks;
+        const std::size_t first = chunk * values / chunks;
+        const std::size_t last = (chunk + 1) * values / chunks;
+        RandomSource source;
+        source.seed(runSeed(seed, run));
+        RunRecord record;
+        recordRun(plan.gridParameters[first], source, record);
+        const std::span<const RunParameters> variants(plan.gridParameters.data() + first, last - first);
+        std::vector<RunTally> tallies(variants.size());
+        std::vector<std::vector<double>> gains(variants.size());
+        for (auto& g : gains) g.reserve(static_cast<std::size_t>(days));
+        replayRun(record, variants, tallies,
+                  [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            records[(first + v) * runs + run] = SweepRun{runSpread(gains[v]), summarizeRun(tallies[v], days)};
+            if (control.runDone) control.runDone();
+        }
+    });
+    return !skipped.load();
+}
+
+}  // namespace
+
+Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
+                              const RunControl& control) {
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    const std::int32_t days = plan.base.dayCount;
+    std::vector<SweepRun> records(plan.gridParameters.size() * runs);
+    const bool replay = plan.replay && static_cast<std::size_t>(plan.vary.field) != indexOf(Condition::PlayHours);
+    const bool complete = replay ? replayEachSeed(plan, seed, executor, control, records)
+                                 : playEveryRun(plan, seed, executor, control, records);
+    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+
+    SweepResult s;
+    s.vary = plan.vary;
+    s.base = plan.base;
+    s.runs = plan.runs;
+    s.seed = seed;
+    std::vector<double> means, errors, gridValues;
+    for (std::size_t g = 0; g < plan.gridParameters.size(); ++g) {
+        const std::vector<SweepRun> slice(records.begin() + static_cast<std::ptrdiff_t>(g * runs),
+                                          records.begin() + static_cast<std::ptrdiff_t>((g + 1) * runs));
+        s.values.push_back(valueStatistics(slice, days, plan.gridParameters[g].playHours));
+        means.push_back(s.values.back().daily.mean);
+        errors.push_back(s.values.back().daily.standardError);
+        gridValues.push_back(plan.vary.grid[g].value);
+    }
+    s.breakEven = findBreakEven(gridValues, means, errors);
+    return s;
+}
+
+std::uint32_t lastSeed(const SweepResult& s) { return runSeed(s.seed, static_cast<std::uint64_t>(s.runs - 1)); }
+
+}  // namespace pachisim::analysis

@@ -1,0 +1,56 @@
+// The command line read before CLI11 parses it, with the same rules for
+// every option of every command: which command, the global options
+// (--lang, --help, --version, before or after the command), each option
+// once with exactly one value. CLI11 then gets only well-formed arguments
+// and binds the values.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options.hpp"
+#include "pachisim/render/messages.hpp"
+
+namespace pachisim::cli {
+
+// What the command line asks for.
+struct Request {
+    enum class Kind { Run, Help, Version };
+    Kind kind = Kind::Run;
+    CLI::App* command = nullptr;         // the command to run, or whose help to show (null: the program's)
+    std::vector<std::string> arguments;  // for Run: the command's name, then "--NAME" and the value of each option
+};
+
+// A usage error of the command line; `command` is the command named before
+// it, if any, for the hint to its help.
+struct ArgumentError : UsageError {
+    ArgumentError(std::string key, std::vector<std::string> arguments, const CLI::App* command);
+    const CLI::App* command;
+};
+
+// The language --lang asks for, if it is given as ja or en.
+std::optional<render::Language> languageOption(const std::vector<std::string>& args);
+
+// Reads `args` against the commands of `app` (the subcommand "help" shows
+// help); throws ArgumentError:
+// - an unknown command or option, with the closest name when one is near;
+// - an option of another command, naming that command;
+// - an option without its value: at the end, or followed by an argument that
+//   starts with "--" and a letter ("--days --seed=1"), or by -h or -V; a value
+//   written with "=" may be empty ("--exchange-rate=");
+// - an option given twice, a value given to a flag, an argument that is not
+//   an option, a required option missing.
+// --help and -h anywhere give the help of the command named (or the
+// program's), whatever else is wrong, except an unknown command.
+Request readArguments(CLI::App& app, const std::vector<std::string>& args);
+
+// The name among `candidates` that `name` most likely means: the one it is
+// the start of, when there is exactly one ("--spin"), or else the nearest
+// by edits, if only a few letters apart ("--spin-rat", "rn"); or none.
+std::optional<std::string> closestName(std::string_view name, const std::vector<std::string>& candidates);
+
+}  // namespace pachisim::cli

@@ -1,0 +1,106 @@
+// What the commands share: exit codes, the condition options with their
+// defaults, the seed, the format and plot options, and the report of an
+// analysis error.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pachisim/analysis/outcome.hpp"
+#include "pachisim/parameters.hpp"
+#include "pachisim/render/messages.hpp"
+
+namespace pachisim::cli {
+
+// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadParameter = 1;
+inline constexpr int kExitUsage = 2;
+
+// A usage error (a bad option value, a bad grid, a path that cannot be
+// written): reported as "pachisim: MESSAGE" with a hint to the help, exit
+// code 2. Its message is a catalogue key with arguments, written in the
+// language of the output, or a text as it stands; what() is the English.
+struct UsageError : std::runtime_error {
+    explicit UsageError(const std::string& message);
+    UsageError(std::string key, std::vector<std::string> arguments);
+
+    std::string key;  // empty for a text as it stands
+    std::vector<std::string> arguments;
+
+    std::string text(render::Language language) const;
+};
+
+// Where a command writes, and how.
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+    render::Language language = render::Language::English;  // of the texts a person reads
+    bool errIsTerminal = false;  // long commands show a progress bar on a terminal
+};
+
+// A subcommand and what runs it once its arguments are parsed.
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<int(const Io& io)> execute;
+};
+
+// The eight condition options, each filling one text of `texts`.
+void addParameterOptions(CLI::App& command, ParameterTexts& texts);
+
+// Option descriptions, group names and footers are catalogue keys (the
+// help shows them in the language of the output); a text that is not a key
+// is shown as it stands.
+
+// --seed=N, a whole number 0 to 4294967295 (readWholeNumber); empty text
+// when not given. `what`: its description.
+void addSeedOption(CLI::App& command, std::string& seedText, std::string_view what);
+
+// --format with the given choices; the first is the default.
+void addFormatOption(CLI::App& command, std::string& format, std::vector<std::string> choices);
+
+// A whole number as every whole-number option reads it: an optional sign
+// and decimal digits, nothing else (no spaces, no base prefix, no point).
+enum class WholeNumberProblem { None, NotWholeNumber, OutOfRange };
+struct WholeNumberReading {
+    std::int64_t value = 0;  // valid when there is no problem
+    WholeNumberProblem problem = WholeNumberProblem::None;
+};
+WholeNumberReading readWholeNumber(std::string_view text, std::int64_t min, std::int64_t max);
+
+// A whole-number option --NAME=N from `min` to `max`, read by
+// readWholeNumber, shown with `defaultText` (empty: no default shown).
+void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
+                          std::int64_t max, const std::string& help, const std::string& defaultText = "");
+
+// --threads=N, 1 to kMaxThreads; 0 (the default) means all cores.
+inline constexpr std::int64_t kMaxThreads = 1024;
+void addThreadsOption(CLI::App& command, std::int64_t& threads);
+
+// --plot=FILE.svg, checked up front and written whole or not at all.
+void addPlotOption(CLI::App& command, std::string& path, std::string_view what);
+
+// A seed text read by readWholeNumber from 0 to 4294967295, or none.
+std::optional<std::uint32_t> parseSeedText(std::string_view text);
+
+// The seed from the text, or the current 32-bit millisecond counter.
+std::uint32_t seedOrClock(const std::string& seedText);
+
+// Reports an analysis error: a broken rule as "pachisim: --OPTION: " and
+// the rule's message on `err` (exit code 1); a usage error is thrown as
+// UsageError (exit code 2).
+int reportError(const analysis::Error& error, std::ostream& err);
+
+// The warnings of the condition options given to `command` whose text the
+// rule read only in part ("2,5" is read as 2), one line each.
+std::string partlyReadWarnings(const CLI::App& command, render::Language language);
+
+}  // namespace pachisim::cli

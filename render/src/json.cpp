@@ -1,0 +1,130 @@
+// The JSON documents of the run, the days and the sweep.
+
+#include "pachisim/render/json.hpp"
+
+#include <cmath>
+
+#include "columns.hpp"
+#include "pachisim/fields.hpp"
+
+namespace pachisim::render {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json daysSummaryJson(const analysis::DaysSummary& s) {
+    ordered_json percentiles;
+    for (std::size_t k = 0; k < analysis::dayPercentiles.size(); ++k)
+        percentiles["p" + std::to_string(analysis::dayPercentiles[k])] = jsonNumber(s.percentiles[k]);
+    const analysis::Drawdown& d = s.drawdown;
+    ordered_json drawdown{{"amount", jsonNumber(d.amount)}};
+    if (d.amount > 0) {
+        drawdown["peakDay"] = d.peakDay;
+        drawdown["peakCumulativeNetGain"] = jsonNumber(d.peakValue);
+        drawdown["troughDay"] = d.troughDay;
+        drawdown["troughCumulativeNetGain"] = jsonNumber(d.troughValue);
+    } else {
+        drawdown["peakDay"] = nullptr;
+        drawdown["troughDay"] = nullptr;
+    }
+    return ordered_json{
+        {"results", resultsJson(s.results)},
+        {"worstDay", {{"day", s.worstDay}, {"dayNetGain", jsonNumber(s.worstNetGain)}}},
+        {"winningDays", s.winningDays},
+        {"winningDayShare", jsonNumber(s.winningShare)},
+        {"dailyNetGainPercentiles", percentiles},
+        {"deepestDrawdown", drawdown},
+        {"meanDailyNetGain", jsonNumber(s.meanNetGain)},
+        {"expectedHourlyResult", jsonNumber(s.hourly)},
+    };
+}
+
+}  // namespace
+
+ordered_json jsonNumber(double value) {
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    return value == 0 ? 0.0 : value;  // a negative zero is written 0.0
+}
+
+ordered_json parametersJson(const RunParameters& p) {
+    ordered_json json;
+    for (std::size_t i = 0; i < decimalConditionCount; ++i)
+        json[std::string(conditionFields[i].key)] = jsonNumber(decimalValue(p, i));
+    json[std::string(conditionFields[indexOf(Condition::CarryOver)].key)] = p.carryOver;
+    json[std::string(conditionFields[indexOf(Condition::DayCount)].key)] = p.dayCount;
+    return json;
+}
+
+ordered_json resultsJson(const RunResults& r) {
+    ordered_json json;
+    const auto figures = figuresInOrder(r);
+    for (std::size_t k = 0; k < figureCount; ++k) json[std::string(figureFields[k].key)] = figures[k];
+    return json;
+}
+
+std::string documentText(const ordered_json& document) { return document.dump(2) + '\n'; }
+
+std::string runJson(std::uint32_t seed, const RunParameters& parameters, const RunResults& results) {
+    return documentText(
+        ordered_json{{"seed", seed}, {"parameters", parametersJson(parameters)}, {"results", resultsJson(results)}});
+}
+
+std::string daysJson(const analysis::DaysReport& report) {
+    ordered_json rows = ordered_json::array();
+    for (std::size_t i = 0; i < report.days.size(); ++i) {
+        ordered_json row;
+        for (const detail::DayColumn& c : detail::dayColumns)
+            row[c.key] = jsonNumber(c.value(report.days[i], report.cumulative[i]));
+        row["day"] = report.days[i].day;
+        rows.push_back(std::move(row));
+    }
+    return documentText(ordered_json{{"seed", report.seed},
+                                     {"parameters", parametersJson(report.parameters)},
+                                     {"days", rows},
+                                     {"summary", daysSummaryJson(report.summary)}});
+}
+
+std::string sweepJson(const analysis::SweepResult& s) {
+    const analysis::Vary& vary = s.vary;
+    ordered_json values = ordered_json::array();
+    for (const analysis::GridValue& g : vary.grid) values.push_back(jsonNumber(g.value));
+    ordered_json parameters = parametersJson(s.base);
+    parameters[std::string(conditionFields[static_cast<std::size_t>(vary.field)].key)] = nullptr;
+
+    ordered_json grid = ordered_json::array();
+    for (std::size_t g = 0; g < s.values.size(); ++g) {
+        const analysis::ValueStatistics& v = s.values[g];
+        ordered_json percentiles, means;
+        for (std::size_t k = 0; k < analysis::runPercentiles.size(); ++k)
+            percentiles["p" + std::to_string(analysis::runPercentiles[k])] = jsonNumber(v.percentiles[k]);
+        for (std::size_t k = 0; k < figureCount; ++k) means[std::string(figureFields[k].key)] = jsonNumber(v.figureMeans[k]);
+        grid.push_back({{"value", jsonNumber(vary.grid[g].value)},
+                        {"meanDailyNetGain", jsonNumber(v.daily.mean)},
+                        {"standardError", jsonNumber(v.daily.standardError)},
+                        {"expectedHourlyResult", jsonNumber(v.hourly)},
+                        {"averageDailyNetGainPercentiles", percentiles},
+                        {"aheadRuns", v.aheadRuns},
+                        {"aheadShare", jsonNumber(v.aheadShare)},
+                        {"meanResults", means}});
+    }
+    ordered_json breakEven = nullptr;
+    if (s.breakEven) {
+        const analysis::BreakEven& b = *s.breakEven;
+        breakEven = {{"value", jsonNumber(b.value)},
+                     {"low", jsonNumber(b.low)},
+                     {"high", jsonNumber(b.high)},
+                     {"lowAtGridEnd", b.lowAtGridEnd},
+                     {"highAtGridEnd", b.highAtGridEnd},
+                     {"crossings", b.crossings}};
+    }
+    return documentText(ordered_json{
+        {"seed", s.seed},
+        {"runs", s.runs},
+        {"vary", {{"name", vary.name}, {"from", vary.from}, {"to", vary.to}, {"step", vary.step}, {"values", values}}},
+        {"parameters", parameters},
+        {"grid", grid},
+        {"breakEven", breakEven},
+    });
+}
+
+}  // namespace pachisim::render

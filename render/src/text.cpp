@@ -1,0 +1,171 @@
+// Text outputs of the run, the days and the sweep, in the language asked
+// for; every sentence, heading and column title comes from the catalogue.
+
+#include "pachisim/render/text.hpp"
+
+#include "columns.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/table.hpp"
+
+namespace pachisim::render {
+namespace {
+
+// One labelled line of a block: "  label         value unit".
+std::string labelledLine(std::string_view label, const std::string& value, std::string_view unit) {
+    return "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit) + '\n';
+}
+
+std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCount, Language language) {
+    const auto text = [language](std::string_view key) { return message(language, key); };
+    const auto with = [language](std::string_view key, std::initializer_list<std::string_view> arguments) {
+        return message(language, key, arguments);
+    };
+    std::string out;
+    const auto row = [&](std::string_view label, const std::string& value) {
+        out += "  " + padRight(label, 22) + value + '\n';
+    };
+    out += resultsText(s.results);
+    out += '\n';
+    row(text("text.summary.worstDay"),
+        with("text.summary.worstDayValue", {std::to_string(s.worstDay), formatFixed(s.worstNetGain, 0)}));
+    row(text("text.summary.winningDays"),
+        with("text.summary.winningDaysValue",
+             {formatFixed(s.winningShare * 100, 1), std::to_string(s.winningDays), std::to_string(dayCount)}));
+    std::string percentiles;
+    for (std::size_t k = 0; k < analysis::dayPercentiles.size(); ++k) {
+        percentiles += (k ? "  " : "") + std::string("p") + std::to_string(analysis::dayPercentiles[k]) + " " +
+                       formatFixed(s.percentiles[k], 0);
+    }
+    row(text("text.summary.dailyNetGain"), with("text.summary.dailyNetGainValue", {percentiles}));
+    const analysis::Drawdown& d = s.drawdown;
+    row(text("text.summary.drawdown"),
+        d.amount > 0 ? with("text.summary.drawdownValue",
+                            {formatFixed(d.amount, 0), std::to_string(d.peakDay), formatFixed(d.peakValue, 0),
+                             std::to_string(d.troughDay), formatFixed(d.troughValue, 0)})
+                     : std::string(text("text.summary.noDrawdown")));
+    row(text("text.summary.meanNetGain"), with("text.summary.meanNetGainValue", {formatFixed(s.meanNetGain, 1)}));
+    row(text("text.summary.hourly"), with("text.summary.hourlyValue", {formatFixed(s.hourly, 1)}));
+    out += '\n' + std::string(text("text.summary.note")) + '\n';
+    return out;
+}
+
+// "Break-even spin-rate: 19.274 (±2 standard errors: 19.10 to 19.45)" or why there is none.
+std::string breakEvenSentence(const analysis::SweepResult& s, Language language) {
+    const std::string& name = s.vary.name;
+    if (!s.breakEven) {
+        bool below = true;
+        for (const analysis::ValueStatistics& v : s.values) below = below && v.daily.mean < 0;
+        return message(language, below ? "text.sweep.staysBelow" : "text.sweep.staysAbove",
+                       {s.vary.grid.front().text, s.vary.grid.back().text});
+    }
+    const analysis::BreakEven& b = *s.breakEven;
+    std::string text = message(language, "text.sweep.breakEven",
+                               {name, breakEvenValueText(s, b.value), breakEvenIntervalText(s, b, language)});
+    if (b.crossings > 1) text += '\n' + message(language, "text.sweep.crossings", {std::to_string(b.crossings)});
+    return text;
+}
+
+}  // namespace
+
+std::string parametersText(const RunParameters& p, Language language, int variedField) {
+    std::string out;
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        const std::string value = static_cast<int>(i) == variedField ? std::string(message(language, "text.varied"))
+                                  : i < decimalConditionCount        ? readableNumber(decimalValue(p, i))
+                                  : std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
+        out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit);
+    }
+    return out;
+}
+
+std::string resultsText(const RunResults& r) {
+    std::string out;
+    const auto figures = figuresInOrder(r);
+    for (std::size_t k = 0; k < figureCount; ++k)
+        out += labelledLine(figureFields[k].label, std::to_string(figures[k]), figureFields[k].unit);
+    return out;
+}
+
+std::string runHeading(const RunParameters& parameters, std::uint32_t seed, Language language) {
+    return message(language, "text.runHeading",
+                   {countedMessage(language, "count.day", parameters.dayCount), std::to_string(seed)}) +
+           "\n\n" + std::string(message(language, "text.parameters")) + '\n' + parametersText(parameters, language);
+}
+
+std::string runText(std::uint32_t seed, const RunParameters& parameters, const RunResults& results,
+                    Language language) {
+    return runHeading(parameters, seed, language) + '\n' + std::string(message(language, "text.results")) + '\n' +
+           resultsText(results);
+}
+
+std::string daysText(const analysis::DaysReport& report, Language language) {
+    std::vector<std::string> headings;
+    for (const detail::DayColumn& c : detail::dayColumns) headings.emplace_back(message(language, c.heading));
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < report.days.size(); ++i) {
+        std::vector<std::string> row;
+        for (const detail::DayColumn& c : detail::dayColumns)
+            row.push_back(readableNumber(c.value(report.days[i], report.cumulative[i])));
+        rows.push_back(std::move(row));
+    }
+    return runHeading(report.parameters, report.seed, language) + '\n' +
+           std::string(message(language, "text.daysHeading")) + '\n' + textTable(headings, rows) + '\n' +
+           std::string(message(language, "text.summary")) + '\n' +
+           daysSummaryText(report.summary, report.parameters.dayCount, language);
+}
+
+std::string breakEvenValueText(const analysis::SweepResult& s, double value) {
+    return formatFixed(value, s.vary.decimals + 2);
+}
+
+std::string breakEvenIntervalText(const analysis::SweepResult& s, const analysis::BreakEven& b, Language language) {
+    const std::string low = breakEvenValueText(s, b.low), high = breakEvenValueText(s, b.high);
+    return message(language, "text.interval",
+                   {b.lowAtGridEnd ? message(language, "text.interval.orBelow", {low}) : low,
+                    b.highAtGridEnd ? message(language, "text.interval.orAbove", {high}) : high});
+}
+
+std::string sweepText(const analysis::SweepResult& s, Language language) {
+    const analysis::Vary& vary = s.vary;
+    const std::int32_t days = s.base.dayCount;
+    const auto text = [language](std::string_view key) { return std::string(message(language, key)); };
+    std::string out =
+        message(language, "text.sweep.heading",
+                {vary.name, vary.from, vary.to, vary.step,
+                 countedMessage(language, "count.value", static_cast<long long>(vary.grid.size())),
+                 countedMessage(language, "count.run", s.runs), countedMessage(language, "count.day", days)}) +
+        '\n';
+    out += message(language, "text.sweep.seeds", {std::to_string(s.seed), std::to_string(analysis::lastSeed(s))}) +
+           "\n\n";
+    out += text("text.parameters") + '\n' + parametersText(s.base, language, vary.field);
+
+    out += '\n' + message(language, "text.sweep.tableHeading", {vary.name}) + '\n';
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t g = 0; g < s.values.size(); ++g) {
+        const analysis::ValueStatistics& v = s.values[g];
+        rows.push_back({vary.grid[g].text, formatFixed(v.daily.mean, 1), formatFixed(v.daily.standardError, 1),
+                        formatFixed(v.hourly, 1), formatFixed(v.percentiles[0], 0), formatFixed(v.percentiles[1], 0),
+                        formatFixed(v.percentiles[2], 0),
+                        message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})});
+    }
+    out += textTable({vary.name, text("text.sweep.mean"), text("text.sweep.standardError"),
+                      text("text.sweep.perHour"), "p5", "p50", "p95", text("text.sweep.ahead")},
+                     rows);
+
+    out += '\n' + text("text.sweep.figureMeans") + '\n';
+    std::vector<std::string> headings{vary.name};
+    for (const FigureField& f : figureFields) headings.emplace_back(f.label);
+    rows.clear();
+    for (std::size_t g = 0; g < s.values.size(); ++g) {
+        std::vector<std::string> row{vary.grid[g].text};
+        for (double m : s.values[g].figureMeans) row.push_back(formatFixed(m, 1));
+        rows.push_back(std::move(row));
+    }
+    out += textTable(headings, rows);
+    out += '\n' + breakEvenSentence(s, language) + '\n';
+    out += '\n' + text("text.sweep.note") + '\n';
+    return out;
+}
+
+}  // namespace pachisim::render

@@ -1,0 +1,251 @@
+// The progress bar: its line at every terminal width, and the program on a
+// pseudo-terminal that is resized and then gets Ctrl-C.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+// The line leaves the last column free, and two more for the echoed "^C".
+TEST(ProgressLine, FitsEveryWidthWithRoomToSpare) {
+    struct State {
+        std::uint64_t done, total;
+        double seconds;
+    };
+    const State states[] = {{0, 40, 0}, {10, 40, 5}, {300, 3000, 2}, {1, 4000, 1}, {12345, 200000, 7.5}, {40, 40, 8}};
+    for (std::size_t columns : {1, 2, 8, 12, 20, 29, 30, 31, 40, 50, 80, 120}) {
+        for (const State& s : states) {
+            const std::string line = progressLine(s.done, s.total, s.seconds, "runs", columns);
+            SCOPED_TRACE(std::to_string(columns) + " columns: \"" + line + "\"");
+            EXPECT_LE(line.size() + 3, std::max<std::size_t>(columns, 3));
+            // The count goes last, cut only where nothing else fits.
+            const std::string count = std::to_string(s.done) + "/" + std::to_string(s.total);
+            if (count.size() + 3 <= columns) {
+                EXPECT_NE(line.find(count), std::string::npos);
+            }
+            // Where the whole line fits, it is the whole line.
+            const std::string whole = progressLine(s.done, s.total, s.seconds, "runs");
+            if (whole.size() + 3 <= columns) {
+                EXPECT_EQ(line, whole);
+            }
+        }
+    }
+}
+
+TEST(ProgressLine, NarrowTerminalsKeepTheCountAndTheTimeLeftFirst) {
+    EXPECT_EQ(progressLine(10, 40, 5, "runs", 50), "[##.......]  10/40 runs  2.00 runs/s  0:15 left");
+    EXPECT_EQ(progressLine(10, 40, 5, "runs", 40), "[###.........]  10/40 runs  0:15 left");
+    EXPECT_EQ(progressLine(10, 40, 5, "runs", 30), "[#......]  10/40  0:15 left");
+    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 30), "12345/200000  1:55 left");
+    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 20), "12345/200000");
+    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 8), "12345");
+}
+
+// What a terminal `width` columns wide shows of a byte stream: carriage
+// return, line feed, "erase to the end of the line" (ESC [ K) and printable
+// characters (the program writes nothing else). A character after the last column goes to a new line, as in
+// xterm; a narrower terminal cuts its lines. Records how far each stretch
+// of characters between returns reaches.
+struct Screen {
+    std::size_t width;
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    std::vector<std::size_t> stretches{0};  // widest column reached since each return
+    std::string escape;                     // an escape sequence being read
+
+    void feed(const std::string& bytes) {
+        for (char c : bytes) {
+            if (!escape.empty() || c == '\033') {
+                escape += c;
+                if (escape.size() > 1 && c >= 0x40 && c <= 0x7E && c != '[') {
+                    if (escape == "\033[K") lines.back().resize(std::min(lines.back().size(), column));
+                    escape.clear();
+                }
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                if (c == '\n') lines.emplace_back();
+                column = 0;
+                stretches.push_back(0);
+                continue;
+            }
+            if (column == width) {
+                lines.emplace_back();
+                column = 0;
+            }
+            std::string& line = lines.back();
+            if (column < line.size()) {
+                line[column] = c;
+            } else {
+                line += c;
+            }
+            ++column;
+            stretches.back() = std::max(stretches.back(), column);
+        }
+    }
+    void resize(std::size_t columns) {
+        width = columns;
+        for (std::string& line : lines) line.resize(std::min(line.size(), width));
+        column = std::min(column, width);
+    }
+    std::size_t widest(std::size_t from, std::size_t to) const {
+        std::size_t w = 0;
+        for (std::size_t k = from; k < to && k < stretches.size(); ++k) w = std::max(w, stretches[k]);
+        return w;
+    }
+    // The lines without trailing blanks.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (std::string line : lines) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+// A long sweep whose progress bar goes to a pseudo-terminal.
+class TerminalSweep {
+public:
+    explicit TerminalSweep(unsigned short columns) : screen{columns, {""}, 0, {0}, {}} {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        int slave = -1;
+        if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+        std::vector<std::string> words{testing::kProgram, "sweep", "--vary=spin-rate=16:17:1", "--runs=100000",
+                                       "--days=1000", "--play-hours=1", "--threads=1", "--seed=1"};
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        child_ = ::fork();
+        if (child_ == 0) {
+            // The terminal's own session, so that Ctrl-C on it reaches the program.
+            ::setsid();
+            ::ioctl(slave, TIOCSCTTY, 0);
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::close(master_);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(slave);
+    }
+    ~TerminalSweep() {
+        if (child_ > 0 && !finished_) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, &status_, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    TerminalSweep(const TerminalSweep&) = delete;
+    TerminalSweep& operator=(const TerminalSweep&) = delete;
+
+    bool started() const { return master_ >= 0 && child_ > 0; }
+
+    // Reads what the program writes until `done` holds or the terminal
+    // closes, at most a minute; whether `done` held.
+    template <typename Condition>
+    bool readUntil(Condition done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (closed_ || std::chrono::steady_clock::now() > deadline) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) {
+                closed_ = true;  // EIO: the program has closed the terminal
+                continue;
+            }
+            screen.feed(std::string(buffer, static_cast<std::size_t>(got)));
+        }
+        return true;
+    }
+
+    void resize(unsigned short columns) {
+        screen.resize(columns);
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // Types Ctrl-C on the terminal.
+    void interrupt() const {
+        const char ctrlC = '\x03';
+        static_cast<void>(::write(master_, &ctrlC, 1));
+    }
+
+    // Waits for the program to end (at most a minute); its wait status.
+    int wait() {
+        readUntil([] { return false; });
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+             std::chrono::steady_clock::now() < deadline;) {
+            if (::waitpid(child_, &status_, WNOHANG) == child_) {
+                finished_ = true;
+                break;
+            }
+            ::poll(nullptr, 0, 20);
+        }
+        return status_;
+    }
+
+    Screen screen;
+
+private:
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool closed_ = false;
+    bool finished_ = false;
+    int status_ = 0;
+};
+
+TEST(ProgressBar, FitsTheTerminalAsItIsResizedAndCtrlCClearsIt) {
+    struct Case {
+        unsigned short first, then;
+    };
+    for (const Case c : {Case{30, 50}, Case{50, 30}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.then) + " columns");
+        TerminalSweep sweep(c.first);
+        ASSERT_TRUE(sweep.started());
+        // A few redraws at the first width.
+        ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > 3; }));
+        sweep.resize(c.then);
+        const std::size_t resized = sweep.screen.stretches.size();
+        // Three redraws after the resize; the first may have been made before it.
+        ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > resized + 3; }));
+        const std::size_t seen = sweep.screen.stretches.size() - 1;  // complete stretches
+        EXPECT_LT(sweep.screen.widest(0, resized - 1), c.first);
+        EXPECT_LT(sweep.screen.widest(resized, seen), c.then);
+        // The bar uses the room it gets: wider at 50 columns than 30 allow.
+        EXPECT_GE(std::max(sweep.screen.widest(0, resized - 1), sweep.screen.widest(resized, seen)), 30u);
+
+        sweep.interrupt();
+        const int status = sweep.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
+        // Nothing wrapped, the echoed ^C included; the bar and the ^C are
+        // gone, and one line says why the program ended.
+        EXPECT_EQ(sweep.screen.shown(), (std::vector<std::string>{"pachisim: interrupted", ""}));
+    }
+}
+
+}  // namespace
+}  // namespace pachisim::cli

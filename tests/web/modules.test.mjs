@@ -1,0 +1,102 @@
+// The page's two engine modules alone, under node, against the native
+// build: the same answers, byte for byte, to a few hundred random runs
+// (six figures, tally, days summary, a digest of every day and the chart)
+// and to small sweeps; the page's Japanese texts and defaults against the
+// engine's catalogue; and the libc++ 13 stand-in of to_chars against
+// libstdc++ on many doubles.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { describe, test } from "node:test";
+import vm from "node:vm";
+
+import { ask, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, webBuildDir } from "./support.mjs";
+
+const RUNS = runRequests(300, 20240601);
+
+// Sweeps of a few values and runs, short days, with a bad request or two.
+const SWEEPS = [
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "22", step: "1.5", runs: "4", seed: "5489" },
+  { texts: ["2.5", "x", "60", "-2.5", "6", "0", "0", "12"], from: "15.5", to: "30", step: "2.25", runs: "3", seed: "4294967295" },
+  { texts: ["4", "", "71", "3", "20", "1e999", "1", "2"], from: "17", to: "18", step: "0.1", runs: "2", seed: "77" },
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"], from: "16", to: "24", step: "1", runs: "2", seed: "1" },
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "15", to: "20", step: "1", runs: "2", seed: "1" },
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "20", step: "0", runs: "2", seed: "1" },
+  { texts: ["0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "20", step: "1", runs: "2", seed: "1" },
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "20", step: "1", runs: "0", seed: "1" },
+  { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "20", step: "1", runs: "2", seed: "x" },
+].map((s) => ({ kind: "sweep", ...s }));
+
+const expectedRuns = nativeAnswers(RUNS);
+const expectedSweeps = nativeAnswers(SWEEPS);
+
+for (const name of ["simd", "scalar"]) {
+  describe(`module ${name}`, async () => {
+    const module = await loadModule(name);
+
+    test("reports its generator level", () => {
+      assert.equal(module.ccall("pachisim_level", "string", [], []), name === "simd" ? "simd128" : "scalar");
+    });
+
+    test("answers random runs as the native binding does", () => {
+      let errors = 0;
+      for (let i = 0; i < RUNS.length; ++i) {
+        const answer = ask(module, RUNS[i]);
+        assert.equal(answer, expectedRuns[i], `request ${i}: ${JSON.stringify(RUNS[i])}`);
+        if (JSON.parse(answer).error) ++errors;
+      }
+      // The table holds both kinds, or it would test half of the answers.
+      assert.ok(errors > 0 && errors < RUNS.length / 2, `${errors} broken requests`);
+    });
+
+    test("answers sweeps as the native binding does", () => {
+      for (let i = 0; i < SWEEPS.length; ++i) {
+        assert.equal(ask(module, SWEEPS[i]), expectedSweeps[i], `sweep ${i}: ${JSON.stringify(SWEEPS[i])}`);
+      }
+      assert.equal(JSON.parse(expectedSweeps[0]).grid.length, 5);
+      assert.ok(JSON.parse(expectedSweeps[0]).breakEven);
+    });
+  });
+}
+
+test("the page's Japanese texts and defaults are the engine's", async () => {
+  const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
+  const context = {};
+  vm.runInNewContext(`${fs.readFileSync(path.join(repo, "web/i18n.js"), "utf8")}; this.texts = PACHISIM_TEXTS;`, context);
+  const ja = context.texts.ja;
+  const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+  assert.equal(catalogue.conditions.length, 8);
+  for (const c of catalogue.conditions) {
+    assert.deepEqual({ ...ja.fields[c.key] }, { label: c.label, unit: c.unit }, c.key);
+    // The input's initial text, and its label and unit as the page first draws them.
+    assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
+    assert.ok(html.includes(`>${c.label}</label>`) && html.includes(`>${c.unit}</span>`), c.key);
+  }
+  for (const f of catalogue.figures) {
+    assert.deepEqual({ ...ja.figures[f.key] }, { label: f.label, unit: f.unit }, f.key);
+    assert.ok(html.includes(`data-figure="${f.key}"`), f.key);
+  }
+  assert.equal(context.texts.en.ruleMessages.length, catalogue.messages.length);
+  assert.ok(html.includes(`>${ja.start}</button>`));
+  assert.equal(ja.start, "シミュレーション開始！");
+});
+
+test("to_chars of the WebAssembly build equals libstdc++", () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-to-chars-"));
+  try {
+    const native = path.join(dir, "native.txt");
+    const wasm = path.join(dir, "wasm.txt");
+    assert.equal(spawnSync(program(nativeDir, "tests/web/web_to_chars_check"), [native]).status, 0);
+    const script = program(webBuildDir, "tests/web/web_to_chars_check.js");
+    assert.equal(spawnSync(process.execPath, [script, wasm]).status, 0);
+    const a = fs.readFileSync(native, "utf8").split("\n");
+    const b = fs.readFileSync(wasm, "utf8").split("\n");
+    assert.ok(a.length > 300000, `${a.length} lines`);
+    assert.equal(b.length, a.length);
+    for (let i = 0; i < a.length; ++i) assert.equal(b[i], a[i], `line ${i + 1}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,364 @@
+// The page in Debian's chromium, driven by puppeteer-core, against the
+// built site served on loopback: figures equal to `pachisim run
+// --format=json`, rule messages exactly as the native program words them
+// with nothing else changed, settings in the address, the border pane,
+// cancelling, working offline, and a phone-sized screenshot. Every wait is
+// for a condition.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { after, before, describe, test } from "node:test";
+
+import { nativeRun, serveSite, webBuildDir } from "./support.mjs";
+
+const puppeteer = (await import("puppeteer-core")).default;
+
+const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
+  "carryOver", "dayCount"];
+const DEFAULTS = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"];
+const FIGURES = ["longestChain", "averagePayout", "bestWin", "averageInvestment", "maxInvestment", "averageNetGain"];
+const WAIT = { timeout: 120000 };
+
+let server;
+let browser;
+let profile;
+
+before(async () => {
+  server = await serveSite();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-chromium-"));
+  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
+  browser = await puppeteer.launch({
+    executablePath: process.env.PACHISIM_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// A page of its own browser context (no service worker or storage shared
+// with other tests), at a phone's size.
+async function openPage(query = "", base = server.url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.goto(`${base}${query}`);
+  page.problems = problems;
+  page.closeAll = () => context.close();
+  return page;
+}
+
+async function setFields(page, values) {
+  for (const [name, value] of Object.entries(values)) {
+    await page.$eval(`input[name="${name}"]`, (input, text) => {
+      input.value = text;
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }, value);
+  }
+}
+
+const idle = (page) => page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "false", WAIT);
+
+// Presses a button and waits until the job it started is over.
+async function press(page, selector) {
+  await idle(page);
+  await page.click(selector);
+  await idle(page);
+}
+
+const figures = (page) =>
+  page.$$eval("[data-figure]", (elements) => Object.fromEntries(elements.map((e) => [e.dataset.figure, e.textContent])));
+
+const alertText = (page) => page.$eval('[role="alert"]', (e) => e.textContent);
+
+// The six figures of the native program as the page shows them.
+function expectedFigures(texts, seed) {
+  const native = nativeRun(texts, seed);
+  assert.equal(native.status, 0, native.stderr);
+  const results = JSON.parse(native.stdout).results;
+  return Object.fromEntries(FIGURES.map((key) => [key, String(results[key])]));
+}
+
+describe("figures", () => {
+  // Conditions and seeds whose figures must equal the native program's.
+  const rows = [
+    { name: "the largest run", set: { playHours: "20" }, seed: "5489" },
+    { name: "one day", set: { dayCount: "1" }, seed: "5489" },
+    { name: "carry-over 0", set: { carryOver: "0", dayCount: "200" }, seed: "42" },
+    { name: "a comma ends the number", set: { exchangeRate: " 3,5", dayCount: "50" }, seed: "7" },
+    { name: "the exponent letter d", set: { spinRate: "2d1", dayCount: "50" }, seed: "8" },
+    { name: "an infinite spin rate", set: { spinRate: "1e999", dayCount: "30" }, seed: "9" },
+    { name: "odd texts everywhere", set: { ballsPerRound: "60.5abc", supportBallDelta: "-.5", playHours: " 6",
+      savedBalls: "2.5e3", carryOver: "1.9", dayCount: "1e3" }, seed: "4294967295" },
+  ];
+
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.closeAll());
+
+  for (const row of rows) {
+    test(row.name, async () => {
+      const values = Object.fromEntries(KEYS.map((key, i) => [key, DEFAULTS[i]]));
+      Object.assign(values, row.set, { seed: row.seed });
+      await setFields(page, values);
+      await press(page, "#start");
+      assert.deepEqual(await figures(page), expectedFigures(KEYS.map((key) => values[key]), row.seed));
+      assert.equal(await alertText(page), "");
+      assert.match(await page.$eval("#seed-used", (e) => e.textContent), new RegExp(`\\b${row.seed}\\b`));
+      assert.ok(await page.$eval("#run-chart svg", (svg) => svg.querySelectorAll("polyline, path").length > 0));
+      assert.deepEqual(page.problems, []);
+    });
+  }
+});
+
+describe("rule messages", () => {
+  // A bad text in each field, and the seed; every message must be the
+  // native program's word for word, and nothing else may change.
+  const rows = [
+    ["exchangeRate", "4.01"], ["spinRate", "15"], ["ballsPerRound", "200.5"], ["supportBallDelta", "-10.5"],
+    ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "２０"],
+    ["exchangeRate", ""],
+  ];
+
+  let page;
+  let before1;
+  before(async () => {
+    page = await openPage();
+    await setFields(page, { dayCount: "20", seed: "5489" });
+    await press(page, "#start");
+    before1 = await figures(page);
+    assert.notEqual(before1.longestChain, "");
+  });
+  after(async () => page.closeAll());
+
+  for (const [key, text] of rows) {
+    test(`${key} = ${JSON.stringify(text)}`, async () => {
+      const texts = KEYS.map((k, i) => (k === key ? text : k === "dayCount" ? "20" : DEFAULTS[i]));
+      const native = nativeRun(texts, "5489");
+      assert.equal(native.status, 1);
+      await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
+      await press(page, "#start");
+      assert.equal(await alertText(page), native.stderr.trim());
+      assert.deepEqual(await figures(page), before1);
+      await setFields(page, { [key]: DEFAULTS[KEYS.indexOf(key)] });
+    });
+  }
+
+  test("the form's wording, character for character", async () => {
+    await setFields(page, { spinRate: "15" });
+    await press(page, "#start");
+    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
+    await setFields(page, { spinRate: "20.0" });
+  });
+
+  test("a bad seed", async () => {
+    await setFields(page, { seed: "4294967296" });
+    await press(page, "#start");
+    assert.equal(await alertText(page), "シード：０～４２９４９６７２９５の整数を半角で入力してください");
+    assert.deepEqual(await figures(page), before1);
+    await setFields(page, { seed: "5489" });
+  });
+
+  test("English shows the message and its translation", async () => {
+    await setFields(page, { playHours: "21" });
+    await page.click("#language");
+    await press(page, "#start");
+    assert.equal(await alertText(page), "打つ時間：０～２０の間の数字を半角で入力してください");
+    assert.match(await page.$eval("#alert-translation", (e) => e.textContent), /Play hours/);
+    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "Play hours");
+    await page.click("#language");
+    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "打つ時間");
+    await setFields(page, { playHours: "12" });
+  });
+});
+
+describe("settings in the address", () => {
+  test("run=1 plays the settings of the query", async () => {
+    const texts = ["2.5", "18.5", "70", "-1.5", "8", "1000", "0", "120"];
+    const query = new URLSearchParams(KEYS.map((key, i) => [key, texts[i]]));
+    query.set("seed", "31337");
+    query.set("run", "1");
+    const page = await openPage(`?${query}`);
+    await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
+    await idle(page);
+    assert.deepEqual(await figures(page), expectedFigures(texts, "31337"));
+    for (const [i, key] of KEYS.entries()) {
+      assert.equal(await page.$eval(`input[name="${key}"]`, (e) => e.value), texts[i]);
+    }
+    await page.closeAll();
+  });
+
+  test("a run with a fresh seed leaves an address that repeats it", async () => {
+    const page = await openPage();
+    await setFields(page, { dayCount: "40", spinRate: " 19.5" });
+    await press(page, "#start");
+    const shown = await figures(page);
+    const address = new URL(page.url());
+    const seed = address.searchParams.get("seed");
+    assert.match(seed, /^\d+$/);
+    assert.equal(address.searchParams.get("spinRate"), " 19.5");
+    address.searchParams.set("run", "1");
+    const again = await openPage(address.search);
+    await again.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
+    await idle(again);
+    assert.deepEqual(await figures(again), shown);
+    await page.closeAll();
+    await again.closeAll();
+  });
+});
+
+describe("border", () => {
+  test("a sweep shows the break-even and its chart", async () => {
+    const page = await openPage();
+    await setFields(page, { dayCount: "100", seed: "5489" });
+    await page.click('.tab[data-pane="border"]');
+    await setFields(page, { borderFrom: "16", borderTo: "22", borderStep: "1", borderRuns: "5" });
+    await press(page, "#border-start");
+    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^ボーダー \d+\.\d+ 回／千円/);
+    assert.equal(await page.$$eval("#border-table tbody tr", (rows) => rows.length), 7);
+    assert.ok(await page.$eval("#border-chart svg", (svg) => svg !== null));
+    assert.equal(await alertText(page), "");
+    await page.closeAll();
+  });
+
+  test("a bad grid is refused with the library's reason", async () => {
+    const page = await openPage();
+    await page.click('.tab[data-pane="border"]');
+    await setFields(page, { borderFrom: "15", borderTo: "20", borderStep: "1", borderRuns: "2" });
+    await press(page, "#border-start");
+    assert.match(await alertText(page), /spin-rate=15/);
+    assert.equal(await page.$eval("#border-result", (e) => e.hidden), true);
+    await page.closeAll();
+  });
+});
+
+test("a long sweep can be cancelled, and the page goes on", async () => {
+  const page = await openPage();
+  await setFields(page, { seed: "5489", dayCount: "60" });
+  await press(page, "#start");
+  const shown = await figures(page);
+  await page.click('.tab[data-pane="border"]');
+  await setFields(page, { borderFrom: "16", borderTo: "30", borderStep: "0.5", borderRuns: "10000" });
+  await page.click("#border-start");
+  // Busy, with progress coming in, and the page still answers.
+  await page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "true" &&
+    document.getElementById("progress").value > 0, WAIT);
+  assert.equal(await page.evaluate(() => 1 + 1), 2);
+  await page.click("#cancel");
+  await idle(page);
+  assert.equal(await page.$eval("#border-result", (e) => e.hidden), true);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /中止/);
+  await page.click('.tab[data-pane="run"]');
+  assert.deepEqual(await figures(page), shown);
+  await setFields(page, { dayCount: "61" });
+  await press(page, "#start");
+  assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "61" : DEFAULTS[i])), "5489"));
+  await page.closeAll();
+});
+
+test("after the first visit the page works offline", async (t) => {
+  const own = await serveSite();
+  const page = await openPage("", own.url);
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, WAIT);
+  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  const loadMs = await page.evaluate(() => performance.getEntriesByName("pachisim-ready")[0]?.startTime);
+  t.diagnostic(`first load: module ready ${Math.round(loadMs)} ms after navigation`);
+  await own.stop();
+  await assert.rejects(fetch(own.url));
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  await setFields(page, { dayCount: "25", seed: "99" });
+  await press(page, "#start");
+  assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i])), "99"));
+  await page.closeAll();
+});
+
+// The pixels of a PNG that puppeteer took (8 bits a channel, not interlaced).
+function decodePng(buffer) {
+  const width = buffer.readUInt32BE(16);
+  const height = buffer.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[buffer[25]];
+  const chunks = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    if (buffer.toString("latin1", at + 4, at + 8) === "IDAT") chunks.push(buffer.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const corner = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
+      const paeth = () => {
+        const p = left + up - corner;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        return a <= b && a <= c ? left : b <= c ? up : corner;
+      };
+      const predictor = [0, left, up, (left + up) >> 1, paeth()][filter];
+      pixels[y * stride + x] = (value + predictor) & 0xff;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+test("at a phone's size nothing scrolls sideways and Japanese is drawn", async (t) => {
+  const page = await openPage("?seed=5489&dayCount=1000&run=1");
+  await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
+  await idle(page);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+  // Every control lies within the width of the screen.
+  const outside = await page.$$eval("input, button", (controls) =>
+    controls.filter((c) => c.offsetParent !== null).map((c) => [c.name || c.id || c.textContent, c.getBoundingClientRect()])
+      .filter(([, r]) => r.left < 0 || r.right > 360).map(([name]) => name));
+  assert.deepEqual(outside, []);
+
+  const file = path.join(webBuildDir, "tests/web/phone.png");
+  const shot = await page.screenshot({ path: file });
+  t.diagnostic(`screenshot: ${file}`);
+  const { width, height, channels, pixels } = decodePng(Buffer.from(shot));
+  assert.deepEqual([width, height], [720, 1480]);
+  const counts = new Map();
+  for (let i = 0; i < pixels.length; i += channels) {
+    const colour = pixels.readUIntBE(i, 3);
+    counts.set(colour, (counts.get(colour) || 0) + 1);
+  }
+  const mostCommon = Math.max(...counts.values());
+  assert.ok(mostCommon < 0.8 * width * height, "one colour covers most of the screenshot");
+  assert.ok(counts.size > 50, `only ${counts.size} colours`);
+
+  // Two kanji of a label drawn apart from each other and from a character
+  // no font has: without a Japanese font all three are the same empty box.
+  const glyph = async (text) => {
+    await page.evaluate((t) => {
+      const probe = document.getElementById("glyph-probe") || document.body.appendChild(document.createElement("span"));
+      probe.id = "glyph-probe";
+      probe.style.cssText = "position:fixed;left:0;top:0;font-size:48px;line-height:1;background:#fff;color:#000;padding:4px";
+      probe.textContent = t;
+    }, text);
+    return (await page.$("#glyph-probe")).screenshot();
+  };
+  const kai = Buffer.from(await glyph("回"));
+  const ritsu = Buffer.from(await glyph("率"));
+  const none = Buffer.from(await glyph("\u{10fffd}"));
+  assert.notDeepEqual(kai, ritsu);
+  assert.notDeepEqual(kai, none);
+  await page.closeAll();
+});

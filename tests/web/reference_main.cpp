@@ -1,0 +1,42 @@
+// The page's binding run natively: reads requests, one JSON object a line
+// ({"kind":"run","texts":[8 texts],"seed":"..."} or {"kind":"sweep",
+// "texts","from","to","step","runs","seed"}), and writes the binding's
+// answer to each on a line of its own. The page's tests compare the
+// WebAssembly modules' answers with these, byte for byte.
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "binding.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: web_reference REQUESTS.jsonl\n";
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << "web_reference: cannot read " << argv[1] << '\n';
+        return 2;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const auto request = nlohmann::json::parse(line);
+        pachisim::ParameterTexts texts;
+        for (std::size_t i = 0; i < texts.texts.size(); ++i) texts.texts[i] = request.at("texts").at(i);
+        const std::string seed = request.at("seed");
+        if (request.at("kind") == "run") {
+            std::cout << pachisim::web::runJson(texts, seed) << '\n';
+        } else {
+            std::cout << pachisim::web::sweepJson(texts, request.at("from").get<std::string>(),
+                                                  request.at("to").get<std::string>(),
+                                                  request.at("step").get<std::string>(),
+                                                  request.at("runs").get<std::string>(), seed)
+                      << '\n';
+        }
+    }
+    return 0;
+}

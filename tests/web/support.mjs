@@ -1,0 +1,155 @@
+// What the page's node suites share: where the builds are, the engine
+// modules loaded into node, the native programs, reproducible random
+// requests, and a static server of the site on a free loopback port.
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, "../..");
+export const siteDir = process.env.PACHISIM_SITE_DIR || path.join(repo, "build/web");
+export const nativeDir = process.env.PACHISIM_NATIVE_BUILD_DIR || path.join(repo, "build/default");
+export const webBuildDir = process.env.PACHISIM_WEB_BUILD_DIR || path.join(repo, "build/web-cmake");
+
+// A program of a build, or a clear failure that says what to build.
+export function program(dir, relative) {
+  const file = path.join(dir, relative);
+  if (!fs.existsSync(file)) throw new Error(`${file} is missing: build the default and web presets first`);
+  return file;
+}
+
+// One of the page's engine modules ("simd" or "scalar"), ready to call.
+export async function loadModule(name) {
+  const require = createRequire(import.meta.url);
+  const create = require(program(siteDir, `pachisim-${name}.js`));
+  return create({ wasmBinary: fs.readFileSync(program(siteDir, `pachisim-${name}.wasm`)) });
+}
+
+const strings = (count) => new Array(count).fill("string");
+
+// The module's answer to a request, as text.
+export function ask(module, request) {
+  if (request.kind === "run") {
+    return module.ccall("pachisim_run", "string", strings(9), [...request.texts, request.seed]);
+  }
+  const { from, to, step, runs, seed } = request;
+  return module.ccall("pachisim_sweep", "string", strings(13), [...request.texts, from, to, step, runs, seed]);
+}
+
+// The native binding's answers to `requests`, one text each.
+export function nativeAnswers(requests) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-requests-"));
+  try {
+    const file = path.join(dir, "requests.jsonl");
+    fs.writeFileSync(file, requests.map((r) => JSON.stringify(r)).join("\n") + "\n");
+    const result = spawnSync(program(nativeDir, "tests/web/web_reference"), [file], {
+      encoding: "utf8",
+      maxBuffer: 1 << 30,
+    });
+    if (result.status !== 0) throw new Error(`web_reference failed: ${result.stderr}`);
+    return result.stdout.split("\n").slice(0, requests.length);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// `pachisim run --format=json` of the native build with these texts and seed.
+export function nativeRun(texts, seed) {
+  const options = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
+    "saved-balls", "carry-over", "days"];
+  const args = ["run", "--format=json", `--seed=${seed}`, ...options.map((o, i) => `--${o}=${texts[i]}`)];
+  const result = spawnSync(program(nativeDir, "cli/pachisim"), args, { encoding: "utf8" });
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// A small seeded generator (mulberry32), so that every run of a suite
+// makes the same requests.
+export function random(seed) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  next.int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  next.pick = (items) => items[Math.floor(next() * items.length)];
+  return next;
+}
+
+// A decimal text for a value in [lo, hi], written in one of the ways a
+// player might type it, now and then with the odd forms the rules read.
+function decimalText(r, lo, hi) {
+  const value = lo + (hi - lo) * r();
+  const plain = value.toFixed(r.int(0, 3));
+  switch (r.int(0, 9)) {
+    case 0: return ` ${plain}`;                    // leading space
+    case 1: return `${plain}abc`;                  // trailing text
+    case 2: return `${plain.replace(".", ",")}`;   // a comma ends the number
+    case 3: return `${(value / 10).toFixed(4)}d1`; // exponent letter d
+    case 4: return `${(value * 100).toFixed(1)}e-2`;
+    default: return plain;
+  }
+}
+
+// `count` requests for one run each: mostly valid conditions over the
+// whole allowed range, some with a broken rule, short runs mostly and a
+// few of the full 1000 days.
+export function runRequests(count, seed) {
+  const r = random(seed);
+  const requests = [];
+  for (let i = 0; i < count; ++i) {
+    const texts = [
+      decimalText(r, 0.5, 4),
+      r() < 0.05 ? "1e999" : decimalText(r, 15.5, 40),
+      decimalText(r, 0, 200),
+      decimalText(r, -10, 10),
+      decimalText(r, 0.5, 20),
+      r() < 0.05 ? "1e999" : decimalText(r, 0, 5000),
+      String(r.int(0, 1)),
+      String(i % 20 === 0 ? 1000 : r.int(1, 40)),
+    ];
+    if (r() < 0.08) texts[r.int(0, 7)] = r.pick(["", "-1", "1e999", "-1e999", "２０", "abc", "1001", "0"]);
+    requests.push({ kind: "run", texts, seed: String(r.int(0, 0xffffffff)) });
+  }
+  return requests;
+}
+
+// Starts python's static server on the site folder at a free loopback
+// port and waits until it answers. stop() ends it.
+export async function serveSite(dir = siteDir) {
+  const port = await new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", dir], {
+    stdio: "ignore",
+  });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let attempt = 0; ; ++attempt) {
+    if (server.exitCode !== null) throw new Error("the static server ended at once");
+    try {
+      const response = await fetch(url);
+      if (response.ok) break;
+    } catch {
+      if (attempt > 6000) throw new Error("the static server never answered in a minute");
+    }
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const stop = () =>
+    new Promise((resolve) => {
+      if (server.exitCode !== null) return resolve();
+      server.once("exit", () => resolve());
+      server.kill();
+    });
+  return { url, port, stop };
+}

@@ -1,0 +1,389 @@
+// The page: the form, the language switch, the settings in the address, and
+// the worker that runs the engine. Texts come from i18n.js; what the engine
+// says (figures, rule messages) is shown exactly as it says it.
+"use strict";
+
+(() => {
+  const FIELD_KEYS = [
+    "exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta",
+    "playHours", "savedBalls", "carryOver", "dayCount",
+  ];
+  const FIGURE_KEYS = [
+    "longestChain", "averagePayout", "bestWin", "averageInvestment", "maxInvestment", "averageNetGain",
+  ];
+  // The smallest module with a SIMD128 instruction (i32x4.splat): a browser
+  // that validates it can run the SIMD build of the engine.
+  const SIMD_PROBE = new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 17, 11,
+  ]);
+
+  const root = document.documentElement;
+  const form = document.getElementById("conditions");
+  const input = (name) => form.elements.namedItem(name);
+  const alertBox = document.getElementById("alert");
+  const alertTranslation = document.getElementById("alert-translation");
+  const startButton = document.getElementById("start");
+  const cancelButton = document.getElementById("cancel");
+  const progressBar = document.getElementById("progress");
+  const statusLine = document.getElementById("status");
+  const seedUsed = document.getElementById("seed-used");
+  const shareLink = document.getElementById("share");
+  const engineLine = document.getElementById("engine");
+  const runSummary = document.getElementById("run-summary");
+  const borderForm = document.getElementById("border");
+  const borderResult = document.getElementById("border-result");
+  const offlineLine = document.getElementById("offline");
+
+  let language = "ja";
+  let worker = null;
+  let workerLevel = null;
+  let nextId = 1;
+  let current = null;  // the request under way: {id, kind}
+  let pane = "run";
+  // What the page shows that depends on the language, kept to redraw it.
+  let shown = { alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null };
+
+  function textAt(path) {
+    return path.split(".").reduce((node, key) => (node == null ? node : node[key]), PACHISIM_TEXTS[language]);
+  }
+
+  function simdSupported() {
+    try {
+      return typeof WebAssembly === "object" && WebAssembly.validate(SIMD_PROBE);
+    } catch {
+      return false;
+    }
+  }
+
+  // ---- language
+
+  function applyLanguage(lang) {
+    language = PACHISIM_TEXTS[lang] ? lang : "ja";
+    const texts = PACHISIM_TEXTS[language];
+    root.lang = texts.lang;
+    document.title = texts.title;
+    for (const element of document.querySelectorAll("[data-text]")) {
+      const text = textAt(element.dataset.text);
+      if (typeof text === "string") element.textContent = text;
+    }
+    for (const element of document.querySelectorAll("[data-placeholder]")) {
+      element.placeholder = textAt(element.dataset.placeholder);
+    }
+    drawAlert();
+    drawSeed();
+    drawStatus();
+    drawFooter();
+    drawRunSummary();
+    drawBorder();
+  }
+
+  function storedLanguage() {
+    try {
+      return localStorage.getItem("pachisim.language") || "ja";
+    } catch {
+      return "ja";
+    }
+  }
+
+  function storeLanguage(lang) {
+    try {
+      localStorage.setItem("pachisim.language", lang);
+    } catch {
+      // Private modes may refuse storage; the switch still works for this visit.
+    }
+  }
+
+  // ---- what is shown
+
+  // `alert`: {message, rule} from the engine, or {seed: true}.
+  function showAlert(alert) {
+    shown.alert = alert;
+    drawAlert();
+  }
+
+  function drawAlert() {
+    const alert = shown.alert;
+    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : alert.message) : "";
+    const en = PACHISIM_TEXTS.en;
+    const translation = !alert || language !== "en" ? "" : alert.seed ? en.seedTranslation : en.ruleMessages[alert.rule];
+    alertTranslation.textContent = translation || "";
+    alertTranslation.hidden = !translation;
+  }
+
+  function drawSeed() {
+    seedUsed.textContent = shown.seed === null ? "" : textAt("seedUsed")(shown.seed);
+  }
+
+  // `status`: null, or [name, ...arguments] of a text in i18n.js.
+  function showStatus(status) {
+    shown.status = status;
+    drawStatus();
+  }
+
+  function drawStatus() {
+    const status = shown.status;
+    if (!status) {
+      statusLine.textContent = "";
+      return;
+    }
+    const text = textAt(status[0]);
+    statusLine.textContent = typeof text === "function" ? text(...status.slice(1)) : text;
+  }
+
+  function drawFooter() {
+    engineLine.textContent = shown.engineLevel ? textAt("engine")(shown.engineLevel) : "";
+    offlineLine.textContent = shown.offline ? textAt("offlineReady") : "";
+  }
+
+  function setBusy(busy) {
+    root.setAttribute("aria-busy", busy ? "true" : "false");
+    startButton.disabled = busy;
+    document.getElementById("border-start").disabled = busy;
+    cancelButton.hidden = !busy;
+    progressBar.hidden = !busy;
+    if (busy) progressBar.removeAttribute("value");
+  }
+
+  // ---- settings in the address
+
+  function settingsQuery(seed, run) {
+    const query = new URLSearchParams();
+    for (const key of FIELD_KEYS) query.set(key, input(key).value);
+    if (seed !== undefined) query.set("seed", String(seed));
+    if (run) query.set("run", "1");
+    return query;
+  }
+
+  // Fills the form from the address; true when it asks for a run.
+  function readAddress() {
+    const query = new URLSearchParams(location.search);
+    for (const key of [...FIELD_KEYS, "seed"]) {
+      if (query.has(key)) input(key).value = query.get(key);
+    }
+    return query.get("run") === "1";
+  }
+
+  // ---- the worker
+
+  function startWorker() {
+    workerLevel = null;
+    worker = new Worker("worker.js");
+    worker.onmessage = (event) => receive(event.data);
+    worker.onerror = () => failed();
+    worker.postMessage({ type: "load", module: simdSupported() ? "simd" : "scalar" });
+  }
+
+  function receive(message) {
+    if (message.type === "ready") {
+      workerLevel = message.level;
+      shown.engineLevel = message.level;
+      performance.mark("pachisim-ready");
+      drawFooter();
+      if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
+    } else if (message.type === "failed") {
+      failed();
+    } else if (current && message.id === current.id) {
+      if (message.type === "progress") {
+        progressBar.max = message.total;
+        progressBar.value = message.done;
+        showStatus(["progressRuns", message.done, message.total]);
+      } else if (message.type === "result") {
+        const request = current;
+        current = null;
+        setBusy(false);
+        showStatus(null);
+        if (request.kind === "run") showRun(message.answer);
+        if (request.kind === "sweep") showBorder(message.answer);
+      }
+    }
+  }
+
+  function failed() {
+    current = null;
+    setBusy(false);
+    showStatus(["loadFailed"]);
+  }
+
+  // ---- Run
+
+  function freshSeed() {
+    // Like the Windows program's counter: the milliseconds, 32 bits of them.
+    return String(Date.now() % 4294967296);
+  }
+
+  function fieldTexts() {
+    return FIELD_KEYS.map((key) => input(key).value);
+  }
+
+  function seedText() {
+    return input("seed").value.trim() === "" ? freshSeed() : input("seed").value;
+  }
+
+  // Sends `request` to the worker as the one job under way.
+  function send(kind, request) {
+    if (current) return;
+    current = { id: nextId++, kind };
+    showAlert(null);
+    setBusy(true);
+    showStatus(workerLevel ? ["running"] : ["loading"]);
+    worker.postMessage({ ...request, type: kind, id: current.id });
+  }
+
+  function start() {
+    send("run", { texts: fieldTexts(), seed: seedText() });
+  }
+
+  // An answer that is an error shows it and changes nothing else; true then.
+  function shownAsError(answer) {
+    if (!answer.error) return false;
+    const error = answer.error;
+    showAlert(error.kind === "seed" ? { seed: true } : { message: error.message, rule: error.kind === "rule" ? error.rule : -1 });
+    return true;
+  }
+
+  function showRun(answer) {
+    if (shownAsError(answer)) return;
+    for (const key of FIGURE_KEYS) {
+      document.querySelector(`[data-figure="${key}"]`).textContent = String(answer.results[key]);
+    }
+    shown.seed = answer.seed;
+    drawSeed();
+    history.replaceState(null, "", `?${settingsQuery(answer.seed, false)}`);
+    shareLink.href = `?${settingsQuery(answer.seed, true)}`;
+    shareLink.hidden = false;
+    shown.run = { summary: answer.summary, days: answer.days };
+    document.getElementById("run-chart").innerHTML = svgMarkup(answer.svg);
+    drawRunSummary();
+  }
+
+  function drawRunSummary() {
+    const run = shown.run;
+    runSummary.hidden = !run;
+    if (!run) return;
+    const d = run.summary.drawdown;
+    document.getElementById("drawdown").textContent =
+      d.amount > 0 ? textAt("drawdown")(d.amountText, d.peakDay, d.troughDay) : textAt("noDrawdown");
+    document.getElementById("winning-days").textContent =
+      textAt("winningDays")((run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
+  }
+
+  // The library's SVG document as markup to place in the page.
+  function svgMarkup(svg) {
+    return svg.replace(/^<\?xml[^>]*>\s*/, "");
+  }
+
+  // ---- Border
+
+  function startBorder() {
+    const value = (name) => borderForm.elements.namedItem(name).value;
+    send("sweep", {
+      texts: fieldTexts(),
+      from: value("borderFrom"),
+      to: value("borderTo"),
+      step: value("borderStep"),
+      runs: value("borderRuns"),
+      seed: seedText(),
+    });
+  }
+
+  function showBorder(answer) {
+    if (shownAsError(answer)) return;
+    shown.border = answer;
+    shown.seed = answer.seed;
+    drawSeed();
+    document.getElementById("border-chart").innerHTML = svgMarkup(answer.svg);
+    drawBorder();
+  }
+
+  function drawBorder() {
+    const sweep = shown.border;
+    borderResult.hidden = !sweep;
+    if (!sweep) return;
+    const b = sweep.breakEven;
+    let headline;
+    if (b) {
+      const low = b.lowAtGridEnd ? textAt("borderBelow")(b.lowText) : b.lowText;
+      const high = b.highAtGridEnd ? textAt("borderAbove")(b.highText) : b.highText;
+      headline = textAt("borderValue")(b.valueText, low, high);
+    } else {
+      headline = textAt("borderNone")(sweep.grid[0].mean > 0 ? 1 : -1);
+    }
+    document.getElementById("border-value").textContent = headline;
+    document.getElementById("border-seeds").textContent =
+      textAt("borderSeeds")(sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
+    const table = document.getElementById("border-table");
+    const head = table.tHead.rows[0];
+    head.replaceChildren(...textAt("borderColumns").map((name) => {
+      const cell = document.createElement("th");
+      cell.textContent = name;
+      return cell;
+    }));
+    const body = table.tBodies[0];
+    body.replaceChildren(...sweep.grid.map((row) => {
+      const tr = document.createElement("tr");
+      for (const text of [row.text, ...row.texts]) {
+        const td = document.createElement("td");
+        td.textContent = text;
+        tr.append(td);
+      }
+      return tr;
+    }));
+  }
+
+  function cancel() {
+    if (!current) return;
+    current = null;
+    worker.terminate();
+    startWorker();
+    setBusy(false);
+    showStatus(["cancelled"]);
+  }
+
+  // ---- start-up
+
+  function showPane(name) {
+    pane = name;
+    for (const tab of document.querySelectorAll(".tab")) {
+      if (tab.dataset.pane === name) tab.setAttribute("aria-current", "page");
+      else tab.removeAttribute("aria-current");
+    }
+    for (const pane of document.querySelectorAll(".pane")) pane.hidden = pane.dataset.pane !== name;
+  }
+
+  function registerServiceWorker() {
+    if (!("serviceWorker" in navigator)) return;
+    const note = () => {
+      shown.offline = Boolean(navigator.serviceWorker.controller);
+      drawFooter();
+    };
+    navigator.serviceWorker.addEventListener("controllerchange", note);
+    navigator.serviceWorker.register("sw.js").then(note, () => {});
+    note();
+  }
+
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    if (pane === "border") startBorder();
+    else start();
+  });
+  borderForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    startBorder();
+  });
+  cancelButton.addEventListener("click", cancel);
+  document.getElementById("language").addEventListener("click", () => {
+    const next = language === "ja" ? "en" : "ja";
+    storeLanguage(next);
+    applyLanguage(next);
+  });
+  for (const tab of document.querySelectorAll(".tab")) {
+    tab.addEventListener("click", () => showPane(tab.dataset.pane));
+  }
+
+  applyLanguage(storedLanguage());
+  showStatus(["loading"]);
+  startWorker();
+  const runNow = readAddress();
+  registerServiceWorker();
+  if (runNow) start();
+})();

@@ -1,0 +1,292 @@
+// The page's requests, answered as JSON text from the analysis library and
+// its renderers.
+
+#include "binding.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "pachisim/analysis/conditions.hpp"
+#include "pachisim/analysis/days.hpp"
+#include "pachisim/analysis/sweep.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/svg.hpp"
+#include "pachisim/render/text.hpp"
+
+namespace pachisim::web {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Builds one JSON object a member at a time.
+class Json {
+public:
+    Json& key(std::string_view name) {
+        comma();
+        quoted(name);
+        text_ += ':';
+        fresh_ = true;
+        return *this;
+    }
+    Json& string(std::string_view value) {
+        comma();
+        quoted(value);
+        return *this;
+    }
+    // The shortest text that reads back as the double; infinities as strings.
+    Json& number(double value) {
+        if (std::isnan(value)) return string("NaN");
+        if (std::isinf(value)) return string(value > 0 ? "Infinity" : "-Infinity");
+        return raw(render::formatNumber(value));
+    }
+    Json& integer(std::int64_t value) { return raw(std::to_string(value)); }
+    Json& boolean(bool value) { return raw(value ? "true" : "false"); }
+    Json& null() { return raw("null"); }
+    Json& open(char bracket) {
+        comma();
+        text_ += bracket;
+        fresh_ = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        text_ += bracket;
+        fresh_ = false;
+        return *this;
+    }
+    std::string take() { return std::move(text_); }
+
+private:
+    void quoted(std::string_view value) {
+        text_ += '"';
+        for (const char c : value) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                text_ += escape;
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+    }
+    Json& raw(std::string_view text) {
+        comma();
+        text_ += text;
+        return *this;
+    }
+    void comma() {
+        if (!fresh_) text_ += ',';
+        fresh_ = false;
+    }
+    std::string text_;
+    bool fresh_ = true;
+};
+
+std::string errorJson(const analysis::Error& error) {
+    Json json;
+    json.open('{').key("error").open('{');
+    if (error.kind == analysis::ErrorKind::BrokenRule) {
+        json.key("kind").string("rule");
+        json.key("field").string(conditionFields[static_cast<std::size_t>(error.rule)].key);
+        json.key("rule").integer(error.rule);
+    } else {
+        json.key("kind").string(error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage");
+    }
+    json.key("message").string(error.message);
+    return json.close('}').close('}').take();
+}
+
+std::string seedErrorJson() { return R"({"error":{"kind":"seed"}})"; }
+
+// FNV-1a over the bits of 64-bit words.
+struct Digest {
+    std::uint64_t state = 0xcbf29ce484222325u;
+    void add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            state ^= (word >> (8 * i)) & 0xffu;
+            state *= 0x100000001b3u;
+        }
+    }
+    void add(double value) {
+        std::uint64_t word;
+        std::memcpy(&word, &value, sizeof word);
+        add(word);
+    }
+    std::string hex() const {
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(state));
+        return text;
+    }
+};
+
+void figures(Json& json, const RunResults& results) {
+    const auto values = figuresInOrder(results);
+    json.open('{');
+    for (std::size_t i = 0; i < figureCount; ++i) json.key(figureFields[i].key).integer(values[i]);
+    json.close('}');
+}
+
+}  // namespace
+
+bool parseSeedText(std::string_view text, std::uint32_t& seed) {
+    text = trimmed(text);
+    if (text.empty() || text.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > 0xffffffffu) return false;
+    seed = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
+    const auto parameters = analysis::checkedParameters(texts);
+    if (!parameters) return errorJson(parameters.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
+    Digest digest;
+    for (const DayReport& d : report.days) {
+        digest.add(static_cast<std::uint64_t>(d.day));
+        for (const double value : {d.spins, d.firstHits, d.longestChain, d.outcome.ballBalance,
+                                   d.outcome.lowestBalance, d.outcome.dayInvestment, d.outcome.dayNetGain}) {
+            digest.add(value);
+        }
+    }
+    for (const double value : report.cumulative) digest.add(value);
+
+    Json json;
+    json.open('{').key("seed").integer(seed).key("days").integer(parameters->dayCount).key("results");
+    figures(json, report.summary.results);
+    const RunTally& t = report.tally;
+    json.key("tally").open('{');
+    json.key("firstHits").number(t.firstHits).key("totalPayoutBalls").number(t.totalPayoutBalls);
+    json.key("longestChain").number(t.longestChain).key("bestWin").number(t.bestWin);
+    json.key("maxInvestment").number(t.maxInvestment).key("sumInvestment").number(t.sumInvestment);
+    json.key("sumNetGain").number(t.sumNetGain).close('}');
+
+    const analysis::DaysSummary& s = report.summary;
+    json.key("summary").open('{');
+    json.key("worstDay").integer(s.worstDay).key("worstNetGain").number(s.worstNetGain);
+    json.key("winningDays").integer(s.winningDays).key("winningShare").number(s.winningShare);
+    json.key("percentiles").open('{');
+    for (std::size_t i = 0; i < analysis::dayPercentiles.size(); ++i) {
+        json.key("p" + std::to_string(analysis::dayPercentiles[i])).number(s.percentiles[i]);
+    }
+    json.close('}');
+    json.key("drawdown").open('{');
+    json.key("amount").number(s.drawdown.amount).key("peakDay").integer(s.drawdown.peakDay);
+    json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
+    json.key("troughValue").number(s.drawdown.troughValue);
+    json.key("amountText").string(render::groupedNumber(s.drawdown.amount, 0)).close('}');
+    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
+
+    json.key("check").string(digest.hex());
+    json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
+    return json.close('}').take();
+}
+
+std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
+                      std::string_view step, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress) {
+    // The spin rate is what varies; the other fields are judged first.
+    ParameterTexts conditions = texts;
+    conditions.texts[indexOf(Condition::SpinRate)] = std::string(conditionFields[1].defaultText);
+    if (const auto parameters = analysis::checkedParameters(conditions); !parameters) {
+        return errorJson(parameters.error());
+    }
+    const std::string_view runsDigits = trimmed(runsText);
+    std::int64_t runs = 0;
+    bool runsOk = !runsDigits.empty() && runsDigits.size() <= 7;
+    for (const char c : runsDigits) {
+        runsOk = runsOk && c >= '0' && c <= '9';
+        if (runsOk) runs = runs * 10 + (c - '0');
+    }
+    if (!runsOk || runs < 1) {
+        return errorJson(analysis::usageError("runs must be a whole number from 1 to " +
+                                              std::to_string(analysis::maxSweepRuns)));
+    }
+    const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(from)) +
+                                          ':' + std::string(trimmed(to)) + ':' + std::string(trimmed(step)));
+    if (!vary) return errorJson(vary.error());
+    const auto plan = analysis::planSweep(texts, *vary, runs);
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    const std::int64_t total = static_cast<std::int64_t>(plan->gridParameters.size()) * runs;
+    std::int64_t done = 0;
+    analysis::RunControl control;
+    if (progress) control.runDone = [&] { progress(++done, total); };
+    analysis::SerialExecutor executor;
+    const auto sweep = analysis::runSweep(*plan, seed, executor, control);
+    if (!sweep) return errorJson(sweep.error());
+
+    Json json;
+    json.open('{').key("seed").integer(seed).key("runs").integer(runs);
+    json.key("days").integer(sweep->base.dayCount).key("grid").open('[');
+    for (std::size_t g = 0; g < sweep->values.size(); ++g) {
+        const analysis::ValueStatistics& v = sweep->values[g];
+        json.open('{').key("text").string(sweep->vary.grid[g].text).key("value").number(sweep->vary.grid[g].value);
+        json.key("mean").number(v.daily.mean).key("standardError").number(v.daily.standardError);
+        json.key("hourly").number(v.hourly);
+        for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
+            json.key("p" + std::to_string(analysis::runPercentiles[i])).number(v.percentiles[i]);
+        }
+        json.key("aheadShare").number(v.aheadShare);
+        // As the command line's table rounds them for reading.
+        json.key("texts").open('[').string(render::formatFixed(v.daily.mean, 0));
+        json.string(render::formatFixed(v.daily.standardError, 1));
+        for (const double p : v.percentiles) json.string(render::formatFixed(p, 0));
+        json.string(render::formatFixed(100 * v.aheadShare, 0) + "%").close(']');
+        json.close('}');
+    }
+    json.close(']').key("breakEven");
+    if (const auto& b = sweep->breakEven) {
+        json.open('{').key("value").number(b->value).key("low").number(b->low).key("high").number(b->high);
+        json.key("lowAtGridEnd").boolean(b->lowAtGridEnd).key("highAtGridEnd").boolean(b->highAtGridEnd);
+        json.key("crossings").integer(static_cast<std::int64_t>(b->crossings));
+        json.key("valueText").string(render::breakEvenValueText(*sweep, b->value));
+        json.key("lowText").string(render::breakEvenValueText(*sweep, b->low));
+        json.key("highText").string(render::breakEvenValueText(*sweep, b->high));
+        json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b, render::Language::English));
+        json.close('}');
+    } else {
+        json.null();
+    }
+    json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
+    return json.close('}').take();
+}
+
+std::string catalogueJson() {
+    Json json;
+    json.open('{').key("conditions").open('[');
+    for (const ConditionField& c : conditionFields) {
+        json.open('{').key("key").string(c.key).key("label").string(c.label).key("unit").string(c.unit);
+        json.key("defaultText").string(c.defaultText).close('}');
+    }
+    json.close(']').key("figures").open('[');
+    for (const FigureField& f : figureFields) {
+        json.open('{').key("key").string(f.key).key("label").string(f.label).key("unit").string(f.unit).close('}');
+    }
+    json.close(']').key("messages").open('[');
+    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) json.string(ruleMessage(rule));
+    return json.close(']').close('}').take();
+}
+
+}  // namespace pachisim::web

@@ -1,0 +1,53 @@
+// What the page asks of the engine and the analysis library, as texts in
+// and JSON text out. The same functions serve the WebAssembly modules
+// (exports.cpp) and the native helper that the page's tests compare the
+// modules with, so both give the same bytes for the same request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pachisim/parameters.hpp"
+
+namespace pachisim::web {
+
+// The seed rule of the page: a whole number from 0 to 4294967295 in plain
+// digits, at most 10 of them; surrounding white space is ignored. False
+// when `text` breaks it.
+bool parseSeedText(std::string_view text, std::uint32_t& seed);
+
+// Every answer is one JSON object. A request that cannot be played gives
+// {"error":{...}}: a broken field rule {"kind":"rule","field":KEY,
+// "rule":I,"message":...} with the form's message of the first broken rule
+// (fields are judged before anything else); a bad seed {"kind":"seed"};
+// another bad request {"kind":"usage","message":...}, worded by the
+// analysis library.
+
+// One seeded run of the eight field texts, shown day by day:
+// {"seed","days","results":{the six figures},"tally":{the seven sums},
+// "summary":{worst day, winning days, percentiles, drawdown, means},
+// "check":digest of every day, "svg":the cumulative net gain chart}.
+std::string runJson(const ParameterTexts& texts, std::string_view seedText);
+
+// Told the runs done and the runs in all after each run of a sweep.
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// A spin-rate sweep of the conditions `texts` (their spin rate is not read)
+// over FROM:TO:STEP with `runsText` runs at each value, run k seeded with
+// seed + k: {"seed","runs","days","grid":[{"text","value","mean","standardError",
+// "hourly","p5","p50","p95","aheadShare","texts":[mean, standard error,
+// p5, p50, p95, share ahead, rounded for reading]}],"breakEven":{"value","low",
+// "high","lowAtGridEnd","highAtGridEnd","crossings", and the texts of the
+// value and the ends as the chart writes them} or null, "svg":the chart}.
+std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
+                      std::string_view step, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress = {});
+
+// The engine's catalogue as the page shows it: {"conditions":[{"key",
+// "label","unit","defaultText"}],"figures":[{"key","label","unit"}],
+// "messages":[the eight rule messages]}.
+std::string catalogueJson();
+
+}  // namespace pachisim::web

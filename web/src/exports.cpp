@@ -1,0 +1,63 @@
+// The C functions that the WebAssembly modules export to the page's worker.
+// Each returns UTF-8 JSON text that stays valid until the next call.
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "binding.hpp"
+#include "pachisim/fast_generator.hpp"
+
+namespace {
+
+std::string answer;  // the last answer, read by the caller before the next call
+
+// Hands the progress of a request to the module's onProgress, if it has one.
+EM_JS(void, reportProgress, (double done, double total), {
+    if (Module["onProgress"]) Module["onProgress"](done, total);
+});
+
+}  // namespace
+
+extern "C" {
+
+// Every call takes the eight field texts first, in field order.
+
+// One run with a seed text.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* exchangeRate, const char* spinRate,
+                                              const char* ballsPerRound, const char* supportBallDelta,
+                                              const char* playHours, const char* savedBalls,
+                                              const char* carryOver, const char* dayCount, const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::runJson(texts, seed);
+    return answer.c_str();
+}
+
+// A spin-rate sweep over FROM:TO:STEP with RUNS runs at each value.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* exchangeRate, const char* spinRate,
+                                                const char* ballsPerRound, const char* supportBallDelta,
+                                                const char* playHours, const char* savedBalls,
+                                                const char* carryOver, const char* dayCount, const char* from,
+                                                const char* to, const char* step, const char* runs,
+                                                const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::sweepJson(texts, from, to, step, runs, seed, [](std::int64_t done, std::int64_t total) {
+        reportProgress(static_cast<double>(done), static_cast<double>(total));
+    });
+    return answer.c_str();
+}
+
+// The engine's labels, units, default texts and rule messages.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_catalogue() {
+    answer = pachisim::web::catalogueJson();
+    return answer.c_str();
+}
+
+// The block generator's level in this module: "simd128" or "scalar".
+EMSCRIPTEN_KEEPALIVE const char* pachisim_level() {
+    return pachisim::bestSimdLevel() == pachisim::SimdLevel::Simd128 ? "simd128" : "scalar";
+}
+
+}  // extern "C"
