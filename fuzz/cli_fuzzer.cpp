@@ -139,7 +139,11 @@ const Vocabulary& vocabulary() {
 // Options whose value multiplies the work of a command, the largest value
 // the fuzzer may pass, and what replaces a larger one (or a list or range).
 // A command that has such an option but is not given it gets `replacement`,
-// since its default may be large.
+// since its default may be large. `--runs` is the run count of sweep, risk
+// and compare, and of measured's break-even sweep (25 spin rates); compare
+// needs 2. Nothing else of those commands grows with its input: risk takes
+// at most 20 bankrolls, and measured's search for more counting is a
+// bisection over at most 100000000 yen.
 struct WorkCap {
     std::string_view option;
     bool integer;  // read by the integer rule, else by the decimal rule

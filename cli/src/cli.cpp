@@ -43,6 +43,9 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     commands.push_back(addRunCommand(app));
     commands.push_back(addDaysCommand(app));
     commands.push_back(addSweepCommand(app));
+    commands.push_back(addRiskCommand(app));
+    commands.push_back(addCompareCommand(app));
+    commands.push_back(addMeasuredCommand(app));
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "help.help");
     help->add_option("COMMAND", topic, "help.help.command");

@@ -9,5 +9,8 @@ namespace pachisim::cli {
 Command addRunCommand(CLI::App& app);
 Command addDaysCommand(CLI::App& app);
 Command addSweepCommand(CLI::App& app);
+Command addRiskCommand(CLI::App& app);
+Command addCompareCommand(CLI::App& app);
+Command addMeasuredCommand(CLI::App& app);
 
 }  // namespace pachisim::cli

@@ -12,13 +12,10 @@
 #include "pachisim/fields.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/text.hpp"
+#include "svg_kit.hpp"
 
 namespace pachisim::render {
-namespace {
-
-constexpr double kWidth = 960;
-constexpr double kHeight = 560;
-constexpr double kLeft = 104, kRight = 32, kTop = 76, kBottom = 72;
+namespace detail {
 
 // Picture coordinate with two decimals ("-0.00" shows as "0.00").
 std::string coordinate(double v) { return formatFixed(v, 2); }
@@ -36,15 +33,6 @@ std::string escaped(std::string_view text) {
     }
     return out;
 }
-
-// The data ranges and the plot area they map onto.
-struct Frame {
-    double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
-    double left = kLeft, right = kWidth - kRight, top = kTop, bottom = kHeight - kBottom;
-
-    double px(double x) const { return left + (x - xMin) / (xMax - xMin) * (right - left); }
-    double py(double y) const { return bottom - (y - yMin) / (yMax - yMin) * (bottom - top); }
-};
 
 // The range [lo, hi] with 0 in it, widened by a margin, never empty.
 std::pair<double, double> paddedRange(double lo, double hi, bool withZero) {
@@ -134,7 +122,9 @@ std::string anchorFor(const Frame& f, double x) {
     return x > (f.left + f.right) / 2 ? "end" : "start";
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 Ticks niceTicks(double lo, double hi, int target, bool wholeNumbers) {
     const double raw = (hi - lo) / target;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pachisim/simulation.hpp"
+#include "support/executors.hpp"
 
 namespace pachisim::analysis {
 namespace {
@@ -27,21 +28,7 @@ SweepPlan plan(const char* vary, std::int64_t runs, ParameterTexts texts = short
     return p.value();
 }
 
-// Plays the items last to first, on several threads, to show that order
-// and threads do not matter.
-class BackwardsExecutor final : public Executor {
-public:
-    void forEach(std::size_t count, const std::function<void(std::size_t)>& body) override {
-        std::vector<std::thread> threads;
-        std::atomic<std::int64_t> next{static_cast<std::int64_t>(count) - 1};
-        for (int t = 0; t < 3; ++t) {
-            threads.emplace_back([&] {
-                for (std::int64_t i; (i = next.fetch_sub(1)) >= 0;) body(static_cast<std::size_t>(i));
-            });
-        }
-        for (std::thread& t : threads) t.join();
-    }
-};
+using testsupport::BackwardsExecutor;
 
 TEST(RunSweep, SameResultOnAnyExecutor) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

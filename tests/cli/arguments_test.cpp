@@ -142,8 +142,8 @@ TEST(CommandLine, TyposRepeatsAndStrayWords) {
     expectOutcomes({
         {{"rn"}, 2, "pachisim: unknown command 'rn'; did you mean 'run'?\nRun 'pachisim --help' for usage.\n"},
         {{"swep", "--runs=2"}, 2, "unknown command 'swep'; did you mean 'sweep'?"},
-        {{"walk"}, 2, "unknown command 'walk'; the commands are run, days, sweep, help"},
-        {{}, 2, "a command is required: run, days, sweep, help"},
+        {{"walk"}, 2, "unknown command 'walk'; the commands are run, days, sweep, risk, compare, measured, help"},
+        {{}, 2, "a command is required: run, days, sweep, risk, compare, measured, help"},
         {{"help", "rn"}, 2, "unknown command 'rn'; did you mean 'run'?"},
         {{"help", "run", "days"}, 2, "help takes at most one command"},
         {{"run", "--spin-rat=18"}, 2, "unknown option --spin-rat; did you mean --spin-rate?"},
@@ -335,11 +335,13 @@ std::string svgTexts(const std::string& svg) {
     return texts;
 }
 
-// In Japanese every sentence, heading and label of run, days and sweep,
-// and of their plots, is Japanese: no English word is left.
+// In Japanese every sentence, heading and label of every command, and of
+// their plots, is Japanese: no English word is left.
 TEST(Languages, JapaneseOutputsHaveNoEnglishWords) {
     ScratchDirectory dir;
     const std::string daysPlot = (dir.path / "days.svg").string(), sweepPlot = (dir.path / "sweep.svg").string();
+    const std::string riskPlot = (dir.path / "risk.svg").string(), comparePlot = (dir.path / "compare.svg").string();
+    const std::string measuredPlot = (dir.path / "measured.svg").string();
     const std::vector<std::vector<std::string>> commands = {
         {"run", "--seed=5489", "--days=3"},
         {"days", "--seed=5489", "--days=20", "--play-hours=1", "--plot=" + daysPlot},
@@ -349,6 +351,17 @@ TEST(Languages, JapaneseOutputsHaveNoEnglishWords) {
         {"sweep", "--seed=2", "--vary=spin-rate=16:16.5:0.5", "--runs=2", "--days=2", "--play-hours=1"},
         {"sweep", "--seed=5489", "--vary=balls-per-round=0:10:5", "--runs=2", "--days=3", "--play-hours=1"},
         {"sweep", "--seed=2", "--vary=play-hours=0.5:20:0.5", "--runs=1", "--days=2", "--spin-rate=17.7"},
+        {"risk", "--seed=5489", "--runs=20", "--days=8", "--play-hours=2", "--plot=" + riskPlot},
+        {"risk", "--seed=5489", "--runs=20", "--days=8", "--play-hours=2", "--bankroll=1,2,3"},  // crowded bankrolls
+        {"compare", "--seed=5489", "--vs=spin-rate=18", "--runs=10", "--days=5", "--play-hours=1", "--plot=" + comparePlot},
+        {"compare", "--seed=5489", "--vs=spin-rate=20.5", "--runs=2", "--days=1", "--play-hours=1"},  // inside the noise
+        {"compare", "--seed=5489", "--vs=spin-rate=28", "--runs=3", "--days=5", "--play-hours=1"},
+        {"measured", "--seed=5489", "--spins=95", "--yen=5000", "--runs=2", "--days=3", "--play-hours=1"},
+        {"measured", "--seed=5489", "--spins=36", "--yen=2000", "--balls-per-round=0", "--runs=1", "--days=2"},
+        {"measured", "--spins=36", "--yen=2000", "--break-even=17.74", "--plot=" + measuredPlot},
+        {"measured", "--spins=0", "--yen=2000", "--break-even=17.74"},
+        {"measured", "--spins=71", "--yen=4000", "--break-even=17.7499"},
+        {"measured", "--spins=89", "--yen=5000", "--break-even=17.8"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -356,8 +369,11 @@ TEST(Languages, JapaneseOutputsHaveNoEnglishWords) {
         ASSERT_EQ(o.code, 0) << o.err;
         std::string text = o.out;
         if (args.back().rfind("--plot=", 0) == 0) text += svgTexts(testsupport::contentsOf(args.back().substr(7)));
-        for (const char* name : {"balls-per-round", "play-hours"}) {  // the varied names stay as the option has them
-            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) text.replace(at, 15, " ");
+        // The varied or changed names stay as the option has them, and so do the
+        // options a text points to and the name of the beta distribution.
+        for (const char* name : {"balls-per-round", "play-hours", "--break-even", "--runs", "Beta("}) {
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name))
+                text.replace(at, std::string_view(name).size(), " ");
         }
         EXPECT_EQ(latinWords(text), std::vector<std::string>{}) << text;
     }

@@ -1,0 +1,116 @@
+// Bankroll, ruin and horizons: many seeded runs of the same conditions,
+// and for every day t of them the spread of the cumulative net gain C_t
+// (C_0 = 0, C_t = C_{t-1} + G_t) and of the bankroll needed so far, the
+// money a player must bring on day 1 never to run short when each day's
+// investment I_t comes out of the pocket and its winnings stay in it:
+// need_t = max(0, max over s = 1..t of (I_s - C_{s-1})).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pachisim/analysis/executor.hpp"
+#include "pachisim/analysis/outcome.hpp"
+#include "pachisim/parameters.hpp"
+
+namespace pachisim::analysis {
+
+// Limits that keep a risk analysis to seconds and its memory small: every
+// run keeps two doubles a day until the statistics are made (80 MB at most).
+inline constexpr std::int64_t maxRiskRuns = 100000;
+inline constexpr std::int64_t maxRiskRunDays = 5000000;  // runs x days
+inline constexpr std::size_t maxBankrolls = 20;
+inline constexpr double maxBankroll = 1e12;  // yen
+
+// The horizons shown besides the last day, when the run is that long.
+inline constexpr std::array<std::int32_t, 6> riskHorizons = {1, 7, 30, 100, 365, 1000};
+
+// Percentiles of the cumulative net gain on each day, and of the bankroll needed.
+inline constexpr std::array<int, 5> cumulativePercentiles = {5, 25, 50, 75, 95};
+inline constexpr std::array<int, 4> needPercentiles = {50, 90, 95, 99};
+
+// Reads "--bankroll" amounts: whole yen written in digits (no separators),
+// separated by commas, 1 to maxBankrolls of them, each at most maxBankroll.
+// Returned ascending, each amount once; a usage error with the reason otherwise.
+Outcome<std::vector<double>> parseBankrolls(std::string_view text);
+
+// A risk analysis that passed every check.
+struct RiskPlan {
+    RunParameters parameters;
+    std::int64_t runs = 0;
+    std::vector<double> bankrolls;      // ascending
+    std::vector<std::int32_t> horizons;  // riskHorizons up to the day count, then the day count itself
+};
+
+// Checks the conditions (BrokenRule), the run count and the limits (Usage).
+Outcome<RiskPlan> planRisk(const ParameterTexts& texts, std::int64_t runs, std::vector<double> bankrolls);
+
+// The spread of the bankroll needed over the runs.
+struct NeedStatistics {
+    std::array<double, needPercentiles.size()> percentiles{};
+    double max = 0;
+};
+
+// One day t over all runs.
+struct RiskDay {
+    std::int32_t day = 0;
+    std::int64_t aheadRuns = 0;  // runs with C_t > 0
+    double aheadShare = 0;
+    double meanCumulative = 0;   // sum of C_t over the runs in run order, divided by the runs
+    std::array<double, cumulativePercentiles.size()> cumulative{};  // percentiles of C_t
+    NeedStatistics need;         // of need_t
+};
+
+// The share of runs that run short of one bankroll within the run's days.
+struct Ruin {
+    double bankroll = 0;
+    std::int64_t ruinedRuns = 0;  // runs whose need over all days is greater than the bankroll
+    double share = 0;
+};
+
+struct RiskResult {
+    RunParameters parameters;
+    std::int64_t runs = 0;
+    std::uint32_t seed = 0;           // run r is seeded with runSeed(seed, r)
+    std::vector<RiskDay> days;        // days 1 to dayCount
+    std::vector<std::int32_t> horizons;
+    std::vector<Ruin> ruin;           // one per bankroll, ascending
+
+    // The statistics of day `day` (1 to dayCount).
+    const RiskDay& onDay(std::int32_t day) const { return days[static_cast<std::size_t>(day - 1)]; }
+    // The bankroll needed over all days.
+    const NeedStatistics& need() const { return days.back().need; }
+};
+
+// One run's money day by day: element t - 1 of each is the value after day t.
+struct RunMoney {
+    std::vector<double> cumulative;  // C_t
+    std::vector<double> need;        // need_t
+};
+
+// Steps C and need through the days in order.
+struct MoneyState {
+    double cumulative = 0;  // C after the days added so far
+    double need = 0;        // need after the days added so far
+    void addDay(double investment, double netGain);
+};
+
+// The money of a run from its daily investments and net gains (same sizes).
+RunMoney runMoney(const std::vector<double>& investments, const std::vector<double>& netGains);
+
+// The statistics of the plan's runs already played (`runs` in run order,
+// each of the plan's day count); the days are summarised on `executor`.
+RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::vector<RunMoney>& runs,
+                         Executor& executor);
+
+// Plays the plan's runs on `executor`, run r from runSeed(seed, r). The
+// result does not depend on the executor.
+Outcome<RiskResult> runRisk(const RiskPlan& plan, std::uint32_t seed, Executor& executor,
+                            const RunControl& control = {});
+
+// The seed of the last run.
+std::uint32_t lastSeed(const RiskResult& risk);
+
+}  // namespace pachisim::analysis

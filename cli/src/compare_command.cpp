@@ -1,0 +1,75 @@
+// `pachisim compare`: condition A (the condition options) against B (A
+// with each --vs change), both played from the same seeds on all cores;
+// the difference of their average daily net gains with its standard error
+// and which side is better; text, CSV or JSON, and optionally a histogram.
+
+#include <memory>
+#include <ostream>
+
+#include "commands.hpp"
+#include "output_file.hpp"
+#include "parallel.hpp"
+#include "pachisim/analysis/compare.hpp"
+#include "pachisim/render/compare.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+struct CompareOptions {
+    ParameterTexts texts;
+    std::vector<std::string> vs;
+    std::int64_t runs = 200;
+    std::string seed;
+    std::int64_t threads = 0;  // 0: all cores
+    std::string format;
+    std::string plot;
+};
+
+int executeCompare(const CompareOptions& options, const Io& io) {
+    const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
+    if (!plan) return reportError(plan.error(), io.err);
+    const std::uint32_t seed = seedOrClock(options.seed);
+    if (!options.plot.empty()) checkWritable(options.plot);
+
+    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    const auto compare = [&] {
+        // The bar is erased when it goes out of scope, before any output.
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), "runs", io.errIsTerminal);
+        return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+    }();
+    if (!compare) return reportError(compare.error(), io.err);
+
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::comparePlotSvg(*compare, io.language));
+    if (options.format == "csv") {
+        if (options.seed.empty())
+            io.err << render::message(io.language, "note.compareSeeds",
+                                      {std::to_string(seed), std::to_string(analysis::lastSeed(*compare))})
+                   << '\n';
+        io.out << render::compareCsv(*compare);
+    } else {
+        io.out << (options.format == "json" ? render::compareJson(*compare) : render::compareText(*compare, io.language));
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+Command addCompareCommand(CLI::App& app) {
+    auto options = std::make_shared<CompareOptions>();
+    CLI::App* command = app.add_subcommand("compare", "help.compare");
+    command->footer("help.compare.footer");
+    addParameterOptions(*command, options->texts);
+    command->add_option("--vs", options->vs, "help.compare.vs")
+        ->type_name("NAME=VALUE")
+        ->required()
+        ->allow_extra_args(false);
+    addWholeNumberOption(*command, "runs", options->runs, 2, analysis::maxCompareRuns, "help.compare.runs", "200");
+    addSeedOption(*command, options->seed, "help.compare.seed");
+    addThreadsOption(*command, options->threads);
+    addFormatOption(*command, options->format, {"text", "csv", "json"});
+    addPlotOption(*command, options->plot, "help.compare.plot");
+    return Command{command, [options](const Io& io) { return executeCompare(*options, io); }};
+}
+
+}  // namespace pachisim::cli

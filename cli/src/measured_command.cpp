@@ -1,0 +1,78 @@
+// `pachisim measured`: a spin rate counted at the machine (S spins for Y
+// yen) against the break-even, given or found by a spin-rate sweep of the
+// other conditions played on all cores; text, CSV or JSON, and optionally
+// the posterior density.
+
+#include <memory>
+#include <ostream>
+
+#include "commands.hpp"
+#include "output_file.hpp"
+#include "parallel.hpp"
+#include "pachisim/analysis/measured.hpp"
+#include "pachisim/render/measured.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+struct MeasuredOptions {
+    analysis::MeasuredRequest request;
+    std::string seed;
+    std::int64_t threads = 0;  // 0: all cores
+    std::string format;
+    std::string plot;
+};
+
+int executeMeasured(const MeasuredOptions& options, const CLI::App& command, const Io& io) {
+    if (command.count("--spin-rate") > 0) throw UsageError("error.measured.spinRate", {});
+    const auto plan = analysis::planMeasured(options.request);
+    if (!plan) return reportError(plan.error(), io.err);
+    const std::uint32_t seed = seedOrClock(options.seed);
+    if (!options.plot.empty()) checkWritable(options.plot);
+
+    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    const auto measured = [&] {
+        const std::uint64_t runs =
+            plan->sweep ? plan->sweep->gridParameters.size() * static_cast<std::uint64_t>(plan->sweep->runs) : 0;
+        // The bar is erased when it goes out of scope, before any output.
+        Progress progress(io.err, runs, "runs", io.errIsTerminal && runs > 0);
+        return analysis::runMeasured(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+    }();
+    if (!measured) return reportError(measured.error(), io.err);
+
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::measuredPlotSvg(*measured, io.language));
+    if (options.format == "csv") {
+        if (options.seed.empty() && measured->sweep)
+            io.err << render::message(io.language, "note.measuredSeeds",
+                                      {std::to_string(seed), std::to_string(analysis::lastSeed(*measured->sweep))})
+                   << '\n';
+        io.out << render::measuredCsv(*measured);
+    } else {
+        io.out << (options.format == "json" ? render::measuredJson(*measured)
+                                            : render::measuredText(*measured, io.language));
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+Command addMeasuredCommand(CLI::App& app) {
+    auto options = std::make_shared<MeasuredOptions>();
+    CLI::App* command = app.add_subcommand("measured", "help.measured");
+    command->footer("help.measured.footer");
+    analysis::MeasuredRequest& request = options->request;
+    command->add_option("--spins", request.spins, "help.measured.spins")->type_name("S")->required();
+    command->add_option("--yen", request.yen, "help.measured.yen")->type_name("Y")->required();
+    command->add_option("--break-even", request.breakEven, "help.measured.breakEven")->type_name("RATE");
+    addParameterOptions(*command, request.texts);
+    addWholeNumberOption(*command, "runs", request.runs, 1, analysis::maxSweepRuns, "help.measured.runs", "100");
+    addSeedOption(*command, options->seed, "help.measured.seed");
+    addThreadsOption(*command, options->threads);
+    addFormatOption(*command, options->format, {"text", "csv", "json"});
+    addPlotOption(*command, options->plot, "help.measured.plot");
+    return Command{command,
+                   [options, command](const Io& io) { return executeMeasured(*options, *command, io); }};
+}
+
+}  // namespace pachisim::cli

@@ -1,0 +1,76 @@
+// `pachisim risk`: many seeded runs of the same conditions, played on all
+// cores: the bankroll needed never to run short, the risk of ruin for the
+// given bankrolls, and the chance ahead and spread of the cumulative net
+// gain by horizon; text, CSV or JSON, and optionally the fan chart.
+
+#include <memory>
+#include <ostream>
+
+#include "commands.hpp"
+#include "output_file.hpp"
+#include "parallel.hpp"
+#include "pachisim/analysis/risk.hpp"
+#include "pachisim/render/risk.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+struct RiskOptions {
+    ParameterTexts texts;
+    std::int64_t runs = 1000;
+    std::string seed;
+    std::string bankroll = "50000,100000,200000,300000";
+    std::int64_t threads = 0;  // 0: all cores
+    std::string format;
+    std::string plot;
+};
+
+int executeRisk(const RiskOptions& options, const Io& io) {
+    auto bankrolls = analysis::parseBankrolls(options.bankroll);
+    if (!bankrolls) return reportError(bankrolls.error(), io.err);
+    const auto plan = analysis::planRisk(options.texts, options.runs, std::move(bankrolls).value());
+    if (!plan) return reportError(plan.error(), io.err);
+    const std::uint32_t seed = seedOrClock(options.seed);
+    if (!options.plot.empty()) checkWritable(options.plot);
+
+    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    const auto risk = [&] {
+        // The bar is erased when it goes out of scope, before any output.
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), "runs", io.errIsTerminal);
+        return analysis::runRisk(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+    }();
+    if (!risk) return reportError(risk.error(), io.err);
+
+    if (!options.plot.empty()) writeFileAtomically(options.plot, render::riskPlotSvg(*risk, io.language));
+    if (options.format == "csv") {
+        if (options.seed.empty())
+            io.err << render::message(io.language, "note.riskSeeds",
+                                      {std::to_string(seed), std::to_string(analysis::lastSeed(*risk))})
+                   << '\n';
+        io.out << render::riskCsv(*risk);
+    } else {
+        io.out << (options.format == "json" ? render::riskJson(*risk) : render::riskText(*risk, io.language));
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+Command addRiskCommand(CLI::App& app) {
+    auto options = std::make_shared<RiskOptions>();
+    CLI::App* command = app.add_subcommand("risk", "help.risk");
+    command->footer("help.risk.footer");
+    addParameterOptions(*command, options->texts);
+    addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxRiskRuns, "help.risk.runs", "1000");
+    addSeedOption(*command, options->seed, "help.risk.seed");
+    command->add_option("--bankroll", options->bankroll, "help.risk.bankroll")
+        ->type_name("YEN[,YEN...]")
+        ->default_str(options->bankroll);
+    addThreadsOption(*command, options->threads);
+    addFormatOption(*command, options->format, {"text", "csv", "json"});
+    addPlotOption(*command, options->plot, "help.risk.plot");
+    return Command{command, [options](const Io& io) { return executeRisk(*options, io); }};
+}
+
+}  // namespace pachisim::cli

@@ -1,0 +1,249 @@
+// Text, CSV, JSON and the histogram of the comparison.
+
+#include "pachisim/render/compare.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pachisim/fields.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/json.hpp"
+#include "pachisim/render/table.hpp"
+#include "players.hpp"
+#include "svg_kit.hpp"
+
+namespace pachisim::render {
+namespace {
+
+using nlohmann::ordered_json;
+using namespace detail;
+
+// A condition's value as the parameter block shows it.
+std::string conditionValue(const RunParameters& p, std::size_t i) {
+    if (i < decimalConditionCount) return formatNumber(decimalValue(p, i));
+    return std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
+}
+
+// "exchange-rate=3.57, spin-rate=20".
+std::string changesText(const analysis::ComparePlan& plan) {
+    std::string text;
+    for (const analysis::Change& c : plan.changes) text += (text.empty() ? "" : ", ") + c.name + "=" + c.text;
+    return text;
+}
+
+// A daily amount with one decimal and separators.
+std::string daily(double value) { return groupedNumber(value, 1); }
+
+ordered_json sideJson(const RunParameters& p, const analysis::SideStatistics& s) {
+    return {{"parameters", parametersJson(p)},
+            {"meanDailyNetGain", jsonNumber(s.daily.mean)},
+            {"standardError", jsonNumber(s.daily.standardError)},
+            {"expectedHourlyResult", jsonNumber(s.hourly)},
+            {"aheadRuns", s.aheadRuns},
+            {"aheadShare", s.aheadShare}};
+}
+
+const char* verdictKey(analysis::Verdict v) {
+    switch (v) {
+        case analysis::Verdict::BBetter: return "b";
+        case analysis::Verdict::ABetter: return "a";
+        case analysis::Verdict::InsideNoise: break;
+    }
+    return "noise";
+}
+
+}  // namespace
+
+std::string compareText(const analysis::CompareResult& c, Language language) {
+    const Language l = language;
+    const analysis::ComparePlan& plan = c.plan;
+    std::string out = message(l, "compare.heading", {runCount(l, plan.runs), dayCount(l, plan.a.dayCount),
+                                                     seedRange(l, c.seed, analysis::lastSeed(c))}) +
+                      "\n\n";
+
+    // The conditions of both sides, the changed ones marked.
+    out += std::string(message(l, "compare.conditions")) + '\n';
+    std::vector<std::string> labels, as, bs;
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        labels.push_back(std::string(conditionFields[i].label) + " (" + std::string(conditionFields[i].unit) + ")");
+        as.push_back(conditionValue(plan.a, i));
+        bs.push_back(conditionValue(plan.b, i));
+    }
+    std::size_t labelWidth = 0, aWidth = 1, bWidth = 1;
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        labelWidth = std::max(labelWidth, displayWidth(labels[i]));
+        aWidth = std::max(aWidth, displayWidth(as[i]));
+        bWidth = std::max(bWidth, displayWidth(bs[i]));
+    }
+    out += "  " + std::string(labelWidth, ' ') + "  " + padLeft("A", aWidth) + "  " + padLeft("B", bWidth) + '\n';
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        out += "  " + padRight(labels[i], labelWidth) + "  " + padLeft(as[i], aWidth) + "  " + padLeft(bs[i], bWidth) +
+               (as[i] != bs[i] ? "  *" : "") + '\n';
+    }
+    out += message(l, "compare.changes", {changesText(plan)}) + "\n\n";
+
+    out += std::string(message(l, "compare.sides.heading")) + '\n';
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [name, side] : {std::pair{"A", &c.a}, std::pair{"B", &c.b}}) {
+        rows.push_back({name, daily(side->daily.mean), daily(side->daily.standardError), daily(side->hourly),
+                        shareText(side->aheadShare)});
+    }
+    out += textTable({"", std::string(message(l, "compare.sides.mean")), std::string(message(l, "text.sweep.standardError")),
+                      std::string(message(l, "compare.sides.hourly")), std::string(message(l, "compare.sides.ahead"))},
+                     rows);
+
+    const analysis::Difference& d = c.difference;
+    out += '\n' + std::string(message(l, "compare.difference.heading")) + '\n';
+    const std::string mean = daily(d.mean), error = daily(d.standardError);
+    const std::size_t numberWidth = std::max(displayWidth(mean), displayWidth(error));
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {std::string(message(l, "compare.difference.mean")), padLeft(mean, numberWidth)},
+        {std::string(message(l, "compare.difference.error")), padLeft(error, numberWidth)},
+        {std::string(message(l, "compare.difference.interval")),
+         message(l, "compare.range", {daily(d.low), daily(d.high)})},
+        {std::string(message(l, "compare.difference.ahead")),
+         message(l, "compare.difference.aheadValue",
+                 {shareText(d.bAheadShare), std::to_string(d.bAheadRuns), std::to_string(plan.runs)})},
+    };
+    std::size_t width = 0;
+    for (const auto& row : lines) width = std::max(width, displayWidth(row.first));
+    for (const auto& [label, value] : lines) out += labelledRow(label, value, width + 2);
+
+    out += '\n';
+    const std::string low = yenAmount(l, d.low), high = yenAmount(l, d.high);
+    switch (d.verdict) {
+        case analysis::Verdict::BBetter:
+            out += message(l, "compare.verdict.b", {yenAmount(l, d.mean), low, high});
+            break;
+        case analysis::Verdict::ABetter:
+            out += message(l, "compare.verdict.a", {yenAmount(l, -d.mean), low, high});
+            break;
+        case analysis::Verdict::InsideNoise:
+            out += message(l, "compare.verdict.noise", {low, high});
+            break;
+    }
+    out += "\n\n" + std::string(message(l, "compare.note")) + '\n';
+    return out;
+}
+
+std::string compareCsv(const analysis::CompareResult& c) {
+    std::string out = "run,seed,aDailyNetGain,bDailyNetGain,difference\n";
+    for (std::size_t r = 0; r < c.runs.size(); ++r) {
+        const analysis::PairRun& p = c.runs[r];
+        out += std::to_string(r) + ',' + std::to_string(analysis::runSeed(c.seed, r)) + ',' + formatNumber(p.a.average) +
+               ',' + formatNumber(p.b.average) + ',' + formatNumber(p.b.average - p.a.average) + '\n';
+    }
+    return out;
+}
+
+std::string compareJson(const analysis::CompareResult& c) {
+    ordered_json vs = ordered_json::array();
+    for (const analysis::Change& change : c.plan.changes) vs.push_back({{"name", change.name}, {"value", change.text}});
+    const analysis::Difference& d = c.difference;
+    ordered_json runs = ordered_json::array();
+    for (std::size_t r = 0; r < c.runs.size(); ++r) {
+        runs.push_back({{"seed", analysis::runSeed(c.seed, r)},
+                        {"aDailyNetGain", jsonNumber(c.runs[r].a.average)},
+                        {"bDailyNetGain", jsonNumber(c.runs[r].b.average)}});
+    }
+    return documentText(ordered_json{
+        {"seed", c.seed},
+        {"runs", c.plan.runs},
+        {"vs", vs},
+        {"a", sideJson(c.plan.a, c.a)},
+        {"b", sideJson(c.plan.b, c.b)},
+        {"difference",
+         {{"mean", jsonNumber(d.mean)},
+          {"standardError", jsonNumber(d.standardError)},
+          {"low", jsonNumber(d.low)},
+          {"high", jsonNumber(d.high)},
+          {"bAheadShare", d.bAheadShare},
+          {"bAheadRuns", d.bAheadRuns},
+          {"verdict", verdictKey(d.verdict)}}},
+        {"sameSpins", c.plan.sameSpins},
+        {"runResults", runs},
+    });
+}
+
+std::string comparePlotSvg(const analysis::CompareResult& c, Language language) {
+    const Language l = language;
+    const analysis::Difference& d = c.difference;
+    std::vector<double> differences;
+    for (const analysis::PairRun& p : c.runs)
+        if (std::isfinite(p.b.average - p.a.average)) differences.push_back(p.b.average - p.a.average);
+    if (differences.empty()) differences.push_back(0);  // nothing to count: an empty chart
+    const auto [lowest, highest] = std::minmax_element(differences.begin(), differences.end());
+
+    // Bins one tick step wide, on multiples of the step.
+    const auto [rangeLow, rangeHigh] = paddedRange(*lowest, *highest, false);
+    const Ticks binTicks = niceTicks(rangeLow, rangeHigh, 24);
+    const double width = binTicks.values.size() >= 2 ? binTicks.values[1] - binTicks.values[0] : rangeHigh - rangeLow;
+    const double start = std::floor(*lowest / width) * width;
+    const auto bins = static_cast<std::size_t>(std::floor((*highest - start) / width)) + 1;
+    std::vector<std::int64_t> counts(bins, 0);
+    for (double v : differences) ++counts[std::min(bins - 1, static_cast<std::size_t>(std::floor((v - start) / width)))];
+
+    // 0 (no difference) is in the picture when it lies near the runs; far
+    // from them a note at the edge points to it.
+    const double end = start + static_cast<double>(bins) * width;
+    const bool zeroShown = 0 >= start - (end - start) && 0 <= end + (end - start);
+    Frame f;
+    std::tie(f.xMin, f.xMax) = paddedRange(std::min({start, d.low, zeroShown ? 0.0 : start}),
+                                           std::max({end, d.high, zeroShown ? 0.0 : end}), false);
+    f.yMin = 0;
+    f.yMax = static_cast<double>(*std::max_element(counts.begin(), counts.end())) * 1.12;
+
+    const std::string title = message(l, "compare.plot.title", {runCount(l, c.plan.runs)});
+    std::string changes;
+    for (const analysis::Change& change : c.plan.changes)
+        changes += (changes.empty() ? "" : ", ") + change.name + "=" + change.text;
+    const std::string subtitle =
+        message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
+    std::string svg = header(title, subtitle, l);
+    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
+                message(l, "compare.plot.y"));
+
+    for (std::size_t b = 0; b < bins; ++b) {
+        if (counts[b] == 0) continue;
+        const double x0 = f.px(start + static_cast<double>(b) * width), x1 = f.px(start + static_cast<double>(b + 1) * width);
+        const double y = f.py(static_cast<double>(counts[b]));
+        svg += "<rect x=\"" + coordinate(x0) + "\" y=\"" + coordinate(y) + "\" width=\"" +
+               coordinate(std::max(x1 - x0 - 1, 1.0)) + "\" height=\"" + coordinate(f.bottom - y) +
+               "\" fill=\"#1f5fbf\" fill-opacity=\"0.55\"/>\n";
+    }
+    svg += "<rect x=\"" + coordinate(f.px(d.low)) + "\" y=\"" + coordinate(f.top) + "\" width=\"" +
+           coordinate(std::max(f.px(d.high) - f.px(d.low), 1.0)) + "\" height=\"" + coordinate(f.bottom - f.top) +
+           "\" fill=\"#e07b00\" fill-opacity=\"0.25\"/>\n";
+    if (zeroShown)
+        svg += line(f.px(0), f.top, f.px(0), f.bottom, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
+    svg += line(f.px(d.mean), f.top, f.px(d.mean), f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\"");
+
+    // The legend goes to the side with fewer runs.
+    std::size_t leftRuns = 0;
+    for (double v : differences)
+        if (f.px(v) < (f.left + f.right) / 2) ++leftRuns;
+    const double boxWidth = 330;
+    const double lx = leftRuns * 2 > differences.size() ? f.right - boxWidth - 8 : f.left + 14, ly = f.top + 16;
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"" + coordinate(boxWidth) +
+           "\" height=\"" + (zeroShown ? "58" : "40") + "\" fill=\"#ffffff\" fill-opacity=\"0.9\" stroke=\"#cccccc\"/>\n";
+    svg += legendRow(lx, ly,
+                     "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(ly - 6) +
+                         "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" fill-opacity=\"0.55\"/>\n",
+                     message(l, "compare.plot.bars"));
+    svg += legendRow(lx, ly + 18, line(lx, ly + 18, lx + 22, ly + 18, "stroke=\"#e07b00\" stroke-width=\"2\""),
+                     message(l, "compare.plot.mean"));
+    if (zeroShown)
+        svg += legendRow(lx, ly + 36, line(lx, ly + 36, lx + 22, ly + 36, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\""),
+                     message(l, "compare.plot.zero"));
+    if (!zeroShown) {
+        const bool left = 0 < f.xMin;
+        svg += textElement(left ? f.left + 8 : f.right - 8, left == (lx < (f.left + f.right) / 2) ? ly + 58 : f.top + 20,
+                           message(l, left ? "compare.plot.zeroLeft" : "compare.plot.zeroRight",
+                                   {yenAmount(l, left ? f.xMin : f.xMax)}),
+                           std::string("font-size=\"12\" fill=\"#000000\" text-anchor=\"") + (left ? "start" : "end") + "\"");
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace pachisim::render

@@ -1,0 +1,44 @@
+// What the texts and plots of risk, compare and measured share: amounts,
+// shares and counts in a player's words, in either language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pachisim/parameters.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/messages.hpp"
+
+namespace pachisim::render::detail {
+
+// "12,345 yen" / "12,345 円", rounded to whole yen.
+inline std::string yenAmount(Language language, double amount) {
+    return message(language, "players.yen", {groupedNumber(amount, 0)});
+}
+
+// "12.3 %".
+inline std::string shareText(double share) { return formatFixed(share * 100, 1) + " %"; }
+
+// "1 run", "5 runs" / "5回".
+inline std::string runCount(Language language, long long runs) { return countedMessage(language, "count.run", runs); }
+
+// "1 day", "30 days" / "30日".
+inline std::string dayCount(Language language, long long days) { return countedMessage(language, "count.day", days); }
+
+// "seeds 1 to 1000 (repeat with --seed=1)", or "seed 7 (...)" for one run.
+inline std::string seedRange(Language language, std::uint32_t first, std::uint32_t last) {
+    const std::string a = std::to_string(first), b = std::to_string(last);
+    return first == last ? message(language, "players.seed", {a}) : message(language, "players.seeds", {a, b});
+}
+
+// "  label          value" with the label padded to `width` columns.
+inline std::string labelledRow(std::string_view label, const std::string& value, std::size_t width) {
+    return "  " + padRight(label, width) + value + '\n';
+}
+
+// The conditions on one line for a plot's subtitle, with the form's labels:
+// "換金率 3 円 · 回転率 20 回／千円 · ...".
+std::string conditionsLine(const RunParameters& parameters, int skippedField = -1);
+
+}  // namespace pachisim::render::detail

@@ -1,0 +1,216 @@
+// Text, CSV, JSON and the fan chart of the risk analysis.
+
+#include "pachisim/render/risk.hpp"
+
+#include <algorithm>
+
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/json.hpp"
+#include "pachisim/render/table.hpp"
+#include "pachisim/render/text.hpp"
+#include "players.hpp"
+#include "svg_kit.hpp"
+
+namespace pachisim::render {
+namespace {
+
+using nlohmann::ordered_json;
+using namespace detail;
+
+// The place of a percentile in analysis::cumulativePercentiles.
+constexpr std::size_t kP5 = 0, kP25 = 1, kP50 = 2, kP75 = 3, kP95 = 4;
+// The place of 95 and 99 in analysis::needPercentiles.
+constexpr std::size_t kNeed95 = 2, kNeed99 = 3;
+
+ordered_json needJson(const analysis::NeedStatistics& need) {
+    ordered_json json;
+    for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k)
+        json["p" + std::to_string(analysis::needPercentiles[k])] = jsonNumber(need.percentiles[k]);
+    json["max"] = jsonNumber(need.max);
+    return json;
+}
+
+}  // namespace
+
+std::string riskText(const analysis::RiskResult& r, Language language) {
+    const Language l = language;
+    const std::int32_t days = r.parameters.dayCount;
+    const std::string allDays = dayCount(l, days);
+    std::string out =
+        message(l, "risk.heading", {runCount(l, r.runs), allDays, seedRange(l, r.seed, analysis::lastSeed(r))}) + "\n\n";
+    out += std::string(message(l, "text.parameters")) + '\n' + parametersText(r.parameters, l);
+
+    out += '\n' + message(l, "risk.need.heading", {allDays}) + '\n';
+    const analysis::NeedStatistics& need = r.need();
+    std::vector<std::pair<std::string, std::string>> needRows;
+    for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k)
+        needRows.emplace_back(message(l, "risk.need.row", {std::to_string(analysis::needPercentiles[k]) + " %"}),
+                              yenAmount(l, need.percentiles[k]));
+    needRows.emplace_back(std::string(message(l, "risk.need.all")), yenAmount(l, need.max));
+    std::size_t labelWidth = 0, valueWidth = 0;
+    for (const auto& [label, value] : needRows) {
+        labelWidth = std::max(labelWidth, displayWidth(label));
+        valueWidth = std::max(valueWidth, displayWidth(value));
+    }
+    for (const auto& [label, value] : needRows) out += labelledRow(label, padLeft(value, valueWidth), labelWidth + 2);
+
+    if (!r.ruin.empty()) {
+        out += '\n' + message(l, "risk.ruin.heading", {allDays}) + '\n';
+        std::vector<std::vector<std::string>> rows;
+        for (const analysis::Ruin& ruin : r.ruin)
+            rows.push_back({yenAmount(l, ruin.bankroll), shareText(ruin.share)});
+        out += textTable({std::string(message(l, "risk.ruin.bankroll")), std::string(message(l, "risk.ruin.share"))}, rows);
+    }
+
+    out += '\n' + std::string(message(l, "risk.horizons.heading")) + '\n';
+    std::vector<std::vector<std::string>> rows;
+    for (std::int32_t h : r.horizons) {
+        const analysis::RiskDay& d = r.onDay(h);
+        rows.push_back({std::to_string(h), shareText(d.aheadShare), groupedNumber(d.cumulative[kP5], 0),
+                        groupedNumber(d.cumulative[kP50], 0), groupedNumber(d.cumulative[kP95], 0)});
+    }
+    out += textTable({std::string(message(l, "risk.horizons.day")), std::string(message(l, "risk.horizons.ahead")),
+                      "p5", "p50", "p95"},
+                     rows);
+
+    out += '\n';
+    for (std::int32_t h : r.horizons) {
+        const analysis::NeedStatistics& n = r.onDay(h).need;
+        out += message(l, "risk.sentence", {dayCount(l, h), yenAmount(l, n.percentiles[kNeed95]),
+                                            yenAmount(l, n.percentiles[kNeed99])}) +
+               '\n';
+    }
+    out += '\n' + std::string(message(l, "risk.note")) + '\n';
+    return out;
+}
+
+std::string riskCsv(const analysis::RiskResult& r) {
+    std::string out = "day,aheadShare,meanCumulativeNetGain";
+    for (int p : analysis::cumulativePercentiles) out += ",p" + std::to_string(p) + "CumulativeNetGain";
+    for (int p : analysis::needPercentiles) out += ",p" + std::to_string(p) + "BankrollNeeded";
+    out += ",maxBankrollNeeded\n";
+    for (const analysis::RiskDay& d : r.days) {
+        out += std::to_string(d.day) + ',' + formatNumber(d.aheadShare) + ',' + formatNumber(d.meanCumulative);
+        for (double v : d.cumulative) out += ',' + formatNumber(v);
+        for (double v : d.need.percentiles) out += ',' + formatNumber(v);
+        out += ',' + formatNumber(d.need.max) + '\n';
+    }
+    return out;
+}
+
+std::string riskJson(const analysis::RiskResult& r) {
+    ordered_json ruin = ordered_json::array();
+    for (const analysis::Ruin& x : r.ruin)
+        ruin.push_back({{"bankroll", static_cast<std::int64_t>(x.bankroll)}, {"share", x.share}, {"ruinedRuns", x.ruinedRuns}});
+    ordered_json horizons = ordered_json::array();
+    for (std::int32_t h : r.horizons) {
+        const analysis::RiskDay& d = r.onDay(h);
+        horizons.push_back({{"day", h},
+                            {"aheadShare", d.aheadShare},
+                            {"p5", jsonNumber(d.cumulative[kP5])},
+                            {"p50", jsonNumber(d.cumulative[kP50])},
+                            {"p95", jsonNumber(d.cumulative[kP95])},
+                            {"aheadRuns", d.aheadRuns},
+                            {"bankrollNeeded", needJson(d.need)}});
+    }
+    ordered_json days = ordered_json::array();
+    for (const analysis::RiskDay& d : r.days) {
+        ordered_json day{{"day", d.day}, {"aheadShare", d.aheadShare}, {"meanCumulativeNetGain", jsonNumber(d.meanCumulative)}};
+        for (std::size_t k = 0; k < analysis::cumulativePercentiles.size(); ++k)
+            day["p" + std::to_string(analysis::cumulativePercentiles[k])] = jsonNumber(d.cumulative[k]);
+        day["bankrollNeeded"] = needJson(d.need);
+        days.push_back(std::move(day));
+    }
+    return documentText(ordered_json{{"seed", r.seed},
+                                     {"runs", r.runs},
+                                     {"parameters", parametersJson(r.parameters)},
+                                     {"bankrollNeeded", needJson(r.need())},
+                                     {"ruin", ruin},
+                                     {"horizons", horizons},
+                                     {"days", days}});
+}
+
+std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
+    const Language l = language;
+    const std::size_t days = r.days.size();
+    // Day 0 starts every run at 0.
+    std::vector<double> xs{0}, lows{0}, q1{0}, medians{0}, q3{0}, highs{0};
+    for (const analysis::RiskDay& d : r.days) {
+        xs.push_back(d.day);
+        lows.push_back(d.cumulative[kP5]);
+        q1.push_back(d.cumulative[kP25]);
+        medians.push_back(d.cumulative[kP50]);
+        q3.push_back(d.cumulative[kP75]);
+        highs.push_back(d.cumulative[kP95]);
+    }
+    Frame f;
+    f.xMax = static_cast<double>(days);
+    double lo = *std::min_element(lows.begin(), lows.end()), hi = *std::max_element(highs.begin(), highs.end());
+    for (const analysis::Ruin& ruin : r.ruin) lo = std::min(lo, -ruin.bankroll);
+    std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
+
+    const std::string title = message(l, "risk.plot.title", {dayCount(l, static_cast<long long>(days)),
+                                                             runCount(l, r.runs), std::to_string(r.seed),
+                                                             std::to_string(analysis::lastSeed(r))});
+    const std::string subtitle = conditionsLine(r.parameters);
+    std::string svg = header(title, subtitle, l);
+    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
+                message(l, "risk.plot.y"));
+
+    const auto band = [&](const std::vector<double>& top, const std::vector<double>& bottom, const char* opacity) {
+        std::vector<double> bx(xs), by(top);
+        bx.insert(bx.end(), xs.rbegin(), xs.rend());
+        by.insert(by.end(), bottom.rbegin(), bottom.rend());
+        return "<polygon points=\"" + points(f, bx, by) + "\" fill=\"#1f5fbf\" fill-opacity=\"" + opacity +
+               "\" stroke=\"none\"/>\n";
+    };
+    svg += band(highs, lows, "0.14");
+    svg += band(q3, q1, "0.28");
+    svg += line(f.left, f.py(0), f.right, f.py(0), "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
+    svg += "<polyline points=\"" + points(f, xs, medians) +
+           "\" fill=\"none\" stroke=\"#1f3f8f\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+
+    // Each bankroll is labelled beside its line, unless the lines lie too
+    // close for that; then the legend lists them.
+    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
+    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+    bool crowded = false;
+    for (std::size_t i = 1; i < r.ruin.size(); ++i)
+        crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
+    std::vector<std::string> bankrollLabels;
+    for (const analysis::Ruin& ruin : r.ruin) {
+        const double y = f.py(-ruin.bankroll);
+        svg += line(f.left, y, f.right, y, dashes);
+        bankrollLabels.push_back(message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), shareText(ruin.share)}));
+        if (!crowded)
+            svg += textElement(f.right - 6, y - 5, bankrollLabels.back(),
+                               "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
+    }
+
+    // The legend goes where the bands are not: top left when they rise from
+    // 0, bottom left when they fall.
+    const std::size_t rowsShown = (r.ruin.empty() ? 3 : 4) + (crowded ? r.ruin.size() : 0);
+    const double boxHeight = 18.0 * static_cast<double>(rowsShown) + 4;
+    const double lx = f.left + 14;
+    const double ly = medians.back() >= 0 ? f.top + 16 : f.bottom - boxHeight + 6;
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"300\" height=\"" +
+           coordinate(boxHeight) + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
+    const auto swatch = [&](double y, const char* opacity) {
+        return "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(y - 6) + "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" "
+               "fill-opacity=\"" + opacity + "\"/>\n";
+    };
+    svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f3f8f\" stroke-width=\"2\""), message(l, "risk.plot.median"));
+    svg += legendRow(lx, ly + 18, swatch(ly + 18, "0.38"), message(l, "risk.plot.quartiles"));
+    svg += legendRow(lx, ly + 36, swatch(ly + 36, "0.14"), message(l, "risk.plot.band"));
+    if (!r.ruin.empty())
+        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, dashes), message(l, "risk.plot.bankrolls"));
+    if (crowded) {
+        for (std::size_t i = 0; i < bankrollLabels.size(); ++i)
+            svg += textElement(lx + 30, ly + 76 + 18 * static_cast<double>(i), bankrollLabels[i],
+                               "font-size=\"12\" fill=\"#a02a1e\"");
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace pachisim::render

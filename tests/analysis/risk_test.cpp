@@ -1,0 +1,209 @@
+// The risk analysis: the bankroll needed, ruin and horizons on hand-made
+// day sequences, its checks and limits, and runs that do not depend on the
+// executor.
+#include "pachisim/analysis/risk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "pachisim/analysis/days.hpp"
+#include "pachisim/fields.hpp"
+#include "support/executors.hpp"
+
+namespace pachisim::analysis {
+namespace {
+
+using testsupport::BackwardsExecutor;
+
+ParameterTexts withDays(const char* days, const char* playHours = "1") {
+    ParameterTexts texts = defaultParameterTexts();
+    texts.texts[indexOf(Condition::PlayHours)] = playHours;
+    texts.texts[indexOf(Condition::DayCount)] = days;
+    return texts;
+}
+
+RiskPlan plan(const char* days, std::int64_t runs, std::vector<double> bankrolls = {}) {
+    auto p = planRisk(withDays(days), runs, std::move(bankrolls));
+    EXPECT_TRUE(p.ok()) << p.error().message;
+    return p.value();
+}
+
+// need_t = max(0, max over s <= t of (I_s - C_{s-1})), C_t = C_{t-1} + G_t.
+TEST(RunMoney, NeedIsTheLargestShortfallSoFar) {
+    struct Case {
+        const char* what;
+        std::vector<double> investments, gains, cumulative, need;
+    };
+    const Case cases[] = {
+        {"one losing day", {1000}, {-1000}, {-1000}, {1000}},
+        {"no investment needs nothing", {0, 0}, {100, 200}, {100, 300}, {0, 0}},
+        {"winnings pay for the next day", {1000, 1000}, {5000, -1000}, {5000, 4000}, {1000, 1000}},
+        {"a win, then a larger loss", {500, 3000}, {2000, -3000}, {2000, -1000}, {500, 1000}},
+        {"losses add up", {1000, 2000, 500}, {-1000, -2000, -500}, {-1000, -3000, -3500}, {1000, 3000, 3500}},
+        {"a day that wins back its own investment still needs it", {4000, 0}, {1000, 0}, {1000, 1000}, {4000, 4000}},
+        {"fractions of yen", {187.5, 10000}, {9945, 3632}, {9945, 13577}, {187.5, 187.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunMoney money = runMoney(c.investments, c.gains);
+        EXPECT_EQ(money.cumulative, c.cumulative);
+        EXPECT_EQ(money.need, c.need);
+    }
+}
+
+// Four hand-made runs of three days; every expected value worked out by hand
+// (percentiles at rank (n - 1) p / 100 of the sorted values).
+TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
+    const std::vector<RunMoney> runs = {
+        runMoney({1000, 1000, 1000}, {-1000, -1000, -1000}),  // C -1000 -2000 -3000, need 1000 2000 3000
+        runMoney({1000, 0, 0}, {4000, 0, 0}),                 // C 4000 4000 4000,    need 1000 1000 1000
+        runMoney({2000, 500, 0}, {-2000, 2500, 0}),           // C -2000 500 500,     need 2000 2500 2500
+        runMoney({0, 3000, 1000}, {1000, -3000, 500}),        // C 1000 -2000 -1500,  need 0 2000 3000
+    };
+    const RiskPlan p = plan("3", 4, {0, 999, 2500, 3000});
+    SerialExecutor serial;
+    const RiskResult r = summarizeRisk(p, 7, runs, serial);
+
+    EXPECT_EQ(r.horizons, (std::vector<std::int32_t>{1, 3}));
+    const RiskDay& first = r.onDay(1);  // C sorted -2000 -1000 1000 4000; need sorted 0 1000 1000 2000
+    EXPECT_EQ(first.aheadRuns, 2);
+    EXPECT_EQ(first.aheadShare, 0.5);
+    EXPECT_EQ(first.meanCumulative, 500);
+    EXPECT_EQ(first.cumulative, (std::array<double, 5>{-1850, -1250, 0, 1750, 3550}));
+    EXPECT_EQ(first.need.percentiles, (std::array<double, 4>{1000, 1700, 1850, 1970}));
+    EXPECT_EQ(first.need.max, 2000);
+
+    const RiskDay& last = r.onDay(3);  // C sorted -3000 -1500 500 4000; need sorted 1000 2500 3000 3000
+    EXPECT_EQ(last.aheadRuns, 2);
+    EXPECT_EQ(last.meanCumulative, 0);
+    EXPECT_EQ(last.cumulative, (std::array<double, 5>{-2775, -1875, -500, 1375, 3475}));
+    EXPECT_EQ(r.need().percentiles, (std::array<double, 4>{2750, 3000, 3000, 3000}));
+    EXPECT_EQ(r.need().max, 3000);
+
+    // Ruined: a need greater than the bankroll (run 2 needs exactly 2500).
+    ASSERT_EQ(r.ruin.size(), 4u);
+    const std::int64_t ruined[] = {4, 4, 2, 0};
+    for (std::size_t k = 0; k < r.ruin.size(); ++k) {
+        SCOPED_TRACE(r.ruin[k].bankroll);
+        EXPECT_EQ(r.ruin[k].ruinedRuns, ruined[k]);
+        EXPECT_EQ(r.ruin[k].share, ruined[k] / 4.0);
+    }
+}
+
+TEST(ParseBankrolls, WholeYenSeparatedByCommas) {
+    EXPECT_EQ(parseBankrolls("100000").value(), std::vector<double>{100000});
+    EXPECT_EQ(parseBankrolls("300000,0,100000,100000").value(), (std::vector<double>{0, 100000, 300000}));
+    EXPECT_EQ(parseBankrolls("1000000000000").value(), std::vector<double>{1e12});
+    struct Bad { const char* text; const char* reason; };
+    const Bad bad[] = {
+        {"", "whole yen amounts separated by commas"},         // nothing
+        {"100000,", "whole yen amounts separated by commas"},  // empty last amount
+        {"1e5", "whole yen amounts separated by commas"},      // exponent
+        {"-5", "whole yen amounts separated by commas"},       // sign
+        {"100 000", "whole yen amounts separated by commas"},  // space
+        {"2500.5", "whole yen amounts separated by commas"},   // fraction
+        {"1000000000001", "more than the largest bankroll"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21", "21 amounts; at most 20"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        const auto parsed = parseBankrolls(b.text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error().kind, ErrorKind::Usage);
+        EXPECT_NE(parsed.error().message.find(b.reason), std::string::npos) << parsed.error().message;
+    }
+}
+
+TEST(PlanRisk, HorizonsUpToTheDays) {
+    struct Case { const char* days; std::vector<std::int32_t> horizons; };
+    const Case cases[] = {
+        {"1", {1}},
+        {"7", {1, 7}},
+        {"30", {1, 7, 30}},
+        {"400", {1, 7, 30, 100, 365, 400}},
+        {"1000", {1, 7, 30, 100, 365, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        EXPECT_EQ(plan(c.days, 1).horizons, c.horizons);
+    }
+}
+
+TEST(PlanRisk, ChecksAndLimits) {
+    struct Case { const char* days; std::int64_t runs; const char* playHours; ErrorKind kind; const char* reason; };
+    const Case cases[] = {
+        {"10", 0, "1", ErrorKind::Usage, "out of range; risk plays 1 to 100000 runs"},
+        {"10", 100001, "1", ErrorKind::Usage, "out of range"},
+        {"1000", 5001, "1", ErrorKind::Usage, "5001 runs × 1000 days is 5001000 days in all; risk plays at most 5000000"},
+        {"10", 10, "0", ErrorKind::BrokenRule, "打つ時間"},
+        {"0", 10, "1", ErrorKind::BrokenRule, "日数"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const auto p = planRisk(withDays(c.days, c.playHours), c.runs, {});
+        ASSERT_FALSE(p.ok());
+        EXPECT_EQ(p.error().kind, c.kind);
+        EXPECT_NE(p.error().message.find(c.reason), std::string::npos) << p.error().message;
+    }
+    EXPECT_TRUE(planRisk(withDays("1000"), 5000, {}).ok());
+    EXPECT_TRUE(planRisk(withDays("50"), 100000, {}).ok());
+}
+
+TEST(RunRisk, SameResultOnAnyExecutor) {
+    const RiskPlan p = plan("12", 9, {5000, 20000});
+    SerialExecutor serial;
+    BackwardsExecutor backwards;
+    const auto a = runRisk(p, 4294967290u, serial);
+    const auto b = runRisk(p, 4294967290u, backwards);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a->days.size(), 12u);
+    for (std::size_t t = 0; t < a->days.size(); ++t) {
+        EXPECT_EQ(a->days[t].meanCumulative, b->days[t].meanCumulative);
+        EXPECT_EQ(a->days[t].cumulative, b->days[t].cumulative);
+        EXPECT_EQ(a->days[t].need.percentiles, b->days[t].need.percentiles);
+        EXPECT_EQ(a->days[t].need.max, b->days[t].need.max);
+    }
+    for (std::size_t k = 0; k < a->ruin.size(); ++k) EXPECT_EQ(a->ruin[k].ruinedRuns, b->ruin[k].ruinedRuns);
+    EXPECT_EQ(lastSeed(*a), 2u);  // the seeds wrap around past 2^32 - 1
+}
+
+// One run is the days analysis of its seed: C_t is its cumulative net gain.
+TEST(RunRisk, OneRunIsThatRunDayByDay) {
+    const RiskPlan p = plan("20", 1);
+    SerialExecutor serial;
+    const auto risk = runRisk(p, 5489, serial);
+    ASSERT_TRUE(risk.ok());
+    const DaysReport days = analyzeDays(p.parameters, 5489);
+    std::vector<double> investments, gains;
+    for (const DayReport& d : days.days) {
+        investments.push_back(d.outcome.dayInvestment);
+        gains.push_back(d.outcome.dayNetGain);
+    }
+    const RunMoney money = runMoney(investments, gains);
+    for (std::size_t t = 0; t < days.days.size(); ++t) {
+        SCOPED_TRACE(t + 1);
+        EXPECT_EQ(risk->days[t].meanCumulative, days.cumulative[t]);
+        EXPECT_EQ(risk->days[t].cumulative[0], days.cumulative[t]);
+        EXPECT_EQ(risk->days[t].need.max, money.need[t]);
+        EXPECT_EQ(risk->days[t].aheadShare, days.cumulative[t] > 0 ? 1 : 0);
+    }
+}
+
+TEST(RunRisk, CancelStopsTheRunsAndSaysSo) {
+    const RiskPlan p = plan("5", 50);
+    SerialExecutor serial;
+    std::atomic<bool> cancel{false};
+    int done = 0;
+    const auto risk = runRisk(p, 1, serial, {[&] {
+                                                 if (++done == 4) cancel = true;
+                                             },
+                                             &cancel});
+    ASSERT_FALSE(risk.ok());
+    EXPECT_EQ(risk.error().kind, ErrorKind::Cancelled);
+    EXPECT_EQ(done, 4);
+}
+
+}  // namespace
+}  // namespace pachisim::analysis

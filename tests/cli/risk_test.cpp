@@ -1,0 +1,134 @@
+// `pachisim risk` as a user meets it: output independent of the threads,
+// figures that agree with `days` and `sweep`, errors and limits, progress,
+// plots.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_runner.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+using testing::jsonOf;
+using testing::Outcome;
+using testing::runArgs;
+using testing::ScratchDirectory;
+using testing::with;
+
+const std::vector<std::string> kSmall{"risk", "--runs=7", "--days=8", "--play-hours=1", "--seed=42",
+                                      "--bankroll=1000,5000"};
+
+TEST(RiskCommand, OutputIsByteIdenticalForAnyThreadCount) {
+    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome one = runArgs(with(kSmall, {format, "--threads=1"}));
+        ASSERT_EQ(one.code, 0) << one.err;
+        for (const char* threads : {"--threads=4", "--threads=3"}) EXPECT_EQ(runArgs(with(kSmall, {format, threads})).out, one.out);
+        EXPECT_EQ(runArgs(with(kSmall, {format})).out, one.out);  // all cores
+    }
+}
+
+// Run r is `days` with seed BASE + r: the last day's cumulative net gains
+// of those runs give the horizon's values.
+TEST(RiskCommand, RunsAreTheDaysOfTheirSeeds) {
+    const auto risk = jsonOf({"risk", "--runs=3", "--days=5", "--play-hours=2", "--seed=4294967295", "--format=json"});
+    std::vector<double> finals;
+    for (const char* seed : {"4294967295", "0", "1"}) {  // the seeds wrap around past 2^32 - 1
+        const auto days = jsonOf({"days", "--days=5", "--play-hours=2", std::string("--seed=") + seed, "--format=json"});
+        finals.push_back(days["days"].back()["cumulativeNetGain"]);
+    }
+    EXPECT_EQ(risk["days"].back()["meanCumulativeNetGain"], (finals[0] + finals[1] + finals[2]) / 3);
+    std::sort(finals.begin(), finals.end());
+    const auto& last = risk["horizons"].back();
+    EXPECT_EQ(last["day"], 5);
+    EXPECT_EQ(last["p50"], finals[1]);
+    EXPECT_EQ(risk["days"].back()["p50"], finals[1]);
+    EXPECT_EQ(last["aheadRuns"], std::count_if(finals.begin(), finals.end(), [](double c) { return c > 0; }));
+}
+
+TEST(RiskCommand, JsonHasTheFixedKeys) {
+    const auto risk = jsonOf(with(kSmall, {"--format=json"}));
+    for (const char* key : {"seed", "runs", "parameters", "bankrollNeeded", "ruin", "horizons", "days"})
+        EXPECT_TRUE(risk.contains(key)) << key;
+    for (const char* key : {"p50", "p90", "p95", "p99", "max"}) EXPECT_TRUE(risk["bankrollNeeded"].contains(key)) << key;
+    ASSERT_EQ(risk["ruin"].size(), 2u);
+    EXPECT_EQ(risk["ruin"][0]["bankroll"], 1000);
+    EXPECT_TRUE(risk["ruin"][0]["bankroll"].is_number_integer());
+    EXPECT_EQ(risk["horizons"].size(), 3u);  // days 1, 7 and 8
+    for (const char* key : {"day", "aheadShare", "p5", "p50", "p95"}) EXPECT_TRUE(risk["horizons"][0].contains(key)) << key;
+    EXPECT_EQ(risk["days"].size(), 8u);
+    EXPECT_EQ(risk["bankrollNeeded"], risk["days"].back()["bankrollNeeded"]);
+}
+
+TEST(RiskCommand, TextInAPlayersWords) {
+    const Outcome o = runArgs(kSmall);
+    ASSERT_EQ(o.code, 0) << o.err;
+    for (const char* piece : {"7 runs of 8 days, seeds 42 to 48 (repeat with --seed=42)", "Bankroll (軍資金) needed",
+                              "Risk of ruin (破産確率) within 8 days", "5,000 yen", "chance ahead",
+                              "To be 95 % sure of not running short in 7 days, bring", "in 8 days, bring"})
+        EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
+}
+
+TEST(RiskCommand, BadRequestsAreUsageErrors) {
+    struct Case { std::vector<std::string> args; const char* reason; };
+    const Case cases[] = {
+        {{"--runs=0"}, "out of range; it must be from 1 to 100000"},
+        {{"--runs=100001"}, "out of range; it must be from 1 to 100000"},
+        {{"--runs=5001"}, "risk plays at most 5000000"},
+        {{"--bankroll=100,000,5000,x"}, "whole yen amounts separated by commas"},
+        {{"--bankroll=,5000"}, "whole yen amounts separated by commas"},
+        {{"--threads=0"}, "out of range; it must be from 1 to 1024"},
+        {{"--format=xml"}, "xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Outcome o = runArgs(with({"risk", "--days=1000", "--seed=1"}, c.args));
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("pachisim risk --help"), std::string::npos) << o.err;
+    }
+    const Outcome broken = runArgs({"risk", "--exchange-rate=5"});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_EQ(broken.err, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n");
+}
+
+TEST(RiskCommand, DefaultSeedIsShown) {
+    const std::vector<std::string> args{"risk", "--runs=2", "--days=2", "--play-hours=0.1"};
+    EXPECT_TRUE(jsonOf(with(args, {"--format=json"}))["seed"].is_number_unsigned());
+    const Outcome csv = runArgs(with(args, {"--format=csv"}));
+    EXPECT_NE(csv.err.find("pachisim risk: seeds "), std::string::npos);
+    EXPECT_NE(csv.err.find("repeat with --seed="), std::string::npos);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two days
+}
+
+TEST(RiskCommand, ProgressOnlyOnATerminal) {
+    const Outcome quiet = runArgs(kSmall, false);
+    EXPECT_EQ(quiet.err, "");
+    const Outcome shown = runArgs(kSmall, true);
+    EXPECT_EQ(shown.out, quiet.out);
+    EXPECT_NE(shown.err.find("/7 runs"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
+}
+
+TEST(RiskCommand, PlotIsWritten) {
+    ScratchDirectory dir;
+    const auto plot = dir.path / "risk.svg";
+    const Outcome o = runArgs(with(kSmall, {"--plot=" + plot.string()}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::ifstream in(plot);
+    const std::string svg(std::istreambuf_iterator<char>(in), {});
+    for (const char* piece : {"<svg", "Cumulative net gain over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
+                              "bankroll 5,000 yen: risk of ruin", "</svg>"})
+        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"risk.svg"});
+}
+
+}  // namespace
+}  // namespace pachisim::cli
