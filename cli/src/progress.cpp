@@ -173,10 +173,12 @@ void Progress::draw() {
         progressLine(done_.load(std::memory_order_relaxed), total_, seconds, unit_, terminalColumns());
     // Erasing to the end of the line clears what a longer line before left,
     // and what a wider terminal left before it was narrowed.
-    err_ << '\r' << line << kEraseToEnd << std::flush;
+    // One write: stderr is unbuffered, and a terminal that is resized
+    // between a lone '\r' and its line would wrap the line.
+    err_ << ("\r" + line + kEraseToEnd) << std::flush;
 }
 
-void Progress::erase() { err_ << '\r' << kEraseToEnd; }
+void Progress::erase() { err_ << (std::string("\r") + kEraseToEnd); }
 
 void Progress::interrupted() {
     // Also erases the "^C" that the terminal has echoed after the bar.

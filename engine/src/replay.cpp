@@ -4,10 +4,17 @@
 // the spins in bits 4 and up, the mode in bit 2 (0 Normal, 1 support) and
 // in bits 0-1 the payout class of the hit that ends the run (class 0: no
 // hit or a hit of 0 rounds, which pay nothing). Replaying an event does what
-// the fast run's policy does for it: the same closed-form sums of the same
-// addends, the lowest balance after a Normal run, then the payout. Adding a
-// payout of zero (of either sign) leaves a balance that is never -0 as it
-// is, so a run without a hit may add the payout of class 0.
+// the fast run's policy does for it: the repeated sum of the same addend
+// (any exact form of it gives the bits of the loop of additions), the lowest
+// balance after a Normal run, then the payout. Adding a payout of zero (of
+// either sign) leaves a balance that is never -0 as it is, so a run without
+// a hit may add the payout of class 0.
+//
+// Groups of variants that share their balls are replayed in one of two
+// ways, each in one pass over a day's events for all its groups at once:
+// plain additions where no sum of the run can round (ExactBalls), and the
+// stepped sums of addSteps elsewhere (RoundedBalls, or RoundedLanes with
+// AVX2).
 
 #include "pachisim/replay.hpp"
 
@@ -122,7 +129,7 @@ struct BallsGroup {
     RepeatedAddend negativeCost;
     RepeatedAddend supportDelta;
     std::array<double, kClasses> payouts{};
-    bool exactBalls = false;  // every sum of the run is exact (see exactRun)
+    bool exactBalls = false;  // no sum of the run rounds (see exactSums)
 };
 
 // The smallest exponent e of the nonzero finite addends, each a whole

@@ -58,15 +58,17 @@ TEST(ProgressLine, NarrowTerminalsKeepTheCountAndTheTimeLeftFirst) {
 
 // What a terminal `width` columns wide shows of a byte stream: carriage
 // return, line feed, "erase to the end of the line" (ESC [ K) and printable
-// characters (the program writes nothing else). A character after the last column goes to a new line, as in
-// xterm; a narrower terminal cuts its lines. Records how far each stretch
-// of characters between returns reaches.
+// characters (the program writes nothing else). A character after the last
+// column goes to a new line, as in xterm; a narrower terminal cuts its
+// lines. Records how far each stretch of characters between returns reaches.
 struct Screen {
     std::size_t width;
     std::vector<std::string> lines{""};
     std::size_t column = 0;
     std::vector<std::size_t> stretches{0};  // widest column reached since each return
     std::string escape;                     // an escape sequence being read
+    std::size_t pendingWidth = 0;           // a width that applies from stretch pendingFrom on
+    std::size_t pendingFrom = 0;
 
     void feed(const std::string& bytes) {
         for (char c : bytes) {
@@ -82,6 +84,7 @@ struct Screen {
                 if (c == '\n') lines.emplace_back();
                 column = 0;
                 stretches.push_back(0);
+                applyPendingWidth();
                 continue;
             }
             if (column == width) {
@@ -98,8 +101,21 @@ struct Screen {
             stretches.back() = std::max(stretches.back(), column);
         }
     }
-    void resize(std::size_t columns) {
-        width = columns;
+    // The terminal takes the new width from the stretch `from` on; the
+    // stretch before it may be drawn for either width (a redraw that read the
+    // width just before the resize arrives just after it; on a real terminal
+    // that one line could still wrap when the terminal narrows, and the next
+    // one fits), so it gets the wider of the two.
+    void resize(std::size_t columns, std::size_t from) {
+        width = std::max(width, columns);
+        pendingWidth = columns;
+        pendingFrom = from;
+        applyPendingWidth();
+    }
+    void applyPendingWidth() {
+        if (pendingWidth == 0 || stretches.size() <= pendingFrom) return;
+        width = pendingWidth;
+        pendingWidth = 0;
         for (std::string& line : lines) line.resize(std::min(line.size(), width));
         column = std::min(column, width);
     }
@@ -122,7 +138,7 @@ struct Screen {
 // A long sweep whose progress bar goes to a pseudo-terminal.
 class TerminalSweep {
 public:
-    explicit TerminalSweep(unsigned short columns) : screen{columns, {""}, 0, {0}, {}} {
+    explicit TerminalSweep(unsigned short columns) : screen{columns, {""}, 0, {0}, {}, 0, 0} {
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
@@ -180,8 +196,23 @@ public:
         return true;
     }
 
+    // Reads what has arrived so far, without waiting.
+    void drain() {
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (closed_ || ::poll(&p, 1, 0) <= 0) return;
+            char buffer[4096];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) {
+                closed_ = true;
+                return;
+            }
+            screen.feed(std::string(buffer, static_cast<std::size_t>(got)));
+        }
+    }
+
     void resize(unsigned short columns) {
-        screen.resize(columns);
+        screen.resize(columns, screen.stretches.size() + 1);
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
@@ -228,15 +259,18 @@ TEST(ProgressBar, FitsTheTerminalAsItIsResizedAndCtrlCClearsIt) {
         ASSERT_TRUE(sweep.started());
         // A few redraws at the first width.
         ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > 3; }));
+        sweep.drain();
         sweep.resize(c.then);
+        // Stretches from here on were drawn after the resize, but for the
+        // one being drawn (or sent) while it happened.
         const std::size_t resized = sweep.screen.stretches.size();
-        // Three redraws after the resize; the first may have been made before it.
         ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > resized + 3; }));
         const std::size_t seen = sweep.screen.stretches.size() - 1;  // complete stretches
-        EXPECT_LT(sweep.screen.widest(0, resized - 1), c.first);
-        EXPECT_LT(sweep.screen.widest(resized, seen), c.then);
+        const std::size_t before = sweep.screen.widest(0, resized - 1), after = sweep.screen.widest(resized + 1, seen);
+        EXPECT_LT(before, c.first);
+        EXPECT_LT(after, c.then);
         // The bar uses the room it gets: wider at 50 columns than 30 allow.
-        EXPECT_GE(std::max(sweep.screen.widest(0, resized - 1), sweep.screen.widest(resized, seen)), 30u);
+        EXPECT_GE(std::max(before, after), 30u);
 
         sweep.interrupt();
         const int status = sweep.wait();

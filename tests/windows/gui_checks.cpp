@@ -887,12 +887,16 @@ public:
     // messages meanwhile; the texts, or none (reported) if it never did.
     std::optional<std::array<std::wstring, 6>> take() {
         const DWORD start = GetTickCount();
-        while (ready_ && !taken_ && GetTickCount() - start < kPatienceMs) {
+        while (ready_ && !taken_ && !lost_ && GetTickCount() - start < kPatienceMs) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         }
         if (!ready_) return std::nullopt;
+        if (lost_) {
+            report(false, "the clipboard stays this process's until the program's copy (another window emptied it)");
+            return std::nullopt;
+        }
         report(taken_, "the program takes the copy queued behind the press");
         if (!taken_) return std::nullopt;
         // The program waits that long for the owner's answer, then goes on.
@@ -927,6 +931,11 @@ private:
         }
         auto* self = reinterpret_cast<QueuedSnapshot*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (message == WM_DESTROYCLIPBOARD && self != nullptr && !self->taken_) {
+            // Only the copy that was posted counts: the program's field holds the clipboard open.
+            if (GetOpenClipboardWindow() != control(self->target_, kFirstResultId)) {
+                self->lost_ = true;
+                return 0;
+            }
             const DWORD start = GetTickCount();
             self->texts_ = resultTexts(self->target_);
             self->takenAt_ = timeGetTime();
@@ -941,6 +950,7 @@ private:
     HWND owner_ = nullptr;
     bool ready_ = false;
     bool taken_ = false;
+    bool lost_ = false;  // another window emptied the clipboard first
     std::array<std::wstring, 6> texts_;
     std::uint32_t takenAt_ = 0;
     DWORD readMs_ = 0;

@@ -5,8 +5,9 @@
 // savedBalls. recordRun plays a run once on the fast path and keeps one
 // event per run of spins; replayRun then gives, for many parameter sets
 // that differ from the recorded one only in those five money conditions,
-// exactly what simulateRun gives, by replaying the balls and the money with
-// the same rounded operations in the same order.
+// exactly what simulateRun gives, by replaying the balls and the money run
+// of spins by run of spins, in the same order and with sums that give the
+// same bits as the fast run's.
 #pragma once
 
 #include <array>
@@ -30,7 +31,7 @@ struct RecordedDay {
 
 // One recorded run. The events' layout is the engine's own; a record is
 // filled by recordRun and read by replayRun. About one event (4 bytes) per
-// run of spins: some 119,000 events, 470 KiB, for the largest run.
+// run of spins: some 119,000 events, 463 KiB, for the largest run.
 struct RunRecord {
     RunParameters parameters;           // the recorded run's
     RandomSource start;                 // the source as the run found it
