@@ -530,6 +530,8 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
 #if PACHISIM_LANE_SUMS
     const bool avx2 = level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2);
     RoundedLanes lanes = avx2 && !rounded.empty() ? roundedLanes(rounded, record) : RoundedLanes{};
+#else
+    (void)level;  // without the lane sums every level replays the same way
 #endif
 
     for (std::size_t i = 0; i < count; ++i) tallies[i] = RunTally{};

@@ -11,7 +11,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-import { nativeRun, serveSite, webBuildDir } from "./support.mjs";
+import { assertSameMeasured, nativeCommand, nativeRun, serveSite, webBuildDir } from "./support.mjs";
 
 const puppeteer = (await import("puppeteer-core")).default;
 
@@ -61,7 +61,7 @@ async function openPage(query = "", base = server.url) {
 
 async function setFields(page, values) {
   for (const [name, value] of Object.entries(values)) {
-    await page.$eval(`input[name="${name}"]`, (input, text) => {
+    await page.$eval(`[name="${name}"]`, (input, text) => {
       input.value = text;
       input.dispatchEvent(new Event("input", { bubbles: true }));
     }, value);
@@ -151,7 +151,10 @@ describe("rule messages", () => {
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
-      assert.equal(await alertText(page), native.stderr.trim());
+      // The program's last line is the form's message after its own name and
+      // the option's (a warning about the text may come first).
+      const message = native.stderr.trim().split("\n").pop().replace(/^pachisim: --[a-z-]+: /, "");
+      assert.equal(await alertText(page), message);
       assert.deepEqual(await figures(page), before1);
       await setFields(page, { [key]: DEFAULTS[KEYS.indexOf(key)] });
     });
@@ -241,6 +244,72 @@ describe("border", () => {
     await press(page, "#border-start");
     assert.match(await alertText(page), /spin-rate=15/);
     assert.equal(await page.$eval("#border-result", (e) => e.hidden), true);
+    await page.closeAll();
+  });
+});
+
+describe("the player's analyses", () => {
+  // Each pane's answer must be the native command's --format=json with the
+  // same options, its text the command's text in either language, with the chart.
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "100" : DEFAULTS[i]));
+  const rows = [
+    { name: "bankroll", pane: "bankroll", kind: "risk", command: "risk",
+      fields: { riskRuns: "40", riskBankrolls: "20000,100000" }, options: ["--runs=40", "--bankroll=20000,100000"] },
+    { name: "A/B with two changes", pane: "ab", kind: "compare", command: "compare",
+      fields: { compareChanges: "spin-rate=21\nexchange-rate=3.5", compareRuns: "30" },
+      options: ["--runs=30", "--vs=spin-rate=21", "--vs=exchange-rate=3.5"] },
+    { name: "A/B on the same spins", pane: "ab", kind: "compare", command: "compare",
+      fields: { compareChanges: "exchange-rate=4", compareRuns: "20" }, options: ["--runs=20", "--vs=exchange-rate=4"] },
+    { name: "measured with the border from a sweep", pane: "measured", kind: "measured", command: "measured",
+      fields: { measuredSpins: "210", measuredYen: "10000", measuredBreakEven: "", measuredRuns: "4" },
+      options: ["--spins=210", "--yen=10000", "--runs=4"] },
+    { name: "measured with a given border", pane: "measured", kind: "measured", command: "measured",
+      fields: { measuredSpins: "180", measuredYen: "10000", measuredBreakEven: "19.5", measuredRuns: "4" },
+      options: ["--spins=180", "--yen=10000", "--break-even=19.5", "--runs=4"] },
+  ];
+
+  for (const row of rows) {
+    test(row.name, async () => {
+      const native = nativeCommand(row.command, texts, "5489", ["--format=json", ...row.options]);
+      assert.equal(native.status, 0, native.stderr);
+      const page = await openPage();
+      await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+      await page.click(`.tab[data-pane="${row.pane}"]`);
+      await setFields(page, row.fields);
+      await press(page, `#${row.kind}-start`);
+      assert.equal(await alertText(page), "");
+      const href = await page.$eval(`#${row.kind}-json`, (a) => a.getAttribute("href"));
+      const shown = JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1)));
+      if (row.kind === "measured") assertSameMeasured(assert, shown, JSON.parse(native.stdout), row.name);
+      else assert.deepEqual(shown, JSON.parse(native.stdout));
+      assert.ok(await page.$eval(`#${row.kind}-chart svg`, (svg) => svg.querySelectorAll("path, polyline, rect, line").length > 0));
+      assert.notEqual(await page.$eval(`#${row.kind}-headline`, (e) => e.textContent), "");
+      for (const lang of ["ja", "en"]) {
+        const words = nativeCommand(row.command, texts, "5489", [`--lang=${lang}`, ...row.options]);
+        assert.equal(words.status, 0, words.stderr);
+        assert.equal(await page.$eval(`#${row.kind}-text`, (e) => e.textContent), words.stdout);
+        if (lang === "ja") await page.click("#language");
+      }
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+
+  test("bad options are refused with the library's reason and change nothing", async () => {
+    const page = await openPage();
+    const cases = [
+      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }],
+      ["ab", "compare", { compareChanges: "days=5", compareRuns: "10" }],
+      ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" }],
+    ];
+    for (const [pane, kind, fields] of cases) {
+      await page.click(`.tab[data-pane="${pane}"]`);
+      await setFields(page, fields);
+      await press(page, `#${kind}-start`);
+      assert.notEqual(await alertText(page), "", kind);
+      assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
+    }
     await page.closeAll();
   });
 });
