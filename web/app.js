@@ -368,7 +368,7 @@
 
   const yen = (value) => Math.round(Number(value)).toLocaleString("en-US");
   const percent = (share) => (100 * share).toFixed(1);
-  const rate = (value) => Number(value).toFixed(1);
+  const rate = (value) => Number(value).toFixed(2);  // as the commands' texts write spin rates
 
   function setText(id, text) {
     document.getElementById(id).textContent = text;

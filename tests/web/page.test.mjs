@@ -338,6 +338,24 @@ test("a long sweep can be cancelled, and the page goes on", async () => {
   await page.closeAll();
 });
 
+test("a long bankroll analysis can be cancelled through the same job bar", async () => {
+  const page = await openPage();
+  await setFields(page, { seed: "5489" });
+  await page.click('.tab[data-pane="bankroll"]');
+  await setFields(page, { riskRuns: "5000" });
+  await page.click("#risk-start");
+  await page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "true" &&
+    document.getElementById("progress").value > 0, WAIT);
+  await page.click("#cancel");
+  await idle(page);
+  assert.equal(await page.$eval("#risk-result", (e) => e.hidden), true);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /中止/);
+  await setFields(page, { riskRuns: "3", dayCount: "20" });
+  await press(page, "#risk-start");
+  assert.equal(await page.$eval("#risk-result", (e) => e.hidden), false);
+  await page.closeAll();
+});
+
 test("after the first visit the page works offline", async (t) => {
   const own = await serveSite();
   const page = await openPage("", own.url);
