@@ -109,7 +109,8 @@
 
   function drawAlert() {
     const alert = shown.alert;
-    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : alert.message) : "";
+    const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
+    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : worded || alert.message) : "";
     const en = PACHISIM_TEXTS.en;
     const translation = !alert || language !== "en" ? "" : alert.seed ? en.seedTranslation : en.ruleMessages[alert.rule];
     alertTranslation.textContent = translation || "";
@@ -245,7 +246,9 @@
   function shownAsError(answer) {
     if (!answer.error) return false;
     const error = answer.error;
-    showAlert(error.kind === "seed" ? { seed: true } : { message: error.message, rule: error.kind === "rule" ? error.rule : -1 });
+    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
+    showAlert(error.kind === "seed" ? { seed: true }
+      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
     return true;
   }
 

@@ -299,15 +299,23 @@ describe("the player's analyses", () => {
   test("bad options are refused with the library's reason and change nothing", async () => {
     const page = await openPage();
     const cases = [
-      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }],
-      ["ab", "compare", { compareChanges: "days=5", compareRuns: "10" }],
-      ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" }],
+      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }, ["--runs=10", "--bankroll=abc"]],
+      ["ab", "compare", { compareChanges: "days=5", compareRuns: "10" }, ["--runs=10", "--vs=days=5"]],
+      ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" },
+        ["--spins=210", "--yen=10001", "--break-even=20", "--runs=1"]],
     ];
-    for (const [pane, kind, fields] of cases) {
+    const texts = KEYS.map((key, i) => DEFAULTS[i]);
+    for (const [pane, kind, fields, options] of cases) {
       await page.click(`.tab[data-pane="${pane}"]`);
       await setFields(page, fields);
       await press(page, `#${kind}-start`);
-      assert.notEqual(await alertText(page), "", kind);
+      // The command line's words, in the page's language, after its name.
+      for (const lang of ["ja", "en"]) {
+        const native = nativeCommand(kind, texts, "1", [`--lang=${lang}`, ...options]);
+        assert.equal(native.status, 2, native.stderr);
+        assert.equal(await alertText(page), native.stderr.split("\n")[0].replace(/^pachisim: /, ""), `${kind} ${lang}`);
+        await page.click("#language");
+      }
       assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
     }
     await page.closeAll();

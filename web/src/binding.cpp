@@ -21,6 +21,7 @@
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/measured.hpp"
+#include "pachisim/render/messages.hpp"
 #include "pachisim/render/risk.hpp"
 #include "pachisim/render/svg.hpp"
 #include "pachisim/render/text.hpp"
@@ -114,6 +115,11 @@ std::string errorJson(const analysis::Error& error) {
         json.key("kind").string(error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage");
     }
     json.key("message").string(error.message);
+    if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
+        // The same message as the command line words it in each language.
+        json.key("messageJa").string(render::message(render::Language::Japanese, error.key, error.arguments));
+        json.key("messageEn").string(render::message(render::Language::English, error.key, error.arguments));
+    }
     return json.close('}').close('}').take();
 }
 

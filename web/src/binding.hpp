@@ -23,7 +23,8 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // "rule":I,"message":...} with the form's message of the first broken rule
 // (fields are judged before anything else); a bad seed {"kind":"seed"};
 // another bad request {"kind":"usage","message":...}, worded by the
-// analysis library.
+// analysis library, with "messageJa" and "messageEn", the command line's
+// wording in each language, when the library names its message.
 
 // One seeded run of the eight field texts, shown day by day:
 // {"seed","days","results":{the six figures},"tally":{the seven sums},
