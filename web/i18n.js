@@ -89,7 +89,7 @@ const PACHISIM_TEXTS = {
     title: "ミラクシオ simulator",
     heading: "ミラクシオ",
     switchLanguage: "日本語",
-    tabs: { run: "Run", border: "Border", bankroll: "Bankroll", ab: "A/B", measured: "Measured spin rate" },
+    tabs: { run: "Run", border: "Border", bankroll: "Bankroll", ab: "A/B", measured: "Measured" },
     conditions: "Conditions",
     fields: {
       exchangeRate: { label: "Exchange rate", unit: "yen" },

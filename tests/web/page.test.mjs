@@ -291,6 +291,10 @@ describe("the player's analyses", () => {
         if (lang === "ja") await page.click("#language");
       }
       assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+      const outside = await page.$$eval("input, textarea, button, .chart svg", (shown) =>
+        shown.filter((c) => c.getClientRects().length > 0).map((c) => [c.name || c.id || c.tagName, c.getBoundingClientRect()])
+          .filter(([, r]) => r.left < 0 || r.right > 360).map(([name]) => name));
+      assert.deepEqual(outside, []);
       assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
