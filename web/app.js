@@ -41,7 +41,12 @@
   let current = null;  // the request under way: {id, kind}
   let pane = "run";
   // What the page shows that depends on the language, kept to redraw it.
-  let shown = { alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null };
+  let shown = {
+    alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null,
+    risk: null, compare: null, measured: null,
+  };
+  // The panes of the player's analyses: the kind of request each sends, its form and its start button.
+  const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured" };
 
   function textAt(path) {
     return path.split(".").reduce((node, key) => (node == null ? node : node[key]), PACHISIM_TEXTS[language]);
@@ -75,6 +80,7 @@
     drawFooter();
     drawRunSummary();
     drawBorder();
+    for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
   }
 
   function storedLanguage() {
@@ -103,7 +109,8 @@
 
   function drawAlert() {
     const alert = shown.alert;
-    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : alert.message) : "";
+    const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
+    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : worded || alert.message) : "";
     const en = PACHISIM_TEXTS.en;
     const translation = !alert || language !== "en" ? "" : alert.seed ? en.seedTranslation : en.ruleMessages[alert.rule];
     alertTranslation.textContent = translation || "";
@@ -139,6 +146,7 @@
     root.setAttribute("aria-busy", busy ? "true" : "false");
     startButton.disabled = busy;
     document.getElementById("border-start").disabled = busy;
+    for (const kind of Object.values(ANALYSES)) document.getElementById(`${kind}-start`).disabled = busy;
     cancelButton.hidden = !busy;
     progressBar.hidden = !busy;
     if (busy) progressBar.removeAttribute("value");
@@ -194,6 +202,7 @@
         showStatus(null);
         if (request.kind === "run") showRun(message.answer);
         if (request.kind === "sweep") showBorder(message.answer);
+        if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
       }
     }
   }
@@ -237,7 +246,9 @@
   function shownAsError(answer) {
     if (!answer.error) return false;
     const error = answer.error;
-    showAlert(error.kind === "seed" ? { seed: true } : { message: error.message, rule: error.kind === "rule" ? error.rule : -1 });
+    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
+    showAlert(error.kind === "seed" ? { seed: true }
+      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
     return true;
   }
 
@@ -330,6 +341,73 @@
     }));
   }
 
+  // ---- Bankroll, A/B and the measured spin rate
+
+  const analysisValue = (kind, name) => document.getElementById(kind).elements.namedItem(name).value;
+
+  function startAnalysis(kind) {
+    const value = (name) => analysisValue(kind, name);
+    const request = { texts: fieldTexts(), seed: seedText() };
+    if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
+    if (kind === "compare") Object.assign(request, { changes: value("compareChanges"), runs: value("compareRuns") });
+    if (kind === "measured") {
+      Object.assign(request, {
+        spins: value("measuredSpins"), yen: value("measuredYen"), breakEven: value("measuredBreakEven"),
+        runs: value("measuredRuns"),
+      });
+    }
+    send(kind, request);
+  }
+
+  function showAnalysis(kind, answer) {
+    if (shownAsError(answer)) return;
+    shown[kind] = answer;
+    if (answer.report.seed !== undefined) {
+      shown.seed = answer.report.seed;
+      drawSeed();
+    }
+    drawAnalysis(kind);
+  }
+
+  const yen = (value) => Math.round(Number(value)).toLocaleString("en-US");
+  const percent = (share) => (100 * share).toFixed(1);
+  const rate = (value) => Number(value).toFixed(2);  // as the commands' texts write spin rates
+
+  function setText(id, text) {
+    document.getElementById(id).textContent = text;
+  }
+
+  function drawAnalysis(kind) {
+    const answer = shown[kind];
+    document.getElementById(`${kind}-result`).hidden = !answer;
+    if (!answer) return;
+    const report = answer.report;
+    if (kind === "risk") {
+      const need = report.bankrollNeeded;
+      setText("risk-headline", textAt("riskHeadline")(yen(need.p50), yen(need.p90), yen(need.p95)));
+      document.getElementById("risk-ruin").replaceChildren(...report.ruin.map((r) => {
+        const item = document.createElement("li");
+        item.textContent = textAt("riskRuin")(yen(r.bankroll), percent(r.share));
+        return item;
+      }));
+    } else if (kind === "compare") {
+      const d = report.difference;
+      setText("compare-headline", textAt("compareVerdict")[d.verdict]);
+      setText("compare-difference", textAt("compareDifference")(yen(d.mean), yen(d.low), yen(d.high)));
+    } else {
+      const r = report.spinRate;
+      setText("measured-headline", textAt("measuredHeadline")(rate(r.measured), rate(r.low95), rate(r.high95)));
+      setText("measured-chance", report.breakEven === null ? textAt("measuredNoBorder")
+        : textAt("measuredChance")(rate(report.breakEven), percent(report.aboveBreakEven)));
+    }
+    const english = language === "en";
+    document.getElementById(`${kind}-chart`).innerHTML = svgMarkup(english ? answer.svgEn : answer.svgJa);
+    setText(`${kind}-text`, english ? answer.textEn : answer.textJa);
+    // The command line's --format=json of the same request, to keep or to check.
+    document.getElementById(`${kind}-json`).href =
+      `data:application/json;charset=utf-8,${encodeURIComponent(JSON.stringify(report))}`;
+  }
+
   function cancel() {
     if (!current) return;
     current = null;
@@ -364,12 +442,19 @@
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     if (pane === "border") startBorder();
+    else if (ANALYSES[pane]) startAnalysis(ANALYSES[pane]);
     else start();
   });
   borderForm.addEventListener("submit", (event) => {
     event.preventDefault();
     startBorder();
   });
+  for (const kind of Object.values(ANALYSES)) {
+    document.getElementById(kind).addEventListener("submit", (event) => {
+      event.preventDefault();
+      startAnalysis(kind);
+    });
+  }
   cancelButton.addEventListener("click", cancel);
   document.getElementById("language").addEventListener("click", () => {
     const next = language === "ja" ? "en" : "ja";

@@ -5,6 +5,9 @@
 // Messages in:  {type: "load", module: "simd" | "scalar"}
 //               {type: "run", id, texts: [8 field texts], seed: "text"}
 //               {type: "sweep", id, texts, from, to, step, runs, seed}
+//               {type: "risk", id, texts, runs, bankrolls, seed}
+//               {type: "compare", id, texts, changes, runs, seed}
+//               {type: "measured", id, texts, spins, yen, breakEven, runs, seed}
 // Messages out: {type: "ready", level, loadMs}
 //               {type: "progress", id, done, total}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -67,6 +70,15 @@ function answer(next) {
   } else if (request.type === "sweep") {
     const { from, to, step, runs, seed } = request;
     text = engine.ccall("pachisim_sweep", "string", STRINGS(13), [...request.texts, from, to, step, runs, seed]);
+  } else if (request.type === "risk") {
+    const { runs, bankrolls, seed } = request;
+    text = engine.ccall("pachisim_risk", "string", STRINGS(11), [...request.texts, runs, bankrolls, seed]);
+  } else if (request.type === "compare") {
+    const { changes, runs, seed } = request;
+    text = engine.ccall("pachisim_compare", "string", STRINGS(11), [...request.texts, changes, runs, seed]);
+  } else if (request.type === "measured") {
+    const { spins, yen, breakEven, runs, seed } = request;
+    text = engine.ccall("pachisim_measured", "string", STRINGS(13), [...request.texts, spins, yen, breakEven, runs, seed]);
   } else {
     return;
   }

@@ -12,7 +12,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, webBuildDir } from "./support.mjs";
+import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -29,8 +29,25 @@ const SWEEPS = [
   { texts: ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "30"], from: "16", to: "20", step: "1", runs: "2", seed: "x" },
 ].map((s) => ({ kind: "sweep", ...s }));
 
+// The player's analyses, small, with a bad request of each kind.
+const SHORT = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "40"];
+const ANALYSES = [
+  { kind: "risk", texts: SHORT, runs: "25", bankrolls: "10000,50000", seed: "5489" },
+  { kind: "risk", texts: ["2.5", "18", "60", "-1", "8", "0", "0", "15"], runs: "7", bankrolls: " 300000", seed: "4294967295" },
+  { kind: "risk", texts: SHORT, runs: "5", bankrolls: "1e5", seed: "1" },
+  { kind: "risk", texts: ["3.0", "15", "71.0", "0", "12", "2500", "1", "40"], runs: "5", bankrolls: "1000", seed: "1" },
+  { kind: "compare", texts: SHORT, changes: "spin-rate=22\n\nplay-hours=8", runs: "12", seed: "5489" },
+  { kind: "compare", texts: SHORT, changes: "exchange-rate=3.57", runs: "9", seed: "77" },
+  { kind: "compare", texts: SHORT, changes: "days=3", runs: "5", seed: "1" },
+  { kind: "compare", texts: SHORT, changes: "spin-rate=21", runs: "1", seed: "1" },
+  { kind: "measured", texts: SHORT, spins: "210", yen: "10000", breakEven: "", runs: "3", seed: "5489" },
+  { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1" },
+  { kind: "measured", texts: SHORT, spins: "210", yen: "10002", breakEven: "19", runs: "1", seed: "1" },
+];
+
 const expectedRuns = nativeAnswers(RUNS);
 const expectedSweeps = nativeAnswers(SWEEPS);
+const expectedAnalyses = nativeAnswers(ANALYSES);
 
 for (const name of ["simd", "scalar"]) {
   describe(`module ${name}`, async () => {
@@ -57,6 +74,24 @@ for (const name of ["simd", "scalar"]) {
       }
       assert.equal(JSON.parse(expectedSweeps[0]).grid.length, 5);
       assert.ok(JSON.parse(expectedSweeps[0]).breakEven);
+    });
+
+    test("answers the player's analyses as the native binding does", () => {
+      let errors = 0;
+      for (let i = 0; i < ANALYSES.length; ++i) {
+        const answer = ask(module, ANALYSES[i]);
+        const message = `analysis ${i}: ${JSON.stringify(ANALYSES[i])}`;
+        if (answer !== expectedAnalyses[i] && ANALYSES[i].kind === "measured") {
+          // Only the posterior's integrals may differ, in their last bits.
+          const [shown, native] = [JSON.parse(answer), JSON.parse(expectedAnalyses[i])];
+          assertSameMeasured(assert, shown.report, native.report, message);
+          assert.deepEqual({ ...shown, report: null }, { ...native, report: null }, message);
+        } else {
+          assert.equal(answer, expectedAnalyses[i], message);
+        }
+        if (JSON.parse(answer).error) ++errors;
+      }
+      assert.equal(errors, 5);
     });
   });
 }

@@ -11,7 +11,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-import { nativeRun, serveSite, webBuildDir } from "./support.mjs";
+import { assertSameMeasured, nativeCommand, nativeRun, serveSite, webBuildDir } from "./support.mjs";
 
 const puppeteer = (await import("puppeteer-core")).default;
 
@@ -61,7 +61,7 @@ async function openPage(query = "", base = server.url) {
 
 async function setFields(page, values) {
   for (const [name, value] of Object.entries(values)) {
-    await page.$eval(`input[name="${name}"]`, (input, text) => {
+    await page.$eval(`[name="${name}"]`, (input, text) => {
       input.value = text;
       input.dispatchEvent(new Event("input", { bubbles: true }));
     }, value);
@@ -151,7 +151,10 @@ describe("rule messages", () => {
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
-      assert.equal(await alertText(page), native.stderr.trim());
+      // The program's last line is the form's message after its own name and
+      // the option's (a warning about the text may come first).
+      const message = native.stderr.trim().split("\n").pop().replace(/^pachisim: --[a-z-]+: /, "");
+      assert.equal(await alertText(page), message);
       assert.deepEqual(await figures(page), before1);
       await setFields(page, { [key]: DEFAULTS[KEYS.indexOf(key)] });
     });
@@ -245,6 +248,84 @@ describe("border", () => {
   });
 });
 
+describe("the player's analyses", () => {
+  // Each pane's answer must be the native command's --format=json with the
+  // same options, its text the command's text in either language, with the chart.
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "100" : DEFAULTS[i]));
+  const rows = [
+    { name: "bankroll", pane: "bankroll", kind: "risk", command: "risk",
+      fields: { riskRuns: "40", riskBankrolls: "20000,100000" }, options: ["--runs=40", "--bankroll=20000,100000"] },
+    { name: "A/B with two changes", pane: "ab", kind: "compare", command: "compare",
+      fields: { compareChanges: "spin-rate=21\nexchange-rate=3.5", compareRuns: "30" },
+      options: ["--runs=30", "--vs=spin-rate=21", "--vs=exchange-rate=3.5"] },
+    { name: "A/B on the same spins", pane: "ab", kind: "compare", command: "compare",
+      fields: { compareChanges: "exchange-rate=4", compareRuns: "20" }, options: ["--runs=20", "--vs=exchange-rate=4"] },
+    { name: "measured with the border from a sweep", pane: "measured", kind: "measured", command: "measured",
+      fields: { measuredSpins: "210", measuredYen: "10000", measuredBreakEven: "", measuredRuns: "4" },
+      options: ["--spins=210", "--yen=10000", "--runs=4"] },
+    { name: "measured with a given border", pane: "measured", kind: "measured", command: "measured",
+      fields: { measuredSpins: "180", measuredYen: "10000", measuredBreakEven: "19.5", measuredRuns: "4" },
+      options: ["--spins=180", "--yen=10000", "--break-even=19.5", "--runs=4"] },
+  ];
+
+  for (const row of rows) {
+    test(row.name, async () => {
+      const native = nativeCommand(row.command, texts, "5489", ["--format=json", ...row.options]);
+      assert.equal(native.status, 0, native.stderr);
+      const page = await openPage();
+      await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+      await page.click(`.tab[data-pane="${row.pane}"]`);
+      await setFields(page, row.fields);
+      await press(page, `#${row.kind}-start`);
+      assert.equal(await alertText(page), "");
+      const href = await page.$eval(`#${row.kind}-json`, (a) => a.getAttribute("href"));
+      const shown = JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1)));
+      if (row.kind === "measured") assertSameMeasured(assert, shown, JSON.parse(native.stdout), row.name);
+      else assert.deepEqual(shown, JSON.parse(native.stdout));
+      assert.ok(await page.$eval(`#${row.kind}-chart svg`, (svg) => svg.querySelectorAll("path, polyline, rect, line").length > 0));
+      assert.notEqual(await page.$eval(`#${row.kind}-headline`, (e) => e.textContent), "");
+      for (const lang of ["ja", "en"]) {
+        const words = nativeCommand(row.command, texts, "5489", [`--lang=${lang}`, ...row.options]);
+        assert.equal(words.status, 0, words.stderr);
+        assert.equal(await page.$eval(`#${row.kind}-text`, (e) => e.textContent), words.stdout);
+        if (lang === "ja") await page.click("#language");
+      }
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+      const outside = await page.$$eval("input, textarea, button, .chart svg", (shown) =>
+        shown.filter((c) => c.getClientRects().length > 0).map((c) => [c.name || c.id || c.tagName, c.getBoundingClientRect()])
+          .filter(([, r]) => r.left < 0 || r.right > 360).map(([name]) => name));
+      assert.deepEqual(outside, []);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+
+  test("bad options are refused with the library's reason and change nothing", async () => {
+    const page = await openPage();
+    const cases = [
+      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }, ["--runs=10", "--bankroll=abc"]],
+      ["ab", "compare", { compareChanges: "days=5", compareRuns: "10" }, ["--runs=10", "--vs=days=5"]],
+      ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" },
+        ["--spins=210", "--yen=10001", "--break-even=20", "--runs=1"]],
+    ];
+    const texts = KEYS.map((key, i) => DEFAULTS[i]);
+    for (const [pane, kind, fields, options] of cases) {
+      await page.click(`.tab[data-pane="${pane}"]`);
+      await setFields(page, fields);
+      await press(page, `#${kind}-start`);
+      // The command line's words, in the page's language, after its name.
+      for (const lang of ["ja", "en"]) {
+        const native = nativeCommand(kind, texts, "1", [`--lang=${lang}`, ...options]);
+        assert.equal(native.status, 2, native.stderr);
+        assert.equal(await alertText(page), native.stderr.split("\n")[0].replace(/^pachisim: /, ""), `${kind} ${lang}`);
+        await page.click("#language");
+      }
+      assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
+    }
+    await page.closeAll();
+  });
+});
+
 test("a long sweep can be cancelled, and the page goes on", async () => {
   const page = await openPage();
   await setFields(page, { seed: "5489", dayCount: "60" });
@@ -266,6 +347,24 @@ test("a long sweep can be cancelled, and the page goes on", async () => {
   await setFields(page, { dayCount: "61" });
   await press(page, "#start");
   assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "61" : DEFAULTS[i])), "5489"));
+  await page.closeAll();
+});
+
+test("a long bankroll analysis can be cancelled through the same job bar", async () => {
+  const page = await openPage();
+  await setFields(page, { seed: "5489" });
+  await page.click('.tab[data-pane="bankroll"]');
+  await setFields(page, { riskRuns: "5000" });
+  await page.click("#risk-start");
+  await page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "true" &&
+    document.getElementById("progress").value > 0, WAIT);
+  await page.click("#cancel");
+  await idle(page);
+  assert.equal(await page.$eval("#risk-result", (e) => e.hidden), true);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /中止/);
+  await setFields(page, { riskRuns: "3", dayCount: "20" });
+  await press(page, "#risk-start");
+  assert.equal(await page.$eval("#risk-result", (e) => e.hidden), false);
   await page.closeAll();
 });
 

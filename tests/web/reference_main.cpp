@@ -1,6 +1,8 @@
 // The page's binding run natively: reads requests, one JSON object a line
 // ({"kind":"run","texts":[8 texts],"seed":"..."} or {"kind":"sweep",
-// "texts","from","to","step","runs","seed"}), and writes the binding's
+// "texts","from","to","step","runs","seed"}, {"kind":"risk","texts","runs",
+// "bankrolls","seed"}, {"kind":"compare","texts","changes","runs","seed"} or
+// {"kind":"measured","texts","spins","yen","breakEven","runs","seed"}), and writes the binding's
 // answer to each on a line of its own. The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
@@ -30,6 +32,20 @@ int main(int argc, char** argv) {
         const std::string seed = request.at("seed");
         if (request.at("kind") == "run") {
             std::cout << pachisim::web::runJson(texts, seed) << '\n';
+        } else if (request.at("kind") == "risk") {
+            std::cout << pachisim::web::riskJson(texts, request.at("runs").get<std::string>(),
+                                                 request.at("bankrolls").get<std::string>(), seed)
+                      << '\n';
+        } else if (request.at("kind") == "compare") {
+            std::cout << pachisim::web::compareJson(texts, request.at("changes").get<std::string>(),
+                                                    request.at("runs").get<std::string>(), seed)
+                      << '\n';
+        } else if (request.at("kind") == "measured") {
+            std::cout << pachisim::web::measuredJson(texts, request.at("spins").get<std::string>(),
+                                                     request.at("yen").get<std::string>(),
+                                                     request.at("breakEven").get<std::string>(),
+                                                     request.at("runs").get<std::string>(), seed)
+                      << '\n';
         } else {
             std::cout << pachisim::web::sweepJson(texts, request.at("from").get<std::string>(),
                                                   request.at("to").get<std::string>(),

@@ -36,6 +36,18 @@ export function ask(module, request) {
   if (request.kind === "run") {
     return module.ccall("pachisim_run", "string", strings(9), [...request.texts, request.seed]);
   }
+  if (request.kind === "risk") {
+    const { runs, bankrolls, seed } = request;
+    return module.ccall("pachisim_risk", "string", strings(11), [...request.texts, runs, bankrolls, seed]);
+  }
+  if (request.kind === "compare") {
+    const { changes, runs, seed } = request;
+    return module.ccall("pachisim_compare", "string", strings(11), [...request.texts, changes, runs, seed]);
+  }
+  if (request.kind === "measured") {
+    const { spins, yen, breakEven, runs, seed } = request;
+    return module.ccall("pachisim_measured", "string", strings(13), [...request.texts, spins, yen, breakEven, runs, seed]);
+  }
   const { from, to, step, runs, seed } = request;
   return module.ccall("pachisim_sweep", "string", strings(13), [...request.texts, from, to, step, runs, seed]);
 }
@@ -64,6 +76,47 @@ export function nativeRun(texts, seed) {
   const args = ["run", "--format=json", `--seed=${seed}`, ...options.map((o, i) => `--${o}=${texts[i]}`)];
   const result = spawnSync(program(nativeDir, "cli/pachisim"), args, { encoding: "utf8" });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// `pachisim COMMAND --format=json` (or another format in `extra`) of the
+// native build with these condition texts, the seed and the other options.
+export function nativeCommand(command, texts, seed, extra = [], env = {}) {
+  const options = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
+    "saved-balls", "carry-over", "days"];
+  // measured refuses a spin rate: it is what the counts measure (the page's field is not read).
+  const conditions = options.map((o, i) => `--${o}=${texts[i]}`).filter((_, i) => command !== "measured" || i !== 1);
+  const args = [command, `--seed=${seed}`, ...conditions, ...extra];
+  const result = spawnSync(program(nativeDir, "cli/pachisim"), args, { encoding: "utf8", env: { ...process.env, ...env } });
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// The figures of `pachisim measured` that come from the beta functions
+// (the posterior's quantiles, the chance above the break-even, its
+// integrals): their last bits follow the platform's exp and log (glibc
+// natively, musl in WebAssembly), so they are compared to a relative
+// 1e-12; every other figure must be equal.
+export const BETA_FIGURES = ["spinRate.median", "spinRate.low90", "spinRate.high90", "spinRate.low95",
+  "spinRate.high95", "aboveBreakEven", "expectedDailyNetGain", "expectedHourlyResult", "outsideSweepShare"];
+
+// Asserts that two measured reports (parsed) agree: exactly, except the
+// beta figures, which agree to their last bits.
+export function assertSameMeasured(assert, actual, expected, message) {
+  const at = (report, key) => key.split(".").reduce((node, name) => node[name], report);
+  const rest = (report) => {
+    const copy = structuredClone(report);
+    for (const key of BETA_FIGURES) {
+      const names = key.split(".");
+      const last = names.pop();
+      names.reduce((node, name) => node[name], copy)[last] = null;
+    }
+    return copy;
+  };
+  assert.deepEqual(rest(actual), rest(expected), message);
+  for (const key of BETA_FIGURES) {
+    const [a, e] = [at(actual, key), at(expected, key)];
+    if (a === null || e === null) assert.equal(a, e, `${message}: ${key}`);
+    else assert.ok(Math.abs(a - e) <= 1e-12 * Math.abs(e), `${message}: ${key} ${a} against ${e}`);
+  }
 }
 
 // A small seeded generator (mulberry32), so that every run of a suite

@@ -7,12 +7,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "pachisim/analysis/compare.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/analysis/days.hpp"
+#include "pachisim/analysis/measured.hpp"
+#include "pachisim/analysis/risk.hpp"
 #include "pachisim/analysis/sweep.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/measured.hpp"
+#include "pachisim/render/messages.hpp"
+#include "pachisim/render/risk.hpp"
 #include "pachisim/render/svg.hpp"
 #include "pachisim/render/text.hpp"
 
@@ -105,6 +115,11 @@ std::string errorJson(const analysis::Error& error) {
         json.key("kind").string(error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage");
     }
     json.key("message").string(error.message);
+    if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
+        // The same message as the command line words it in each language.
+        json.key("messageJa").string(render::message(render::Language::Japanese, error.key, error.arguments));
+        json.key("messageEn").string(render::message(render::Language::English, error.key, error.arguments));
+    }
     return json.close('}').close('}').take();
 }
 
@@ -136,6 +151,66 @@ void figures(Json& json, const RunResults& results) {
     json.open('{');
     for (std::size_t i = 0; i < figureCount; ++i) json.key(figureFields[i].key).integer(values[i]);
     json.close('}');
+}
+
+// A run count: plain digits, at most 7 of them, from `least` to `most`.
+bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& runs) {
+    text = trimmed(text);
+    if (text.empty() || text.size() > 7) return false;
+    runs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        runs = runs * 10 + (c - '0');
+    }
+    return runs >= least && runs <= most;
+}
+
+analysis::Error runsError(std::int64_t least, std::int64_t most) {
+    return analysis::usageError("runs must be a whole number from " + std::to_string(least) + " to " +
+                                std::to_string(most));
+}
+
+// Counts the runs done for `progress`, if there is one.
+analysis::RunControl controlOf(const Progress& progress, std::int64_t total, std::int64_t& done) {
+    analysis::RunControl control;
+    if (progress) control.runDone = [&progress, &done, total] { progress(++done, total); };
+    return control;
+}
+
+// The JSON text `document` without the white space between its tokens, so
+// that every answer is one line.
+std::string compact(std::string_view document) {
+    std::string out;
+    out.reserve(document.size());
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : document) {
+        if (inString) {
+            out += c;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (!isSpace(c)) {
+            out += c;
+            inString = c == '"';
+        }
+    }
+    return out;
+}
+
+// The shared form of the analyses' answers; `report` is a JSON document.
+std::string analysisJson(std::string_view report, std::string_view textJa, std::string_view textEn,
+                         std::string_view svgJa, std::string_view svgEn) {
+    Json json;
+    json.open('{').key("report");
+    std::string text = json.take();
+    text += compact(report);
+    Json rest;
+    rest.open('{').key("textJa").string(textJa).key("textEn").string(textEn);
+    rest.key("svgJa").string(svgJa).key("svgEn").string(svgEn).close('}');
+    std::string tail = rest.take();
+    tail.front() = ',';  // the members after "report"
+    return text + tail;
 }
 
 }  // namespace
@@ -271,6 +346,86 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
     }
     json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
     return json.close('}').take();
+}
+
+std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                     std::string_view seedText, const Progress& progress) {
+    if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
+    std::int64_t runs = 0;
+    if (!parseRuns(runsText, 1, analysis::maxRiskRuns, runs)) return errorJson(runsError(1, analysis::maxRiskRuns));
+    auto bankrolls = analysis::parseBankrolls(trimmed(bankrollsText));
+    if (!bankrolls) return errorJson(bankrolls.error());
+    const auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    std::int64_t done = 0;
+    analysis::SerialExecutor executor;
+    const auto risk = analysis::runRisk(*plan, seed, executor, controlOf(progress, plan->runs, done));
+    if (!risk) return errorJson(risk.error());
+    return analysisJson(render::riskJson(*risk), render::riskText(*risk, render::Language::Japanese),
+                        render::riskText(*risk, render::Language::English),
+                        render::riskPlotSvg(*risk, render::Language::Japanese),
+                        render::riskPlotSvg(*risk, render::Language::English));
+}
+
+std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
+                        std::string_view seedText, const Progress& progress) {
+    if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
+    std::int64_t runs = 0;
+    if (!parseRuns(runsText, 2, analysis::maxCompareRuns, runs)) {
+        return errorJson(runsError(2, analysis::maxCompareRuns));
+    }
+    std::vector<std::string> changes;
+    while (!changesText.empty()) {
+        const std::size_t end = changesText.find('\n');
+        const std::string_view line = trimmed(changesText.substr(0, end));
+        if (!line.empty()) changes.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        changesText.remove_prefix(end + 1);
+    }
+    const auto plan = analysis::planCompare(texts, changes, runs);
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    std::int64_t done = 0;
+    analysis::SerialExecutor executor;
+    const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
+    if (!compare) return errorJson(compare.error());
+    return analysisJson(render::compareJson(*compare), render::compareText(*compare, render::Language::Japanese),
+                        render::compareText(*compare, render::Language::English),
+                        render::comparePlotSvg(*compare, render::Language::Japanese),
+                        render::comparePlotSvg(*compare, render::Language::English));
+}
+
+std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
+                         std::string_view breakEvenText, std::string_view runsText, std::string_view seedText,
+                         const Progress& progress) {
+    analysis::MeasuredRequest request;
+    request.texts = texts;
+    request.spins = std::string(trimmed(spinsText));
+    request.yen = std::string(trimmed(yenText));
+    request.breakEven = std::string(trimmed(breakEvenText));
+    if (!parseRuns(runsText, 1, analysis::maxSweepRuns, request.runs)) {
+        return errorJson(runsError(1, analysis::maxSweepRuns));
+    }
+    const auto plan = analysis::planMeasured(request);
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    const std::int64_t total =
+        plan->sweep ? static_cast<std::int64_t>(plan->sweep->gridParameters.size()) * plan->sweep->runs : 0;
+    std::int64_t done = 0;
+    analysis::SerialExecutor executor;
+    const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
+    if (!measured) return errorJson(measured.error());
+    return analysisJson(render::measuredJson(*measured), render::measuredText(*measured, render::Language::Japanese),
+                        render::measuredText(*measured, render::Language::English),
+                        render::measuredPlotSvg(*measured, render::Language::Japanese),
+                        render::measuredPlotSvg(*measured, render::Language::English));
 }
 
 std::string catalogueJson() {

@@ -23,7 +23,8 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // "rule":I,"message":...} with the form's message of the first broken rule
 // (fields are judged before anything else); a bad seed {"kind":"seed"};
 // another bad request {"kind":"usage","message":...}, worded by the
-// analysis library.
+// analysis library, with "messageJa" and "messageEn", the command line's
+// wording in each language, when the library names its message.
 
 // One seeded run of the eight field texts, shown day by day:
 // {"seed","days","results":{the six figures},"tally":{the seven sums},
@@ -44,6 +45,27 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
                       std::string_view step, std::string_view runsText, std::string_view seedText,
                       const Progress& progress = {});
+
+// The answers of the player's three analyses share one form: {"report":the
+// JSON of the command line's --format=json for the same request, "textJa",
+// "textEn":the report in a player's words, "svgJa","svgEn":its chart}.
+
+// Bankroll and risk of ruin: `runsText` seeded runs of the conditions, run r
+// from seed + r, judged against the comma-separated `bankrollsText` yen.
+std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                     std::string_view seedText, const Progress& progress = {});
+
+// A against B: B is A with the NAME=VALUE changes of `changesText`, one a
+// line (blank lines are skipped), both sides played from the same seeds.
+std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
+                        std::string_view seedText, const Progress& progress = {});
+
+// A counted spin rate: `spinsText` spins for `yenText` yen against the
+// break-even `breakEvenText`, or, when it is blank, against the break-even
+// of a spin-rate sweep of the conditions with `runsText` runs at each rate.
+std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
+                         std::string_view breakEvenText, std::string_view runsText, std::string_view seedText,
+                         const Progress& progress = {});
 
 // The engine's catalogue as the page shows it: {"conditions":[{"key",
 // "label","unit","defaultText"}],"figures":[{"key","label","unit"}],

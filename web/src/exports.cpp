@@ -17,6 +17,12 @@ EM_JS(void, reportProgress, (double done, double total), {
     if (Module["onProgress"]) Module["onProgress"](done, total);
 });
 
+pachisim::web::Progress moduleProgress() {
+    return [](std::int64_t done, std::int64_t total) {
+        reportProgress(static_cast<double>(done), static_cast<double>(total));
+    };
+}
+
 }  // namespace
 
 extern "C" {
@@ -46,6 +52,43 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* exchangeRate, const 
     answer = pachisim::web::sweepJson(texts, from, to, step, runs, seed, [](std::int64_t done, std::int64_t total) {
         reportProgress(static_cast<double>(done), static_cast<double>(total));
     });
+    return answer.c_str();
+}
+
+// RUNS seeded runs judged against the comma-separated BANKROLLS.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_risk(const char* exchangeRate, const char* spinRate,
+                                               const char* ballsPerRound, const char* supportBallDelta,
+                                               const char* playHours, const char* savedBalls,
+                                               const char* carryOver, const char* dayCount, const char* runs,
+                                               const char* bankrolls, const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::riskJson(texts, runs, bankrolls, seed, moduleProgress());
+    return answer.c_str();
+}
+
+// A against A with the NAME=VALUE CHANGES (one a line), RUNS runs.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_compare(const char* exchangeRate, const char* spinRate,
+                                                  const char* ballsPerRound, const char* supportBallDelta,
+                                                  const char* playHours, const char* savedBalls,
+                                                  const char* carryOver, const char* dayCount, const char* changes,
+                                                  const char* runs, const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::compareJson(texts, changes, runs, seed, moduleProgress());
+    return answer.c_str();
+}
+
+// SPINS counted for YEN against BREAK_EVEN, or a sweep's with RUNS runs a rate.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_measured(const char* exchangeRate, const char* spinRate,
+                                                   const char* ballsPerRound, const char* supportBallDelta,
+                                                   const char* playHours, const char* savedBalls,
+                                                   const char* carryOver, const char* dayCount, const char* spins,
+                                                   const char* yen, const char* breakEven, const char* runs,
+                                                   const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::measuredJson(texts, spins, yen, breakEven, runs, seed, moduleProgress());
     return answer.c_str();
 }
 
