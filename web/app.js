@@ -263,7 +263,7 @@
     shareLink.href = `?${settingsQuery(answer.seed, true)}`;
     shareLink.hidden = false;
     shown.run = { summary: answer.summary, days: answer.days };
-    document.getElementById("run-chart").innerHTML = svgMarkup(answer.svg);
+    document.getElementById("run-chart").innerHTML = svgMarkup(language === "en" ? answer.svg : answer.svgJa);
     drawRunSummary();
   }
 
@@ -302,7 +302,7 @@
     shown.border = answer;
     shown.seed = answer.seed;
     drawSeed();
-    document.getElementById("border-chart").innerHTML = svgMarkup(answer.svg);
+    document.getElementById("border-chart").innerHTML = svgMarkup(language === "en" ? answer.svg : answer.svgJa);
     drawBorder();
   }
 

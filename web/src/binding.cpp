@@ -273,6 +273,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
 
     json.key("check").string(digest.hex());
     json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
+    json.key("svgJa").string(render::daysPlotSvg(report, render::Language::Japanese));
     return json.close('}').take();
 }
 
@@ -345,6 +346,7 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
         json.null();
     }
     json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
+    json.key("svgJa").string(render::sweepPlotSvg(*sweep, render::Language::Japanese));
     return json.close('}').take();
 }
 
