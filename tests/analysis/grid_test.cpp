@@ -1,5 +1,5 @@
 // The --vary grid: values in exact decimal, each the double of its text,
-// and the reason of every refused specification.
+// and the reason of every refused --vary text.
 #include "pachisim/analysis/grid.hpp"
 
 #include <gtest/gtest.h>
