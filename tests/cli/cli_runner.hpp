@@ -37,6 +37,19 @@ inline std::vector<std::string> with(std::vector<std::string> args, const std::v
     return args;
 }
 
+// `args` print the same bytes in every format with 1, 3, 4 threads and all cores.
+inline void expectSameOutputForAnyThreadCount(const std::vector<std::string>& args) {
+    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome one = runArgs(with(args, {format, "--threads=1"}));
+        ASSERT_EQ(one.code, 0) << one.err;
+        for (const char* threads : {"--threads=4", "--threads=3"}) {
+            EXPECT_EQ(runArgs(with(args, {format, threads})).out, one.out) << threads;
+        }
+        EXPECT_EQ(runArgs(with(args, {format})).out, one.out);  // all cores
+    }
+}
+
 // The JSON a successful call prints.
 inline nlohmann::json jsonOf(const std::vector<std::string>& args) {
     const Outcome o = runArgs(args);

@@ -24,13 +24,7 @@ const std::vector<std::string> kSmall{"compare", "--vs=spin-rate=18", "--vs=save
                                       "--days=5", "--play-hours=1", "--seed=42"};
 
 TEST(CompareCommand, OutputIsByteIdenticalForAnyThreadCount) {
-    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
-        SCOPED_TRACE(format);
-        const Outcome one = runArgs(with(kSmall, {format, "--threads=1"}));
-        ASSERT_EQ(one.code, 0) << one.err;
-        for (const char* threads : {"--threads=4", "--threads=3"}) EXPECT_EQ(runArgs(with(kSmall, {format, threads})).out, one.out);
-        EXPECT_EQ(runArgs(with(kSmall, {format})).out, one.out);  // all cores
-    }
+    testing::expectSameOutputForAnyThreadCount(kSmall);
 }
 
 // Each side is what a sweep of its own conditions gives on the same seeds.

@@ -24,13 +24,7 @@ const std::vector<std::string> kSwept{"measured", "--spins=95", "--yen=5000", "-
                                       "--play-hours=1", "--seed=42"};
 
 TEST(MeasuredCommand, OutputIsByteIdenticalForAnyThreadCount) {
-    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
-        SCOPED_TRACE(format);
-        const Outcome one = runArgs(with(kSwept, {format, "--threads=1"}));
-        ASSERT_EQ(one.code, 0) << one.err;
-        for (const char* threads : {"--threads=4", "--threads=3"}) EXPECT_EQ(runArgs(with(kSwept, {format, threads})).out, one.out);
-        EXPECT_EQ(runArgs(with(kSwept, {format})).out, one.out);  // all cores
-    }
+    testing::expectSameOutputForAnyThreadCount(kSwept);
 }
 
 // The break-even is that of `sweep --vary=spin-rate=16:40:1` of the same runs.

@@ -24,13 +24,7 @@ const std::vector<std::string> kSmall{"risk", "--runs=7", "--days=8", "--play-ho
                                       "--bankroll=1000,5000"};
 
 TEST(RiskCommand, OutputIsByteIdenticalForAnyThreadCount) {
-    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
-        SCOPED_TRACE(format);
-        const Outcome one = runArgs(with(kSmall, {format, "--threads=1"}));
-        ASSERT_EQ(one.code, 0) << one.err;
-        for (const char* threads : {"--threads=4", "--threads=3"}) EXPECT_EQ(runArgs(with(kSmall, {format, threads})).out, one.out);
-        EXPECT_EQ(runArgs(with(kSmall, {format})).out, one.out);  // all cores
-    }
+    testing::expectSameOutputForAnyThreadCount(kSmall);
 }
 
 // Run r is `days` with seed BASE + r: the last day's cumulative net gains

@@ -25,16 +25,7 @@ const std::vector<std::string> kSmall{"sweep", "--vary=spin-rate=16:20:1", "--ru
                                       "--play-hours=1", "--seed=42"};
 
 TEST(SweepCommand, OutputIsByteIdenticalForAnyThreadCount) {
-    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
-        SCOPED_TRACE(format);
-        const Outcome one = runArgs(with(kSmall, {format, "--threads=1"}));
-        ASSERT_EQ(one.code, 0) << one.err;
-        for (const char* threads : {"--threads=4", "--threads=3"}) {
-            const Outcome many = runArgs(with(kSmall, {format, threads}));
-            EXPECT_EQ(many.out, one.out) << threads;
-        }
-        EXPECT_EQ(runArgs(with(kSmall, {format})).out, one.out);  // all cores
-    }
+    testing::expectSameOutputForAnyThreadCount(kSmall);
 }
 
 // With one run per value, each value is exactly one `run` and one `days` at that value.
