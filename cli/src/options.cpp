@@ -20,6 +20,23 @@ bool restMatters(std::string_view rest) {
     return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
+// `text` as a message may show it on one line of a terminal: control
+// characters become C escapes ("\n", "\t", "\x1b").
+std::string shown(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (byte < 0x20 || byte == 0x7f) out += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 UsageError::UsageError(const std::string& message) : std::runtime_error(message) {}
@@ -163,11 +180,11 @@ std::string partlyReadWarnings(const CLI::App& command, render::Language languag
         const std::string_view rest = std::string_view(text).substr(length);
         if (!restMatters(rest)) continue;
         if (length == 0) {
-            warnings += "pachisim: " + render::message(language, "warning.noNumber", {option, text}) + '\n';
+            warnings += "pachisim: " + render::message(language, "warning.noNumber", {option, shown(text)}) + '\n';
         } else {
             const std::string read = decimal ? render::readableNumber(parseDecimalText(text))
                                              : std::to_string(parseIntegerText(text));
-            warnings += "pachisim: " + render::message(language, "warning.partlyRead", {option, text, read, rest}) + '\n';
+            warnings += "pachisim: " + render::message(language, "warning.partlyRead", {option, shown(text), read, shown(rest)}) + '\n';
         }
     }
     return warnings;

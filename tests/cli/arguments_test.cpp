@@ -228,6 +228,9 @@ TEST(OptionValues, TextsReadInPartAreWarnedAbout) {
         {{"--carry-over=1e0"}, {"--carry-over=1"}, "--carry-over=1e0 is read as 1; the rest 'e0' is ignored\n"},
         {{"--support-delta=abc"}, {"--support-delta=0"},
          "pachisim: warning: --support-delta=abc has no number at its start and is read as 0\n"},
+        // Control characters are shown as escapes, so that each warning is one line.
+        {{"--days=3\n--lang=en\x1b[2J"}, {"--days=3"},
+         "pachisim: warning: --days=3\\n--lang=en\\x1b[2J is read as 3; the rest '\\n--lang=en\\x1b[2J' is ignored\n"},
         {{"--spin-rate= 18"}, {"--spin-rate=18"}, ""},  // white space is no loss
         {{"--spin-rate=18 "}, {"--spin-rate=18"}, ""},
         {{"--spin-rate=18."}, {"--spin-rate=18"}, ""},
