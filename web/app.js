@@ -1,6 +1,7 @@
 // The page: the form, the language switch, the settings in the address, and
-// the worker that runs the engine. Texts come from i18n.js; what the engine
-// says (figures, rule messages) is shown exactly as it says it.
+// the worker that runs the engine. The page's own texts are the "page.*"
+// messages of the catalogues (i18n.js); what the engine says (figures, rule
+// messages) is shown exactly as it says it.
 "use strict";
 
 (() => {
@@ -48,8 +49,9 @@
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured" };
 
-  function textAt(path) {
-    return path.split(".").reduce((node, key) => (node == null ? node : node[key]), PACHISIM_TEXTS[language]);
+  // The page's text `key` in the page's language, with its arguments.
+  function text(key, ...args) {
+    return PACHISIM_PAGE.text(language, key, ...args);
   }
 
   function simdSupported() {
@@ -63,16 +65,14 @@
   // ---- language
 
   function applyLanguage(lang) {
-    language = PACHISIM_TEXTS[lang] ? lang : "ja";
-    const texts = PACHISIM_TEXTS[language];
-    root.lang = texts.lang;
-    document.title = texts.title;
+    language = PACHISIM_PAGE.languages.includes(lang) ? lang : "ja";
+    root.lang = language;
+    document.title = text("title");
     for (const element of document.querySelectorAll("[data-text]")) {
-      const text = textAt(element.dataset.text);
-      if (typeof text === "string") element.textContent = text;
+      element.textContent = text(element.dataset.text);
     }
     for (const element of document.querySelectorAll("[data-placeholder]")) {
-      element.placeholder = textAt(element.dataset.placeholder);
+      element.placeholder = text(element.dataset.placeholder);
     }
     drawAlert();
     drawSeed();
@@ -110,18 +110,20 @@
   function drawAlert() {
     const alert = shown.alert;
     const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
-    alertBox.textContent = alert ? (alert.seed ? PACHISIM_TEXTS.ja.seedMessage : worded || alert.message) : "";
-    const en = PACHISIM_TEXTS.en;
-    const translation = !alert || language !== "en" ? "" : alert.seed ? en.seedTranslation : en.ruleMessages[alert.rule];
-    alertTranslation.textContent = translation || "";
+    alertBox.textContent = alert ? (alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message) : "";
+    // In English the form's Japanese words get their reading below them.
+    const reading = !alert || language !== "en" ? "" : alert.seed ? "seedMessage"
+      : Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : "";
+    const translation = reading ? PACHISIM_PAGE.text("en", reading) : "";
+    alertTranslation.textContent = translation;
     alertTranslation.hidden = !translation;
   }
 
   function drawSeed() {
-    seedUsed.textContent = shown.seed === null ? "" : textAt("seedUsed")(shown.seed);
+    seedUsed.textContent = shown.seed === null ? "" : text("seedUsed", shown.seed);
   }
 
-  // `status`: null, or [name, ...arguments] of a text in i18n.js.
+  // `status`: null, or [key, ...arguments] of one of the page's texts.
   function showStatus(status) {
     shown.status = status;
     drawStatus();
@@ -133,13 +135,12 @@
       statusLine.textContent = "";
       return;
     }
-    const text = textAt(status[0]);
-    statusLine.textContent = typeof text === "function" ? text(...status.slice(1)) : text;
+    statusLine.textContent = text(...status);
   }
 
   function drawFooter() {
-    engineLine.textContent = shown.engineLevel ? textAt("engine")(shown.engineLevel) : "";
-    offlineLine.textContent = shown.offline ? textAt("offlineReady") : "";
+    engineLine.textContent = shown.engineLevel ? text(`engine.${shown.engineLevel}`) : "";
+    offlineLine.textContent = shown.offline ? text("offlineReady") : "";
   }
 
   function setBusy(busy) {
@@ -262,8 +263,7 @@
     history.replaceState(null, "", `?${settingsQuery(answer.seed, false)}`);
     shareLink.href = `?${settingsQuery(answer.seed, true)}`;
     shareLink.hidden = false;
-    shown.run = { summary: answer.summary, days: answer.days };
-    document.getElementById("run-chart").innerHTML = svgMarkup(language === "en" ? answer.svg : answer.svgJa);
+    shown.run = { summary: answer.summary, days: answer.days, svg: { en: answer.svg, ja: answer.svgJa } };
     drawRunSummary();
   }
 
@@ -271,11 +271,12 @@
     const run = shown.run;
     runSummary.hidden = !run;
     if (!run) return;
+    document.getElementById("run-chart").innerHTML = svgMarkup(run.svg[language]);
     const d = run.summary.drawdown;
     document.getElementById("drawdown").textContent =
-      d.amount > 0 ? textAt("drawdown")(d.amountText, d.peakDay, d.troughDay) : textAt("noDrawdown");
+      d.amount > 0 ? text("drawdown", d.amountText, d.peakDay, d.troughDay) : text("noDrawdown");
     document.getElementById("winning-days").textContent =
-      textAt("winningDays")((run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
+      text("winningDays", (run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
   }
 
   // The library's SVG document as markup to place in the page.
@@ -302,7 +303,6 @@
     shown.border = answer;
     shown.seed = answer.seed;
     drawSeed();
-    document.getElementById("border-chart").innerHTML = svgMarkup(language === "en" ? answer.svg : answer.svgJa);
     drawBorder();
   }
 
@@ -310,31 +310,32 @@
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
+    document.getElementById("border-chart").innerHTML = svgMarkup(language === "en" ? sweep.svg : sweep.svgJa);
     const b = sweep.breakEven;
     let headline;
     if (b) {
-      const low = b.lowAtGridEnd ? textAt("borderBelow")(b.lowText) : b.lowText;
-      const high = b.highAtGridEnd ? textAt("borderAbove")(b.highText) : b.highText;
-      headline = textAt("borderValue")(b.valueText, low, high);
+      const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
+      const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
+      headline = text("borderValue", b.valueText, low, high);
     } else {
-      headline = textAt("borderNone")(sweep.grid[0].mean > 0 ? 1 : -1);
+      headline = text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
     }
     document.getElementById("border-value").textContent = headline;
     document.getElementById("border-seeds").textContent =
-      textAt("borderSeeds")(sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
+      text("borderSeeds", sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
     const table = document.getElementById("border-table");
     const head = table.tHead.rows[0];
-    head.replaceChildren(...textAt("borderColumns").map((name) => {
+    head.replaceChildren(...[0, 1, 2, 3, 4, 5, 6].map((column) => {
       const cell = document.createElement("th");
-      cell.textContent = name;
+      cell.textContent = text(`borderColumns.${column}`);
       return cell;
     }));
     const body = table.tBodies[0];
     body.replaceChildren(...sweep.grid.map((row) => {
       const tr = document.createElement("tr");
-      for (const text of [row.text, ...row.texts]) {
+      for (const cellText of [row.text, ...row.texts]) {
         const td = document.createElement("td");
-        td.textContent = text;
+        td.textContent = cellText;
         tr.append(td);
       }
       return tr;
@@ -384,21 +385,21 @@
     const report = answer.report;
     if (kind === "risk") {
       const need = report.bankrollNeeded;
-      setText("risk-headline", textAt("riskHeadline")(yen(need.p50), yen(need.p90), yen(need.p95)));
+      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95)));
       document.getElementById("risk-ruin").replaceChildren(...report.ruin.map((r) => {
         const item = document.createElement("li");
-        item.textContent = textAt("riskRuin")(yen(r.bankroll), percent(r.share));
+        item.textContent = text("riskRuin", yen(r.bankroll), percent(r.share));
         return item;
       }));
     } else if (kind === "compare") {
       const d = report.difference;
-      setText("compare-headline", textAt("compareVerdict")[d.verdict]);
-      setText("compare-difference", textAt("compareDifference")(yen(d.mean), yen(d.low), yen(d.high)));
+      setText("compare-headline", text(`compareVerdict.${d.verdict}`));
+      setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
     } else {
       const r = report.spinRate;
-      setText("measured-headline", textAt("measuredHeadline")(rate(r.measured), rate(r.low95), rate(r.high95)));
-      setText("measured-chance", report.breakEven === null ? textAt("measuredNoBorder")
-        : textAt("measuredChance")(rate(report.breakEven), percent(report.aboveBreakEven)));
+      setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
+      setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
+        : text("measuredChance", rate(report.breakEven), percent(report.aboveBreakEven)));
     }
     const english = language === "en";
     document.getElementById(`${kind}-chart`).innerHTML = svgMarkup(english ? answer.svgEn : answer.svgJa);

@@ -1,176 +1,37 @@
-// The page's texts in Japanese (first) and English. The Japanese labels,
-// units, button text and rule messages are those of the Windows form; the
-// rule messages come from the engine itself, and `ruleMessages` here only
-// translate them. Keys of `fields` and `figures` are the JSON keys of
-// `pachisim run`.
+// The page's texts: the "page.*" messages of the catalogues in messages.js,
+// read as the library reads them. A line is "key = text" ("#" starts a
+// comment); in the text "\n" is a line break and "\\" a backslash, and
+// "{0}", "{1}", ... stand for the arguments ("{{" is a "{").
 "use strict";
 
-const PACHISIM_TEXTS = {
-  ja: {
-    lang: "ja",
-    title: "ミラクシオ シミュレーター",
-    heading: "ミラクシオ",
-    switchLanguage: "English",
-    tabs: { run: "実行", border: "ボーダー", bankroll: "軍資金", ab: "A/B", measured: "実測回転率" },
-    conditions: "条件",
-    fields: {
-      exchangeRate: { label: "換金率", unit: "円" },
-      spinRate: { label: "回転率", unit: "回／千円" },
-      ballsPerRound: { label: "大当出玉", unit: "玉／１Ｒ" },
-      supportBallDelta: { label: "時短増減", unit: "玉／回転" },
-      playHours: { label: "打つ時間", unit: "時間" },
-      savedBalls: { label: "貯玉", unit: "玉使用" },
-      carryOver: { label: "持ち越し", unit: "０:無 １:有" },
-      dayCount: { label: "日数", unit: "日" },
-    },
-    seed: { label: "シード", placeholder: "空欄：新しいシード" },
-    start: "シミュレーション開始！",
-    cancel: "中止",
-    results: "結果",
-    figures: {
-      longestChain: { label: "最大連チャン", unit: "回" },
-      averagePayout: { label: "平均出玉", unit: "玉" },
-      bestWin: { label: "最高勝ち額", unit: "円" },
-      averageInvestment: { label: "平均投資", unit: "円" },
-      maxInvestment: { label: "最大投資", unit: "円" },
-      averageNetGain: { label: "平均収支", unit: "円" },
-    },
-    // The seed field is the page's own; its message is worded as the form's are.
-    seedMessage: "シード：０～４２９４９６７２９５の整数を半角で入力してください",
-    seedUsed: (seed) => `シード ${seed}（同じシードで同じ結果）`,
-    drawdown: (amount, peak, trough) => `最大ドローダウン ${amount} 円（${peak}日目 → ${trough}日目）`,
-    noDrawdown: "ドローダウンなし（累計収支が一度も下がらない）",
-    winningDays: (share, days, total) => `勝ち日 ${share}%（${days} / ${total} 日）`,
-    chartTitle: "累計収支の推移（最大ドローダウンを表示）",
-    borderIntro: "いまの条件のまま回転率だけを変えて、平均収支が０になる回転率（ボーダー）を求めます。",
-    borderFields: { from: "回転率 下限", to: "回転率 上限", step: "刻み", runs: "試行数" },
-    borderUnits: { from: "回／千円", to: "回／千円", step: "回／千円", runs: "回（各値）" },
-    borderStart: "ボーダーを計算",
-    borderValue: (value, low, high) => `ボーダー ${value} 回／千円（±2標準誤差: ${low} 〜 ${high}）`,
-    borderBelow: (text) => `${text} 以下`,
-    borderAbove: (text) => `${text} 以上`,
-    borderNone: (side) => (side > 0 ? "この範囲では平均収支がずっとプラスです" : "この範囲では平均収支がずっとマイナスです"),
-    borderSeeds: (first, last, runs, days) => `シード ${first}〜${last}、各値 ${runs} 回 × ${days} 日`,
-    borderColumns: ["回転率", "平均収支/日", "±標準誤差", "5%", "中央値", "95%", "勝ち越し"],
-    riskIntro: "いまの条件で何度も打ったとき、資金が尽きないために最初に用意すべき軍資金と、用意した額で足りなくなる確率を求めます。",
-    riskFields: { runs: "試行数", bankrolls: "軍資金" },
-    riskUnits: { runs: "回", bankrolls: "円（カンマ区切り）" },
-    riskStart: "軍資金を計算",
-    riskHeadline: (p50, p90, p95) => `必要な軍資金：半分の人は ${p50} 円まで、90%は ${p90} 円まで、95%は ${p95} 円まで`,
-    riskRuin: (bankroll, share) => `軍資金 ${bankroll} 円で資金が尽きる確率 ${share}%`,
-    compareIntro: "いまの条件（A）と、一部の条件を変えた B を同じ乱数で打ち比べ、どちらが得かを求めます。",
-    compareFields: { changes: "B の変更", runs: "試行数" },
-    compareUnits: { changes: "名前=値（１行に１つ）", runs: "回" },
-    compareStart: "A と B を比べる",
-    compareNames: "名前：exchange-rate（換金率）、spin-rate（回転率）、balls-per-round（大当出玉）、support-delta（時短増減）、play-hours（打つ時間）、saved-balls（貯玉）、carry-over（持ち越し）",
-    compareVerdict: { b: "B のほうが得です", a: "A のほうが得です", noise: "差は誤差の範囲です（どちらとも言えません）" },
-    compareDifference: (mean, low, high) => `B − A：１日あたり ${mean} 円（±2標準誤差: ${low} 〜 ${high} 円）`,
-    measuredIntro: "台で数えた回転数と投資額から、本当の回転率の幅と、ボーダーを超えている確率を求めます。",
-    measuredFields: { spins: "回転数", yen: "投資", breakEven: "ボーダー", runs: "試行数" },
-    measuredUnits: { spins: "回", yen: "円", breakEven: "回／千円", runs: "回（ボーダー計算の各値）" },
-    measuredPlaceholder: "空欄：自動計算",
-    measuredStart: "回転率を判定",
-    measuredHeadline: (rate, low, high) => `回転率 ${rate} 回／千円（95%の幅: ${low} 〜 ${high}）`,
-    measuredChance: (border, share) => `ボーダー ${border} 回／千円を超えている確率 ${share}%`,
-    measuredNoBorder: "この条件ではボーダーが見つかりませんでした",
-    details: "くわしい結果",
-    reportJson: "結果の JSON",
-    progressRuns: (done, total) => `${done} / ${total} 回`,
-    share: "この結果のリンク",
-    running: "計算中…",
-    cancelled: "中止しました",
-    loading: "エンジンを読み込み中…",
-    loadFailed: "エンジンを読み込めませんでした。ページを再読み込みしてください。",
-    engine: (level) => `エンジン: WebAssembly ${level === "simd128" ? "SIMD" : "スカラー"}`,
-    offlineReady: "オフラインでも使えます",
-  },
-  en: {
-    lang: "en",
-    title: "ミラクシオ simulator",
-    heading: "ミラクシオ",
-    switchLanguage: "日本語",
-    tabs: { run: "Run", border: "Border", bankroll: "Bankroll", ab: "A/B", measured: "Measured" },
-    conditions: "Conditions",
-    fields: {
-      exchangeRate: { label: "Exchange rate", unit: "yen" },
-      spinRate: { label: "Spin rate", unit: "spins / 1000 yen" },
-      ballsPerRound: { label: "Jackpot payout", unit: "balls / round" },
-      supportBallDelta: { label: "Support delta", unit: "balls / spin" },
-      playHours: { label: "Play hours", unit: "hours" },
-      savedBalls: { label: "Saved balls", unit: "balls used" },
-      carryOver: { label: "Carry-over", unit: "0: no, 1: yes" },
-      dayCount: { label: "Days", unit: "days" },
-    },
-    seed: { label: "Seed", placeholder: "blank: a fresh seed" },
-    start: "Start simulation!",
-    cancel: "Cancel",
-    results: "Results",
-    figures: {
-      longestChain: { label: "Longest chain", unit: "hits" },
-      averagePayout: { label: "Average payout", unit: "balls" },
-      bestWin: { label: "Best win", unit: "yen" },
-      averageInvestment: { label: "Average investment", unit: "yen" },
-      maxInvestment: { label: "Largest investment", unit: "yen" },
-      averageNetGain: { label: "Average net gain", unit: "yen" },
-    },
-    // English readings of the form's eight messages, in rule order, and of
-    // the seed's; the messages themselves are always shown as the form words them.
-    ruleMessages: [
-      "Exchange rate: enter a number above 0 and at most 4 in half-width digits",
-      "Spin rate: enter a number above 15 in half-width digits",
-      "Balls per round: enter a number from 0 to 200 in half-width digits",
-      "Support delta: enter a number from -10 to 10 in half-width digits",
-      "Play hours: enter a number from 0 to 20 in half-width digits",
-      "Saved balls: enter a whole number of 0 or more in half-width digits",
-      "Carry-over: enter 0 or 1 in half-width digits",
-      "Days: enter a whole number from 1 to 1000 in half-width digits",
-    ],
-    seedTranslation: "Seed: enter a whole number from 0 to 4294967295 in half-width digits",
-    seedUsed: (seed) => `Seed ${seed} (the same seed gives the same figures)`,
-    drawdown: (amount, peak, trough) => `Deepest drawdown ${amount} yen (day ${peak} to day ${trough})`,
-    noDrawdown: "No drawdown (the cumulative net gain never falls)",
-    winningDays: (share, days, total) => `Winning days ${share}% (${days} of ${total})`,
-    chartTitle: "Cumulative net gain, with the deepest drawdown",
-    borderIntro: "The current conditions with the spin rate stepped over a range: where the mean daily net gain crosses 0 is the border.",
-    borderFields: { from: "Spin rate from", to: "Spin rate to", step: "Step", runs: "Runs" },
-    borderUnits: { from: "spins / 1000 yen", to: "spins / 1000 yen", step: "spins / 1000 yen", runs: "at each value" },
-    borderStart: "Find the border",
-    borderValue: (value, low, high) => `Border ${value} spins / 1000 yen (±2 standard errors: ${low} to ${high})`,
-    borderBelow: (text) => `${text} or below`,
-    borderAbove: (text) => `${text} or above`,
-    borderNone: (side) => (side > 0 ? "The mean stays above 0 on this range" : "The mean stays below 0 on this range"),
-    borderSeeds: (first, last, runs, days) => `Seeds ${first} to ${last}, ${runs} runs of ${days} days at each value`,
-    borderColumns: ["Spin rate", "Mean a day", "±SE", "p5", "p50", "p95", "Ahead"],
-    riskIntro: "Many runs of the current conditions: the money to bring on day 1 never to run short, and the chance that a given bankroll runs out.",
-    riskFields: { runs: "Runs", bankrolls: "Bankrolls" },
-    riskUnits: { runs: "runs", bankrolls: "yen, comma-separated" },
-    riskStart: "Find the bankroll",
-    riskHeadline: (p50, p90, p95) => `Bankroll needed: half of players ${p50} yen or less, 90% ${p90} yen, 95% ${p95} yen`,
-    riskRuin: (bankroll, share) => `With ${bankroll} yen the money runs out in ${share}% of runs`,
-    compareIntro: "The current conditions (A) against B, A with a few conditions changed, both played from the same seeds: which is better?",
-    compareFields: { changes: "B changes", runs: "Runs" },
-    compareUnits: { changes: "name=value, one a line", runs: "runs" },
-    compareStart: "Compare A and B",
-    compareNames: "Names: exchange-rate, spin-rate, balls-per-round, support-delta, play-hours, saved-balls, carry-over",
-    compareVerdict: { b: "B is better", a: "A is better", noise: "The difference is inside the noise" },
-    compareDifference: (mean, low, high) => `B − A: ${mean} yen a day (±2 standard errors: ${low} to ${high} yen)`,
-    measuredIntro: "Spins counted at the machine for the yen put in: the range of the true spin rate and the chance it beats the border.",
-    measuredFields: { spins: "Spins", yen: "Yen in", breakEven: "Border", runs: "Runs" },
-    measuredUnits: { spins: "spins", yen: "yen", breakEven: "spins / 1000 yen", runs: "at each rate of the border sweep" },
-    measuredPlaceholder: "blank: computed",
-    measuredStart: "Judge the spin rate",
-    measuredHeadline: (rate, low, high) => `Spin rate ${rate} spins / 1000 yen (95% range: ${low} to ${high})`,
-    measuredChance: (border, share) => `Chance of beating the border of ${border} spins / 1000 yen: ${share}%`,
-    measuredNoBorder: "No border was found for these conditions",
-    details: "Full results",
-    reportJson: "The results as JSON",
-    progressRuns: (done, total) => `run ${done} of ${total}`,
-    share: "Link to this result",
-    running: "Running…",
-    cancelled: "Cancelled",
-    loading: "Loading the engine…",
-    loadFailed: "The engine could not be loaded. Please reload the page.",
-    engine: (level) => `Engine: WebAssembly ${level === "simd128" ? "SIMD" : "scalar"}`,
-    offlineReady: "Works offline",
-  },
-};
+const PACHISIM_PAGE = (() => {
+  function unescaped(text) {
+    return text.replace(/\\([n\\])/g, (_, c) => (c === "n" ? "\n" : "\\"));
+  }
+
+  function parse(catalogue) {
+    const texts = new Map();
+    for (const raw of catalogue.split("\n")) {
+      const line = raw.replace(/^[ \t]+/, "").replace(/[ \t\r]+$/, "");
+      if (line === "" || line[0] === "#") continue;
+      const equals = line.indexOf(" = ");
+      if (equals < 0) continue;
+      const key = line.slice(0, equals).replace(/^[ \t]+|[ \t]+$/g, "");
+      if (!texts.has(key)) texts.set(key, unescaped(line.slice(equals + 3)));
+    }
+    return texts;
+  }
+
+  const catalogues = { ja: parse(PACHISIM_CATALOGUES.ja), en: parse(PACHISIM_CATALOGUES.en) };
+
+  // The page's text `key` ("page." and `key` in the catalogue) in `language`
+  // with its arguments; the key itself when the catalogue lacks it.
+  function text(language, key, ...args) {
+    const found = catalogues[language].get(`page.${key}`);
+    if (found === undefined) return key;
+    return found.replace(/\{\{|\{(\d+)\}/g, (whole, index) =>
+      whole === "{{" ? "{" : Number(index) < args.length ? String(args[Number(index)]) : whole);
+  }
+
+  return { languages: Object.keys(catalogues), text };
+})();

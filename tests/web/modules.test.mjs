@@ -1,8 +1,8 @@
 // The page's two engine modules alone, under node, against the native
 // build: the same answers, byte for byte, to a few hundred random runs
 // (six figures, tally, days summary, a digest of every day and the chart)
-// and to small sweeps; the page's Japanese texts and defaults against the
-// engine's catalogue; and the libc++ 13 stand-in of to_chars against
+// and to small sweeps; the page's texts against the catalogues and its
+// Japanese labels, defaults and messages against the engine's; and the libc++ 13 stand-in of to_chars against
 // libstdc++ on many doubles.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -12,7 +12,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, webBuildDir } from "./support.mjs";
+import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, siteDir, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -96,26 +96,40 @@ for (const name of ["simd", "scalar"]) {
   });
 }
 
-test("the page's Japanese texts and defaults are the engine's", async () => {
+test("the page's texts are the catalogues', and its Japanese labels, defaults and messages the engine's", async () => {
   const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
   const context = {};
-  vm.runInNewContext(`${fs.readFileSync(path.join(repo, "web/i18n.js"), "utf8")}; this.texts = PACHISIM_TEXTS;`, context);
-  const ja = context.texts.ja;
+  const scripts = [path.join(siteDir, "messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
+  vm.runInNewContext(`${scripts.join(";\n")}; this.page = PACHISIM_PAGE; this.catalogues = PACHISIM_CATALOGUES;`, context);
+  for (const language of ["ja", "en"]) {
+    assert.equal(context.catalogues[language], fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8"));
+  }
+  const ja = (key, ...args) => context.page.text("ja", key, ...args);
+  const en = (key, ...args) => context.page.text("en", key, ...args);
   const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
   assert.equal(catalogue.conditions.length, 8);
   for (const c of catalogue.conditions) {
-    assert.deepEqual({ ...ja.fields[c.key] }, { label: c.label, unit: c.unit }, c.key);
-    // The input's initial text, and its label and unit as the page first draws them.
+    assert.deepEqual([ja(`fields.${c.key}.label`), ja(`fields.${c.key}.unit`)], [c.label, c.unit], c.key);
     assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
-    assert.ok(html.includes(`>${c.label}</label>`) && html.includes(`>${c.unit}</span>`), c.key);
   }
   for (const f of catalogue.figures) {
-    assert.deepEqual({ ...ja.figures[f.key] }, { label: f.label, unit: f.unit }, f.key);
+    assert.deepEqual([ja(`figures.${f.key}.label`), ja(`figures.${f.key}.unit`)], [f.label, f.unit], f.key);
     assert.ok(html.includes(`data-figure="${f.key}"`), f.key);
   }
-  assert.equal(context.texts.en.ruleMessages.length, catalogue.messages.length);
-  assert.ok(html.includes(`>${ja.start}</button>`));
-  assert.equal(ja.start, "シミュレーション開始！");
+  catalogue.messages.forEach((message, rule) => {
+    assert.equal(ja(`ruleMessage.${rule}`), message);
+    assert.match(en(`ruleMessage.${rule}`), /^[A-Z][a-z -]+: enter /);
+  });
+  assert.equal(ja("start"), "シミュレーション開始！");
+  // What the page shows before its script runs is the Japanese of the catalogue.
+  const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];
+  assert.ok(inline.length > 50, `${inline.length} texts`);
+  for (const [, key, shown] of inline) assert.equal(shown, ja(key), key);
+  for (const [, shown, key] of html.matchAll(/placeholder="([^"]*)" data-placeholder="([^"]+)"/g)) assert.equal(shown, ja(key), key);
+  assert.match(html, new RegExp(`<title>${ja("title")}</title>`));
+  // Arguments, and a key the catalogue lacks.
+  assert.equal(en("progressRuns", 3, 40), "run 3 of 40");
+  assert.equal(ja("no.such.text"), "no.such.text");
 });
 
 test("to_chars of the WebAssembly build equals libstdc++", () => {

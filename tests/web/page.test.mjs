@@ -234,6 +234,22 @@ describe("border", () => {
     assert.equal(await page.$$eval("#border-table tbody tr", (rows) => rows.length), 7);
     assert.ok(await page.$eval("#border-chart svg", (svg) => svg !== null));
     assert.equal(await alertText(page), "");
+    // The language switch redraws the results, charts included, of the run and of the sweep.
+    await page.click('.tab[data-pane="run"]');
+    await press(page, "#start");
+    const chartTitles = () => page.$$eval("#run-chart svg > title, #border-chart svg > title", (titles) =>
+      titles.map((title) => title.textContent));
+    const japanese = /[\u3040-\u30ff\u4e00-\u9fff]/;
+    const [runJa, borderJa] = await chartTitles();
+    assert.match(runJa, japanese);
+    assert.match(borderJa, japanese);
+    await page.click("#language");
+    const english = await chartTitles();
+    assert.equal(english.length, 2);
+    for (const title of english) assert.doesNotMatch(title, japanese);
+    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^Border \d+\.\d+ spins \/ 1000 yen/);
+    await page.click("#language");
+    assert.deepEqual(await chartTitles(), [runJa, borderJa]);
     await page.closeAll();
   });
 
