@@ -97,15 +97,18 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 }  // namespace
 
+render::Language languageOf(const std::vector<std::string>& args, std::optional<render::Language> defaultLanguage) {
+    return languageOption(args).value_or(defaultLanguage ? *defaultLanguage : languageOfEnvironment());
+}
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
            std::optional<render::Language> defaultLanguage) {
-    const render::Language language =
-        languageOption(args).value_or(defaultLanguage ? *defaultLanguage : languageOfEnvironment());
+    const render::Language language = languageOf(args, defaultLanguage);
     const int code = dispatch(args, out, err, errIsTerminal, language);
     // Whatever the command, output that did not reach its destination is a failure.
     out.flush();
     if (!out) {
-        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out)}) << '\n';
+        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
         return kExitWriteFailed;
     }
     return code;

@@ -21,4 +21,9 @@ namespace pachisim::cli {
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool errIsTerminal = false, std::optional<render::Language> defaultLanguage = std::nullopt);
 
+// The language of the texts for `args`: that of --lang, else `defaultLanguage`
+// or the locale's, as runCli chooses it.
+render::Language languageOf(const std::vector<std::string>& args,
+                            std::optional<render::Language> defaultLanguage = std::nullopt);
+
 }  // namespace pachisim::cli

@@ -30,17 +30,18 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
-    if (!options.plot.empty()) checkWritable(options.plot);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
     OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto compare = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), "runs", io.errIsTerminal);
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal);
         return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!compare) return reportError(compare.error(), io.err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::comparePlotSvg(*compare, io.language));
+    if (!options.plot.empty())
+        writeFileAtomically(options.plot, render::comparePlotSvg(*compare, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.compareSeeds",

@@ -26,11 +26,12 @@ struct DaysOptions {
 int executeDays(const DaysOptions& options, const Io& io) {
     const auto parameters = analysis::checkedParameters(options.texts);
     if (!parameters) return reportError(parameters.error(), io.err);
-    if (!options.plot.empty()) checkWritable(options.plot);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
     const std::uint32_t seed = seedOrClock(options.seed);
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::daysPlotSvg(report, io.language));
+    if (!options.plot.empty())
+        writeFileAtomically(options.plot, render::daysPlotSvg(report, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.daysSeed", {std::to_string(seed)}) << '\n';

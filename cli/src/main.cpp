@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
     // runCli has reported a failed write already; the close can fail on its own.
     const bool reported = !out;
     if (!standardOutput.close() && !reported) {
-        std::cerr << "pachisim: " << cannotWrite("standard output", standardOutput.error()) << '\n';
+        const pachisim::render::Language language = languageOf(args);
+        std::cerr << "pachisim: "
+                  << pachisim::render::message(language, "error.cannotWriteOutput",
+                                               {errorText(standardOutput.error(), language)})
+                  << '\n';
         code = kExitWriteFailed;
     }
     return code;

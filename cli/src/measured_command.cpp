@@ -29,19 +29,20 @@ int executeMeasured(const MeasuredOptions& options, const CLI::App& command, con
     const auto plan = analysis::planMeasured(options.request);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
-    if (!options.plot.empty()) checkWritable(options.plot);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
     OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto measured = [&] {
         const std::uint64_t runs =
             plan->sweep ? plan->sweep->gridParameters.size() * static_cast<std::uint64_t>(plan->sweep->runs) : 0;
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, runs, "runs", io.errIsTerminal && runs > 0);
+        Progress progress(io.err, runs, io.language, io.errIsTerminal && runs > 0);
         return analysis::runMeasured(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!measured) return reportError(measured.error(), io.err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::measuredPlotSvg(*measured, io.language));
+    if (!options.plot.empty())
+        writeFileAtomically(options.plot, render::measuredPlotSvg(*measured, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty() && measured->sweep)
             io.err << render::message(io.language, "note.measuredSeeds",

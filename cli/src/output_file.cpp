@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "options.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -22,7 +23,30 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // As many symbolic links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
-std::string reason(int error) { return std::generic_category().message(error); }
+// The catalogue's name of the errors a write commonly meets; others are
+// told in the system's words.
+const char* errorName(int error) {
+    switch (error) {
+        case ENOSPC: return "ENOSPC";
+        case EDQUOT: return "EDQUOT";
+        case EACCES: return "EACCES";
+        case EPERM: return "EPERM";
+        case ENOENT: return "ENOENT";
+        case ENOTDIR: return "ENOTDIR";
+        case EROFS: return "EROFS";
+        case EBADF: return "EBADF";
+        case EPIPE: return "EPIPE";
+        case EIO: return "EIO";
+        case EISDIR: return "EISDIR";
+        case ELOOP: return "ELOOP";
+        case ENAMETOOLONG: return "ENAMETOOLONG";
+        case EFBIG: return "EFBIG";
+        case ENXIO: return "ENXIO";
+        case EEXIST: return "EEXIST";
+        case EXDEV: return "EXDEV";
+        default: return nullptr;
+    }
+}
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -91,26 +115,27 @@ bool followLinks(std::string& path, int& error) {
     }
 }
 
-Destination destinationOf(const std::string& path) {
+Destination destinationOf(const std::string& path, render::Language language) {
     Destination d;
     d.path = path;
     if (path.empty()) {
-        d.problem = "the plot needs a file name";
+        d.problem = render::message(language, "error.write.noName");
         return d;
     }
     auto refuse = [&](const std::string& why) {
-        d.problem = "cannot write " + quoted(path) + ": " + why;
+        d.problem = render::message(language, "error.write.cannot", {quoted(path), why});
         return d;
     };
-    if (path.back() == '/') return refuse("a name that ends in / is a directory");
+    auto refuseWith = [&](const char* key) { return refuse(std::string(render::message(language, key))); };
+    if (path.back() == '/') return refuseWith("error.write.endsInSlash");
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
         if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
             d.kind = Kind::Direct;
             return d;
         }
-        if (S_ISDIR(status.st_mode)) return refuse("it is a directory");
-        if (!S_ISREG(status.st_mode)) return refuse("it is not a regular file, a FIFO or a character device");
+        if (S_ISDIR(status.st_mode)) return refuseWith("error.write.directory");
+        if (!S_ISREG(status.st_mode)) return refuseWith("error.write.notAFile");
         // Replacing it would lose what the program writes to standard output.
         struct stat out {};
         if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev && out.st_ino == status.st_ino) {
@@ -118,19 +143,19 @@ Destination destinationOf(const std::string& path) {
             return d;
         }
         int error = 0;
-        if (!followLinks(d.path, error)) return refuse(reason(error));
+        if (!followLinks(d.path, error)) return refuse(errorText(error, language));
         // The name the links lead to must be the file itself; a link the
         // system resolves in its own way (such as /proc/self/fd/N) may not.
         struct stat end {};
         if (::lstat(d.path.c_str(), &end) != 0 || end.st_dev != status.st_dev || end.st_ino != status.st_ino)
-            return refuse("cannot tell which name its symbolic links lead to");
+            return refuseWith("error.write.links");
         d.kind = Kind::RegularFile;
         d.existing = status;
         return d;
     }
-    if (errno != ENOENT) return refuse(reason(errno));
+    if (errno != ENOENT) return refuse(errorText(errno, language));
     int error = 0;
-    if (!followLinks(d.path, error)) return refuse(reason(error));
+    if (!followLinks(d.path, error)) return refuse(errorText(error, language));
     d.kind = Kind::NewFile;
     return d;
 }
@@ -187,46 +212,55 @@ bool writeAllTo(int fd, const char* data, std::size_t size, int& error) {
     return true;
 }
 
-[[noreturn]] void failWrite(const std::string& path, int error) { throw WriteError(cannotWrite(quoted(path), error)); }
+[[noreturn]] void failWrite(const std::string& path, int error, render::Language language) {
+    throw WriteError(cannotWrite(quoted(path), error, language));
+}
 
-void writeDirectly(const std::string& path, std::string_view content) {
+void writeDirectly(const std::string& path, std::string_view content, render::Language language) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) failWrite(path, errno);
+    if (fd < 0) failWrite(path, errno, language);
     int error = 0;
     const bool written = writeAllTo(fd, content.data(), content.size(), error);
     if (::close(fd) != 0 && written) error = errno;
-    if (!written || error != 0) failWrite(path, error);
+    if (!written || error != 0) failWrite(path, error, language);
 }
 
 // Written before the command's own output, which is still in its buffer.
-void writeToStandardOutput(const std::string& path, std::string_view content) {
+void writeToStandardOutput(const std::string& path, std::string_view content, render::Language language) {
     int error = 0;
-    if (!writeAllTo(STDOUT_FILENO, content.data(), content.size(), error)) failWrite(path, error);
+    if (!writeAllTo(STDOUT_FILENO, content.data(), content.size(), error)) failWrite(path, error, language);
 }
 
-void replaceFile(const std::string& path, const Destination& d, std::string_view content) {
+void replaceFile(const std::string& path, const Destination& d, std::string_view content,
+                 render::Language language) {
     TemporaryFile temporary(directoryOf(d.path));
-    if (temporary.fd < 0) failWrite(path, temporary.error);
+    if (temporary.fd < 0) failWrite(path, temporary.error, language);
     if (d.kind == Kind::RegularFile) {
         // The new file keeps the owner where the system allows it, and the mode.
         if (d.existing.st_uid != ::geteuid() || d.existing.st_gid != ::getegid())
             static_cast<void>(::fchown(temporary.fd, d.existing.st_uid, d.existing.st_gid));
-        if (::fchmod(temporary.fd, d.existing.st_mode & 07777) != 0) failWrite(path, errno);
+        if (::fchmod(temporary.fd, d.existing.st_mode & 07777) != 0) failWrite(path, errno, language);
     }
     int error = 0;
-    if (!writeAllTo(temporary.fd, content.data(), content.size(), error)) failWrite(path, error);
-    if (::fsync(temporary.fd) != 0 && errno != EINVAL && errno != EROFS) failWrite(path, errno);
+    if (!writeAllTo(temporary.fd, content.data(), content.size(), error)) failWrite(path, error, language);
+    if (::fsync(temporary.fd) != 0 && errno != EINVAL && errno != EROFS) failWrite(path, errno, language);
     const int closed = ::close(temporary.fd);
     temporary.fd = -1;
-    if (closed != 0) failWrite(path, errno);
-    if (std::rename(temporary.path.c_str(), d.path.c_str()) != 0) failWrite(path, errno);
+    if (closed != 0) failWrite(path, errno, language);
+    if (std::rename(temporary.path.c_str(), d.path.c_str()) != 0) failWrite(path, errno, language);
     temporary.path.clear();
 }
 
 }  // namespace
 
-std::string cannotWrite(std::string_view what, int error) {
-    return "cannot write " + std::string(what) + ": " + reason(error);
+std::string errorText(int error, render::Language language) {
+    const char* name = errorName(error);
+    if (name == nullptr) return std::generic_category().message(error);
+    return std::string(render::message(language, std::string("error.reason.") + name));
+}
+
+std::string cannotWrite(std::string_view what, int error, render::Language language) {
+    return render::message(language, "error.write.cannot", {what, errorText(error, language)});
 }
 
 DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), buffer_(kBufferBytes) {
@@ -283,10 +317,10 @@ bool DescriptorOutput::close() {
     return flushed && error_ == 0;
 }
 
-std::string outputFailureReason(const std::ostream& out) {
+std::string outputFailureReason(const std::ostream& out, render::Language language) {
     const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
-    if (buffer != nullptr && buffer->error() != 0) return reason(buffer->error());
-    return "the output stream failed";
+    if (buffer != nullptr && buffer->error() != 0) return errorText(buffer->error(), language);
+    return std::string(render::message(language, "error.write.streamFailed"));
 }
 
 void holdClosedStandardDescriptors() {
@@ -299,31 +333,31 @@ void holdClosedStandardDescriptors() {
     }
 }
 
-void checkWritable(const std::string& path) {
-    const Destination d = destinationOf(path);
+void checkWritable(const std::string& path, render::Language language) {
+    const Destination d = destinationOf(path, language);
     if (!d.problem.empty()) throw UsageError(d.problem);
     if (d.kind == Kind::Direct) {
-        if (::access(path.c_str(), W_OK) != 0) throw UsageError(cannotWrite(quoted(path), errno));
+        if (::access(path.c_str(), W_OK) != 0) throw UsageError(cannotWrite(quoted(path), errno, language));
         return;
     }
     if (d.kind == Kind::Standard) {
         const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw UsageError(cannotWrite(quoted(path), EBADF));
+        if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw UsageError(cannotWrite(quoted(path), EBADF, language));
         return;
     }
     TemporaryFile probe(directoryOf(d.path));
-    if (probe.fd < 0) throw UsageError(cannotWrite(quoted(path), probe.error));
+    if (probe.fd < 0) throw UsageError(cannotWrite(quoted(path), probe.error, language));
 }
 
-void writeFileAtomically(const std::string& path, std::string_view content) {
-    const Destination d = destinationOf(path);
+void writeFileAtomically(const std::string& path, std::string_view content, render::Language language) {
+    const Destination d = destinationOf(path, language);
     if (!d.problem.empty()) throw WriteError(d.problem);
     if (d.kind == Kind::Direct) {
-        writeDirectly(path, content);
+        writeDirectly(path, content, language);
     } else if (d.kind == Kind::Standard) {
-        writeToStandardOutput(path, content);
+        writeToStandardOutput(path, content, language);
     } else {
-        replaceFile(path, d, content);
+        replaceFile(path, d, content, language);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pachisim/render/messages.hpp"
+
 namespace pachisim::cli {
 
 // Exit code of a command whose output could not be written: standard output,
@@ -21,8 +23,12 @@ struct WriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// "cannot write WHAT: REASON", REASON the text of `error` (an errno value).
-std::string cannotWrite(std::string_view what, int error);
+// The text of `error` (an errno value): the catalogue's for the errors a
+// write commonly meets, the system's for others.
+std::string errorText(int error, render::Language language = render::Language::English);
+
+// "cannot write WHAT: REASON", REASON the text of `error`.
+std::string cannotWrite(std::string_view what, int error, render::Language language = render::Language::English);
 
 // An output buffer over a file descriptor: write(2) in large pieces, retried
 // after interruptions and partial writes. After the first failure it writes
@@ -56,7 +62,7 @@ private:
 
 // The reason why `out` failed: the error of its DescriptorOutput if it has
 // one, else a general text.
-std::string outputFailureReason(const std::ostream& out);
+std::string outputFailureReason(const std::ostream& out, render::Language language = render::Language::English);
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null, read only,
 // so that no file the program opens takes their place and a write to a
@@ -68,7 +74,7 @@ void holdClosedStandardDescriptors();
 // a FIFO or character device that can be opened for writing, or the file
 // that standard output goes to. Anything else (a directory, a block device,
 // a socket) is refused. Leaves nothing behind.
-void checkWritable(const std::string& path);
+void checkWritable(const std::string& path, render::Language language = render::Language::English);
 
 // Writes `content` to `path` whole. A missing or regular file is written to
 // a temporary file in its directory and renamed over it (for a symbolic link:
@@ -78,6 +84,7 @@ void checkWritable(const std::string& path);
 // > file`) is written through descriptor 1, ahead of what is still
 // buffered for it. Throws WriteError with the reason; a replaced file is
 // then unchanged and no temporary file remains.
-void writeFileAtomically(const std::string& path, std::string_view content);
+void writeFileAtomically(const std::string& path, std::string_view content,
+                         render::Language language = render::Language::English);
 
 }  // namespace pachisim::cli

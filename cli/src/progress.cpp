@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -52,6 +53,22 @@ std::string bar(std::uint64_t done, std::uint64_t total, std::size_t columns) {
     return "[" + std::string(f, '#') + std::string(columns - f, '.') + "]";
 }
 
+// Where the UTF-8 sequence that starts at `text[i]` ends, and its code point.
+char32_t decoded(std::string_view text, std::size_t& i) {
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    const std::size_t more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    char32_t c = more == 0 ? byte : byte & (0x3F >> more);
+    for (std::size_t k = 0; k < more && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return c;
+}
+
+// East Asian wide and full-width characters: two columns of a terminal.
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 std::string joined(std::initializer_list<const std::string*> pieces) {
     std::string line;
     for (const std::string* p : pieces) {
@@ -71,15 +88,22 @@ std::size_t terminalColumns() {
 
 }  // namespace
 
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit,
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) width += isWide(decoded(text, i)) ? 2 : 1;
+    return width;
+}
+
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, render::Language language,
                          std::size_t columns) {
     const std::string count = std::to_string(done) + "/" + std::to_string(total);
-    const std::string counted = count + " " + std::string(unit);
-    std::string rate, left = "--:-- left";
+    const std::string counted = render::message(language, "progress.runs", {count});
+    std::string rate, left = render::message(language, "progress.left", {"--:--"});
     if (done > 0 && seconds > 0) {
         const double perSecond = static_cast<double>(done) / seconds;
-        rate = render::formatFixed(perSecond, perSecond < 10 ? 2 : perSecond < 100 ? 1 : 0) + " " + std::string(unit) + "/s";
-        left = clockText(static_cast<double>(total - done) / perSecond) + " left";
+        rate = render::message(language, "progress.rate",
+                               {render::formatFixed(perSecond, perSecond < 10 ? 2 : perSecond < 100 ? 1 : 0)});
+        left = render::message(language, "progress.left", {clockText(static_cast<double>(total - done) / perSecond)});
     }
     // From the fullest line down: the bar narrows to kNarrowestBar, then the
     // rate, the unit, the bar and the time left are left out.
@@ -98,15 +122,16 @@ std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds
     if (columns == 0) return bar(done, total, kBarColumns) + "  " + choices[0].text;
     const std::size_t limit = columns < kKeptFree ? 0 : columns - kKeptFree;
     for (const Choice& c : choices) {
-        if (!c.withBar && c.text.size() <= limit) return c.text;
-        if (c.withBar && c.text.size() + 2 + 2 + kNarrowestBar <= limit)
-            return bar(done, total, std::min(kBarColumns, limit - c.text.size() - 2 - 2)) + "  " + c.text;
+        const std::size_t width = displayWidth(c.text);
+        if (!c.withBar && width <= limit) return c.text;
+        if (c.withBar && width + 2 + 2 + kNarrowestBar <= limit)
+            return bar(done, total, std::min(kBarColumns, limit - width - 2 - 2)) + "  " + c.text;
     }
     return std::to_string(done).substr(0, limit);
 }
 
-Progress::Progress(std::ostream& err, std::uint64_t total, std::string_view unit, bool enabled)
-    : err_(err), total_(total), unit_(unit) {
+Progress::Progress(std::ostream& err, std::uint64_t total, render::Language language, bool enabled)
+    : err_(err), total_(total), language_(language) {
     if (!enabled) return;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -170,7 +195,7 @@ bool Progress::interruptPending() {
 void Progress::draw() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::string line =
-        progressLine(done_.load(std::memory_order_relaxed), total_, seconds, unit_, terminalColumns());
+        progressLine(done_.load(std::memory_order_relaxed), total_, seconds, language_, terminalColumns());
     // Erasing to the end of the line clears what a longer line before left,
     // and what a wider terminal left before it was narrowed.
     // One write: stderr is unbuffered, and a terminal that is resized
@@ -183,7 +208,7 @@ void Progress::erase() { err_ << (std::string("\r") + kEraseToEnd); }
 void Progress::interrupted() {
     // Also erases the "^C" that the terminal has echoed after the bar.
     erase();
-    err_ << "pachisim: interrupted\n" << std::flush;
+    err_ << "pachisim: " << render::message(language_, "progress.interrupted") << '\n' << std::flush;
     // End as the signal ends a program, so that the shell sees it (exit status 130).
     struct sigaction end = {};
     end.sa_handler = SIG_DFL;

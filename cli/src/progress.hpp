@@ -13,15 +13,21 @@
 #include <string_view>
 #include <thread>
 
+#include "pachisim/render/messages.hpp"
+
 namespace pachisim::cli {
 
-// The bar's line for `done` of `total` items after `seconds`:
+// The columns that `text` (UTF-8) takes on a terminal: two for each East
+// Asian wide or full-width character, one for any other.
+std::size_t displayWidth(std::string_view text);
+
+// The bar's line for `done` of `total` runs after `seconds`, in `language`:
 // "[#####.....]  12/40 runs  3.5 runs/s  0:08 left". With `columns` (the
 // terminal's width; 0 for no limit) it takes at most columns - 3 columns, so
 // that the terminal never wraps it, nor the "^C" it echoes after it: the bar
 // narrows, then the rate, the unit, the bar and the time left are left out,
 // in that order.
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view unit,
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, render::Language language,
                          std::size_t columns = 0);
 
 // Draws progressLine to `err` from a thread of its own while it lives, when
@@ -29,12 +35,12 @@ std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds
 // otherwise does nothing at all.
 class Progress {
 public:
-    Progress(std::ostream& err, std::uint64_t total, std::string_view unit, bool enabled);
+    Progress(std::ostream& err, std::uint64_t total, render::Language language, bool enabled);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // One item done; safe from any thread.
+    // One run done; safe from any thread.
     void advance() { done_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
@@ -46,7 +52,7 @@ private:
 
     std::ostream& err_;
     const std::uint64_t total_;
-    const std::string unit_;
+    const render::Language language_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<std::uint64_t> done_{0};
     int wakeRead_ = -1;      // the reporter thread's wake-up pipe

@@ -32,17 +32,18 @@ int executeRisk(const RiskOptions& options, const Io& io) {
     const auto plan = analysis::planRisk(options.texts, options.runs, std::move(bankrolls).value());
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
-    if (!options.plot.empty()) checkWritable(options.plot);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
     OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto risk = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), "runs", io.errIsTerminal);
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal);
         return analysis::runRisk(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!risk) return reportError(risk.error(), io.err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::riskPlotSvg(*risk, io.language));
+    if (!options.plot.empty())
+        writeFileAtomically(options.plot, render::riskPlotSvg(*risk, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.riskSeeds",

@@ -37,18 +37,19 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     const auto plan = analysis::planSweep(options.texts, std::move(vary).value(), options.runs);
     if (!plan) return reportError(plan.error(), err);
     const std::uint32_t seed = seedOrClock(options.seed);
-    if (!options.plot.empty()) checkWritable(options.plot);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
     OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const std::size_t runs = plan->gridParameters.size() * static_cast<std::size_t>(plan->runs);
     const auto sweep = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(err, runs, "runs", io.errIsTerminal);
+        Progress progress(err, runs, io.language, io.errIsTerminal);
         return analysis::runSweep(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!sweep) return reportError(sweep.error(), err);
 
-    if (!options.plot.empty()) writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep, io.language));
+    if (!options.plot.empty())
+        writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             err << render::message(io.language, "note.sweepSeeds",

@@ -83,6 +83,32 @@ TEST(StandardOutput, AFailedWriteIsReportedWithExitCode3) {
             EXPECT_EQ(f.err, k.message);
         }
     }
+    // In Japanese, the reason too.
+    const Finished japanese = runProgram({"run", "--lang=ja", "--seed=1", "--days=2"}, Stdout::DevFull);
+    EXPECT_TRUE(japanese.exited(kExitWriteFailed)) << japanese.status;
+    EXPECT_EQ(japanese.err, "pachisim: 標準出力に書き込めません：デバイスに空き領域がありません\n");
+}
+
+// A plot path refused before the work, in the language of the texts.
+TEST(PlotFile, RefusalsAreWordedInTheChosenLanguage) {
+    ScratchDirectory dir;
+    const std::string where = dir.path.string();
+    const std::string missing = (dir.path / "no" / "plot.svg").string();
+    struct Case {
+        std::string plot, language, message;
+    };
+    const Case cases[] = {
+        {where, "en", "pachisim: cannot write '" + where + "': it is a directory"},
+        {where, "ja", "pachisim: '" + where + "' に書き込めません：ディレクトリです"},
+        {missing, "ja", "pachisim: '" + missing + "' に書き込めません：そのようなファイルやディレクトリはありません"},
+        {where + "/", "ja", "pachisim: '" + where + "/' に書き込めません：/ で終わる名前はディレクトリです"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plot + " " + c.language);
+        const Finished f = runProgram({"days", "--lang=" + c.language, "--seed=1", "--days=2", "--plot=" + c.plot});
+        EXPECT_TRUE(f.exited(2)) << f.status;
+        EXPECT_EQ(f.err.substr(0, f.err.find('\n')), c.message);
+    }
 }
 
 // Outputs larger than the file system, cut off part way: the kernel takes

@@ -21,26 +21,30 @@
 namespace pachisim::cli {
 namespace {
 
-// The line leaves the last column free, and two more for the echoed "^C".
+using render::Language;
+
+// The line leaves the last column free, and two more for the echoed "^C",
+// in either language (a kanji takes two columns).
 TEST(ProgressLine, FitsEveryWidthWithRoomToSpare) {
     struct State {
         std::uint64_t done, total;
         double seconds;
     };
     const State states[] = {{0, 40, 0}, {10, 40, 5}, {300, 3000, 2}, {1, 4000, 1}, {12345, 200000, 7.5}, {40, 40, 8}};
+    for (const Language language : {Language::English, Language::Japanese})
     for (std::size_t columns : {1, 2, 8, 12, 20, 29, 30, 31, 40, 50, 80, 120}) {
         for (const State& s : states) {
-            const std::string line = progressLine(s.done, s.total, s.seconds, "runs", columns);
+            const std::string line = progressLine(s.done, s.total, s.seconds, language, columns);
             SCOPED_TRACE(std::to_string(columns) + " columns: \"" + line + "\"");
-            EXPECT_LE(line.size() + 3, std::max<std::size_t>(columns, 3));
+            EXPECT_LE(displayWidth(line) + 3, std::max<std::size_t>(columns, 3));
             // The count goes last, cut only where nothing else fits.
             const std::string count = std::to_string(s.done) + "/" + std::to_string(s.total);
             if (count.size() + 3 <= columns) {
                 EXPECT_NE(line.find(count), std::string::npos);
             }
             // Where the whole line fits, it is the whole line.
-            const std::string whole = progressLine(s.done, s.total, s.seconds, "runs");
-            if (whole.size() + 3 <= columns) {
+            const std::string whole = progressLine(s.done, s.total, s.seconds, language);
+            if (displayWidth(whole) + 3 <= columns) {
                 EXPECT_EQ(line, whole);
             }
         }
@@ -48,12 +52,37 @@ TEST(ProgressLine, FitsEveryWidthWithRoomToSpare) {
 }
 
 TEST(ProgressLine, NarrowTerminalsKeepTheCountAndTheTimeLeftFirst) {
-    EXPECT_EQ(progressLine(10, 40, 5, "runs", 50), "[##.......]  10/40 runs  2.00 runs/s  0:15 left");
-    EXPECT_EQ(progressLine(10, 40, 5, "runs", 40), "[###.........]  10/40 runs  0:15 left");
-    EXPECT_EQ(progressLine(10, 40, 5, "runs", 30), "[#......]  10/40  0:15 left");
-    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 30), "12345/200000  1:55 left");
-    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 20), "12345/200000");
-    EXPECT_EQ(progressLine(12345, 200000, 7.5, "runs", 8), "12345");
+    struct Case {
+        Language language;
+        std::uint64_t done, total;
+        double seconds;
+        std::size_t columns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Language::English, 10, 40, 5, 50, "[##.......]  10/40 runs  2.00 runs/s  0:15 left"},
+        {Language::English, 10, 40, 5, 40, "[###.........]  10/40 runs  0:15 left"},
+        {Language::English, 10, 40, 5, 30, "[#......]  10/40  0:15 left"},
+        {Language::English, 12345, 200000, 7.5, 30, "12345/200000  1:55 left"},
+        {Language::English, 12345, 200000, 7.5, 20, "12345/200000"},
+        {Language::English, 12345, 200000, 7.5, 8, "12345"},
+        // 残り is four columns wide, 回 and 秒 two each.
+        {Language::Japanese, 10, 40, 5, 50, "[###.........]  10/40 回  2.00 回/秒  残り 0:15"},
+        {Language::Japanese, 10, 40, 5, 40, "[###...........]  10/40 回  残り 0:15"},
+        {Language::Japanese, 12345, 200000, 7.5, 26, "12345/200000  残り 1:55"},  // 23 columns, 25 bytes
+        {Language::Japanese, 12345, 200000, 7.5, 25, "[......]  12345/200000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(progressLine(c.done, c.total, c.seconds, c.language, c.columns), c.line) << c.columns << " columns";
+    }
+}
+
+TEST(ProgressLine, DisplayWidthCountsWideCharactersTwice) {
+    EXPECT_EQ(displayWidth(""), 0u);
+    EXPECT_EQ(displayWidth("10/40 runs"), 10u);
+    EXPECT_EQ(displayWidth("残り 0:15"), 9u);
+    EXPECT_EQ(displayWidth("回／千円"), 8u);  // the full-width slash too
+    EXPECT_EQ(displayWidth("±é"), 2u);        // narrow, though two bytes each
 }
 
 // What a terminal `width` columns wide shows of a byte stream: carriage
@@ -144,7 +173,7 @@ public:
         size.ws_col = columns;
         int slave = -1;
         if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-        std::vector<std::string> words{testing::kProgram, "sweep", "--vary=spin-rate=16:17:1", "--runs=100000",
+        std::vector<std::string> words{testing::kProgram, "sweep", "--lang=en", "--vary=spin-rate=16:17:1", "--runs=100000",
                                        "--days=1000", "--play-hours=1", "--threads=1", "--seed=1"};
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());

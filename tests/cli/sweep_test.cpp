@@ -166,11 +166,11 @@ TEST(SweepCommand, PlotIsWritten) {
 }
 
 TEST(ProgressLine, DoneRateAndTimeLeft) {
-    EXPECT_EQ(progressLine(0, 40, 0, "runs"), "[........................]  0/40 runs  --:-- left");
-    EXPECT_EQ(progressLine(10, 40, 5, "runs"), "[######..................]  10/40 runs  2.00 runs/s  0:15 left");
-    EXPECT_EQ(progressLine(300, 3000, 2, "runs"), "[##......................]  300/3000 runs  150 runs/s  0:18 left");
-    EXPECT_EQ(progressLine(1, 4000, 1, "runs"), "[........................]  1/4000 runs  1.00 runs/s  1:06:39 left");
-    EXPECT_EQ(progressLine(40, 40, 8, "runs"), "[########################]  40/40 runs  5.00 runs/s  0:00 left");
+    EXPECT_EQ(progressLine(0, 40, 0, render::Language::English), "[........................]  0/40 runs  --:-- left");
+    EXPECT_EQ(progressLine(10, 40, 5, render::Language::English), "[######..................]  10/40 runs  2.00 runs/s  0:15 left");
+    EXPECT_EQ(progressLine(300, 3000, 2, render::Language::English), "[##......................]  300/3000 runs  150 runs/s  0:18 left");
+    EXPECT_EQ(progressLine(1, 4000, 1, render::Language::English), "[........................]  1/4000 runs  1.00 runs/s  1:06:39 left");
+    EXPECT_EQ(progressLine(40, 40, 8, render::Language::English), "[########################]  40/40 runs  5.00 runs/s  0:00 left");
 }
 
 }  // namespace
