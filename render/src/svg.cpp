@@ -34,13 +34,15 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// The range [lo, hi] with 0 in it, widened by a margin, never empty.
+// The range [lo, hi] with 0 in it, widened by a margin, never empty. A
+// range narrower than a billionth of its values (two values a rounding
+// apart) is widened as a single value is: its ticks could not be told apart.
 std::pair<double, double> paddedRange(double lo, double hi, bool withZero) {
     if (withZero) {
         lo = std::min(lo, 0.0);
         hi = std::max(hi, 0.0);
     }
-    if (!(hi > lo)) {
+    if (!(hi - lo > std::max(std::abs(lo), std::abs(hi)) * 1e-9)) {
         const double half = lo == 0 ? 1 : std::abs(lo) * 0.1;
         return {lo - half, hi + half};
     }

@@ -155,5 +155,24 @@ TEST(PlayersPlots, MatchTheirGoldenFiles) {
     expectGolden("risk_ja.svg", riskPlotSvg(fixedRisk(), Language::Japanese));
 }
 
+// Runs whose differences are one rounding apart (1000/3 and 3000/3 - 2000/3)
+// draw one bar, as equal ones do, not a range too narrow to divide.
+TEST(PlayersPlots, DifferencesOneRoundingApartDrawOneBar) {
+    analysis::CompareResult c;
+    c.plan = analysis::planCompare(threeDays(), {"spin-rate=18"}, 2).value();
+    const double a[2][3] = {{0, 0, 0}, {2000, 0, 0}};
+    const double b[2][3] = {{1000, 0, 0}, {3000, 0, 0}};
+    for (int r = 0; r < 2; ++r)
+        c.runs.push_back({analysis::sideRunOf(std::vector<double>(a[r], a[r] + 3)),
+                          analysis::sideRunOf(std::vector<double>(b[r], b[r] + 3))});
+    ASSERT_NE(c.runs[0].b.average - c.runs[0].a.average, c.runs[1].b.average - c.runs[1].a.average);
+    c.a = analysis::sideStatistics(c.runs, false, 3, 2);
+    c.b = analysis::sideStatistics(c.runs, true, 3, 2);
+    c.difference = analysis::compareDifference(c.runs);
+    const std::string svg = comparePlotSvg(c, Language::English);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pachisim::render
