@@ -48,6 +48,14 @@
   };
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured" };
+  // The inputs of each pane but the run's, kept in the address with its results.
+  const PANE_INPUTS = {
+    border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
+    bankroll: ["riskRuns", "riskBankrolls"],
+    ab: ["compareChanges", "compareRuns"],
+    measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
+  };
+  const paneInput = (name) => document.getElementsByName(name)[0];
 
   // The page's text `key` in the page's language, with its arguments.
   function text(key, ...args) {
@@ -155,21 +163,41 @@
 
   // ---- settings in the address
 
-  function settingsQuery(seed, run) {
+  // The conditions, the seed and, for a pane other than the run's, the
+  // pane and its inputs; `run`: start it when the address is opened.
+  function settingsQuery(seed, run, paneName = "run") {
     const query = new URLSearchParams();
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
     if (seed !== undefined) query.set("seed", String(seed));
+    if (PANE_INPUTS[paneName]) {
+      query.set("pane", paneName);
+      for (const name of PANE_INPUTS[paneName]) query.set(name, paneInput(name).value);
+    }
     if (run) query.set("run", "1");
     return query;
   }
 
-  // Fills the form from the address; true when it asks for a run.
+  // After a pane's result: the address repeats it, and so does its link.
+  function keepInAddress(seed, paneName) {
+    history.replaceState(null, "", `?${settingsQuery(seed, false, paneName)}`);
+    const link = paneName === "run" ? shareLink : document.getElementById(`${paneName}-share`);
+    link.href = `?${settingsQuery(seed, true, paneName)}`;
+    link.hidden = false;
+  }
+
+  // Fills the form and the panes' inputs from the address and shows the
+  // pane it names; the pane to start when it asks for a run, else null.
   function readAddress() {
     const query = new URLSearchParams(location.search);
     for (const key of [...FIELD_KEYS, "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
-    return query.get("run") === "1";
+    for (const name of Object.values(PANE_INPUTS).flat()) {
+      if (query.has(name)) paneInput(name).value = query.get(name);
+    }
+    const paneName = PANE_INPUTS[query.get("pane")] ? query.get("pane") : "run";
+    if (paneName !== "run") showPane(paneName);
+    return query.get("run") === "1" ? paneName : null;
   }
 
   // ---- the worker
@@ -260,9 +288,7 @@
     }
     shown.seed = answer.seed;
     drawSeed();
-    history.replaceState(null, "", `?${settingsQuery(answer.seed, false)}`);
-    shareLink.href = `?${settingsQuery(answer.seed, true)}`;
-    shareLink.hidden = false;
+    keepInAddress(answer.seed, "run");
     shown.run = { summary: answer.summary, days: answer.days, svg: { en: answer.svg, ja: answer.svgJa } };
     drawRunSummary();
   }
@@ -303,6 +329,7 @@
     shown.border = answer;
     shown.seed = answer.seed;
     drawSeed();
+    keepInAddress(answer.seed, "border");
     drawBorder();
   }
 
@@ -363,10 +390,14 @@
   function showAnalysis(kind, answer) {
     if (shownAsError(answer)) return;
     shown[kind] = answer;
-    if (answer.report.seed !== undefined) {
-      shown.seed = answer.report.seed;
+    // measured plays seeds only for the border it finds.
+    const seed = answer.report.seed ?? answer.report.sweep?.seed;
+    if (seed !== undefined) {
+      shown.seed = seed;
       drawSeed();
     }
+    const paneName = Object.keys(ANALYSES).find((name) => ANALYSES[name] === kind);
+    keepInAddress(seed, paneName);
     drawAnalysis(kind);
   }
 
@@ -469,7 +500,9 @@
   applyLanguage(storedLanguage());
   showStatus(["loading"]);
   startWorker();
-  const runNow = readAddress();
+  const paneToRun = readAddress();
   registerServiceWorker();
-  if (runNow) start();
+  if (paneToRun === "run") start();
+  else if (paneToRun === "border") startBorder();
+  else if (paneToRun) startAnalysis(ANALYSES[paneToRun]);
 })();

@@ -223,6 +223,52 @@ describe("settings in the address", () => {
   });
 });
 
+describe("each pane's result in the address", () => {
+  // The pane, its inputs, the start button, and what must be the same when the link is opened.
+  const rows = [
+    { pane: "border", start: "#border-start", fields: { borderFrom: "17", borderTo: "21", borderStep: "2", borderRuns: "3" },
+      shown: ["#border-value", "#border-seeds", "#border-table"] },
+    { pane: "bankroll", start: "#risk-start", fields: { riskRuns: "12", riskBankrolls: "30000,90000" },
+      shown: ["#risk-headline", "#risk-ruin", "#risk-text"] },
+    { pane: "ab", start: "#compare-start", fields: { compareChanges: "exchange-rate=3.5\nspin-rate=19", compareRuns: "6" },
+      shown: ["#compare-headline", "#compare-difference", "#compare-text"] },
+    { pane: "measured", start: "#measured-start", fields: { measuredSpins: "200", measuredYen: "10000", measuredBreakEven: "", measuredRuns: "2" },
+      shown: ["#measured-headline", "#measured-chance", "#measured-text"] },
+  ];
+  const texts = (page, selectors) => Promise.all(selectors.map((s) => page.$eval(s, (e) => e.textContent)));
+  for (const row of rows) {
+    test(row.pane, async () => {
+      const page = await openPage();
+      await setFields(page, { dayCount: "20", playHours: "4" });  // a fresh seed
+      await page.click(`.tab[data-pane="${row.pane}"]`);
+      await setFields(page, row.fields);
+      await press(page, row.start);
+      assert.equal(await alertText(page), "");
+      const address = new URL(page.url());
+      assert.equal(address.searchParams.get("pane"), row.pane);
+      assert.equal(address.searchParams.get("run"), null);
+      for (const [name, value] of Object.entries(row.fields)) assert.equal(address.searchParams.get(name), value, name);
+      assert.match(address.searchParams.get("seed"), /^\d+$/);
+      const link = await page.$eval(`#${row.pane}-share`, (a) => (a.hidden ? "" : a.href));
+      assert.equal(new URL(link).searchParams.get("run"), "1");
+      const shown = await texts(page, row.shown);
+
+      // The link opens on that pane, with its inputs, and plays the same result.
+      const again = await openPage(new URL(link).search);
+      await again.waitForFunction((selector) => document.querySelector(selector).textContent !== "", WAIT, row.shown[0]);
+      await idle(again);
+      assert.equal(await again.$eval(`.tab[aria-current="page"]`, (t) => t.dataset.pane), row.pane);
+      for (const [name, value] of Object.entries(row.fields)) {
+        assert.equal(await again.$eval(`[name="${name}"]`, (e) => e.value), value, name);
+      }
+      assert.deepEqual(await texts(again, row.shown), shown);
+      assert.deepEqual(again.problems, []);
+      await page.closeAll();
+      await again.closeAll();
+    });
+  }
+});
+
 describe("border", () => {
   test("a sweep shows the break-even and its chart", async () => {
     const page = await openPage();
