@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <span>
 #include <string>
 
@@ -115,12 +114,7 @@ bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executo
     const std::size_t values = plan.gridParameters.size();
     const std::int32_t days = plan.base.dayCount;
     const std::size_t chunks = std::clamp<std::size_t>((executor.concurrency() + runs - 1) / runs, 1, values);
-    std::atomic<bool> skipped{false};
-    executor.forEach(runs * chunks, [&](std::size_t item) {
-        if (control.cancelled()) {
-            skipped.store(true, std::memory_order_relaxed);
-            return;
-        }
+    return forEachItem(executor, runs * chunks, control, [&](std::size_t item) {
         const std::size_t run = item / chunks;
         const std::size_t chunk = item % chunks;
         const std::size_t first = chunk * values / chunks;
@@ -135,12 +129,10 @@ bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executo
         for (auto& g : gains) g.reserve(static_cast<std::size_t>(days));
         replayRun(record, variants, tallies,
                   [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
-        for (std::size_t v = 0; v < variants.size(); ++v) {
+        for (std::size_t v = 0; v < variants.size(); ++v)
             records[(first + v) * runs + run] = SweepRun{runSpread(gains[v]), summarizeRun(tallies[v], days)};
-            if (control.runDone) control.runDone();
-        }
+        return variants.size();
     });
-    return !skipped.load();
 }
 
 }  // namespace

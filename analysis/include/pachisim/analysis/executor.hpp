@@ -48,6 +48,11 @@ struct RunControl {
 bool forEachRun(Executor& executor, std::size_t count, const RunControl& control,
                 const std::function<void(std::size_t)>& body);
 
+// The same for items of several runs each: body(i) returns how many runs
+// item i played, and each is reported to `control` when the item is done.
+bool forEachItem(Executor& executor, std::size_t count, const RunControl& control,
+                 const std::function<std::size_t(std::size_t)>& body);
+
 // The seed of run `run` of a series that starts at `base`: base + run, modulo 2^32.
 constexpr std::uint32_t runSeed(std::uint32_t base, std::uint64_t run) {
     return static_cast<std::uint32_t>(base + static_cast<std::uint32_t>(run));
