@@ -62,7 +62,10 @@ ordered_json resultsJson(const RunResults& r) {
     return json;
 }
 
-std::string documentText(const ordered_json& document) { return document.dump(2) + '\n'; }
+// Bytes that are not UTF-8 (a text given on the command line) become U+FFFD.
+std::string documentText(const ordered_json& document) {
+    return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + '\n';
+}
 
 std::string runJson(std::uint32_t seed, const RunParameters& parameters, const RunResults& results) {
     return documentText(

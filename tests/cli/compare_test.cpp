@@ -57,6 +57,16 @@ TEST(CompareCommand, JsonHasTheFixedKeys) {
     EXPECT_EQ(c["vs"][1]["value"], "0");
 }
 
+// A value that is not UTF-8 is read as far as its rule reads it, and the
+// JSON that echoes it stays well-formed, with U+FFFD in place of the bad bytes.
+TEST(CompareCommand, AValueThatIsNotUtf8GivesWellFormedJson) {
+    const Outcome o = runArgs({"compare", "--vs=spin-rate=19\xcd\xcd", "--runs=2", "--days=2", "--seed=1", "--format=json"});
+    ASSERT_EQ(o.code, 0) << o.err;
+    const auto c = nlohmann::json::parse(o.out);
+    EXPECT_EQ(c["vs"][0]["value"].get<std::string>().substr(0, 5), "19\xef\xbf\xbd");
+    EXPECT_EQ(c["b"]["parameters"]["spinRate"], 19.0);
+}
+
 TEST(CompareCommand, SaysWhichIsBetter) {
     const Outcome better = runArgs({"compare", "--vs=spin-rate=22", "--runs=10", "--days=20", "--play-hours=2", "--seed=3"});
     ASSERT_EQ(better.code, 0) << better.err;
