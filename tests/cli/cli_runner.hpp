@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli.hpp"
+#include "support/files.hpp"
 
 namespace pachisim::cli::testing {
 
@@ -76,5 +77,32 @@ struct ScratchDirectory {
         return n;
     }
 };
+
+// `args` with --plot=FILE write FILE alone in its directory, an SVG
+// document with each of `pieces` in it.
+inline void expectPlotWritten(const std::vector<std::string>& args, const std::vector<std::string>& pieces) {
+    ScratchDirectory dir;
+    const std::filesystem::path plot = dir.path / "plot.svg";
+    const Outcome o = runArgs(with(args, {"--plot=" + plot.string()}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string svg = testsupport::contentsOf(plot);
+    for (const std::string& piece : with({"<svg", "</svg>"}, pieces))
+        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.svg"});
+}
+
+// `args` show a progress bar that counts `count` ("/30 runs") and is erased
+// at the end when stderr is a terminal, nothing on stderr otherwise, and the
+// same output either way.
+inline void expectProgressOnlyOnATerminal(const std::vector<std::string>& args, const std::string& count) {
+    const Outcome quiet = runArgs(args, false);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    const Outcome shown = runArgs(args, true);
+    EXPECT_EQ(shown.out, quiet.out);
+    EXPECT_NE(shown.err.find(count), std::string::npos) << shown.err;
+    ASSERT_GE(shown.err.size(), 4u);
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+}
 
 }  // namespace pachisim::cli::testing

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace {
 using testing::jsonOf;
 using testing::Outcome;
 using testing::runArgs;
-using testing::ScratchDirectory;
 using testing::with;
 
 const std::vector<std::string> kSmall{"compare", "--vs=spin-rate=18", "--vs=saved-balls=0", "--runs=6",
@@ -108,21 +106,12 @@ TEST(CompareCommand, DefaultSeedAndProgress) {
     const Outcome csv = runArgs(with(args, {"--format=csv"}));
     EXPECT_NE(csv.err.find("pachisim compare: seeds "), std::string::npos) << csv.err;
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two runs
-    const Outcome shown = runArgs(kSmall, true);
-    EXPECT_NE(shown.err.find("/6 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(runArgs(kSmall).err, "");
+    testing::expectProgressOnlyOnATerminal(kSmall, "/6 runs");
 }
 
 TEST(CompareCommand, PlotIsWritten) {
-    ScratchDirectory dir;
-    const auto plot = dir.path / "compare.svg";
-    const Outcome o = runArgs(with(kSmall, {"--plot=" + plot.string()}));
-    ASSERT_EQ(o.code, 0) << o.err;
-    std::ifstream in(plot);
-    const std::string svg(std::istreambuf_iterator<char>(in), {});
-    for (const char* piece : {"<svg", "Difference B − A of the average daily net gain, run by run (6 runs, same seeds)",
-                              "B: spin-rate=18, saved-balls=0", "Runs", "<rect", "</svg>"})
-        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
+    testing::expectPlotWritten(kSmall, {"Difference B − A of the average daily net gain, run by run (6 runs, same seeds)",
+                                        "B: spin-rate=18, saved-balls=0", "Runs", "<rect"});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace {
 using testing::jsonOf;
 using testing::Outcome;
 using testing::runArgs;
-using testing::ScratchDirectory;
 using testing::with;
 
 const std::vector<std::string> kSwept{"measured", "--spins=95", "--yen=5000", "--runs=3", "--days=4",
@@ -99,21 +97,13 @@ TEST(MeasuredCommand, DefaultSeedAndProgress) {
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2);  // header and one row
     const Outcome given = runArgs({"measured", "--spins=20", "--yen=1000", "--break-even=18", "--format=csv"});
     EXPECT_EQ(given.err, "");  // no runs, no seed to show
-    const Outcome shown = runArgs(kSwept, true);
-    EXPECT_NE(shown.err.find("/75 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(runArgs(kSwept).err, "");
+    testing::expectProgressOnlyOnATerminal(kSwept, "/75 runs");
 }
 
 TEST(MeasuredCommand, PlotIsWritten) {
-    ScratchDirectory dir;
-    const auto plot = dir.path / "measured.svg";
-    const Outcome o = runArgs({"measured", "--spins=210", "--yen=10000", "--break-even=17.74", "--plot=" + plot.string()});
-    ASSERT_EQ(o.code, 0) << o.err;
-    std::ifstream in(plot);
-    const std::string svg(std::istreambuf_iterator<char>(in), {});
-    for (const char* piece : {"<svg", "Spin rate after 210 spins for 10,000 yen", "break-even 17.74", "chance above: 99.3 %",
-                              "Probability density", "</svg>"})
-        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
+    testing::expectPlotWritten({"measured", "--spins=210", "--yen=10000", "--break-even=17.74"},
+                               {"Spin rate after 210 spins for 10,000 yen", "break-even 17.74", "chance above: 99.3 %",
+                                "Probability density"});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace {
 using testing::jsonOf;
 using testing::Outcome;
 using testing::runArgs;
-using testing::ScratchDirectory;
 using testing::with;
 
 const std::vector<std::string> kSmall{"risk", "--runs=7", "--days=8", "--play-hours=1", "--seed=42",
@@ -102,26 +100,11 @@ TEST(RiskCommand, DefaultSeedIsShown) {
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two days
 }
 
-TEST(RiskCommand, ProgressOnlyOnATerminal) {
-    const Outcome quiet = runArgs(kSmall, false);
-    EXPECT_EQ(quiet.err, "");
-    const Outcome shown = runArgs(kSmall, true);
-    EXPECT_EQ(shown.out, quiet.out);
-    EXPECT_NE(shown.err.find("/7 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
-}
+TEST(RiskCommand, ProgressOnlyOnATerminal) { testing::expectProgressOnlyOnATerminal(kSmall, "/7 runs"); }
 
 TEST(RiskCommand, PlotIsWritten) {
-    ScratchDirectory dir;
-    const auto plot = dir.path / "risk.svg";
-    const Outcome o = runArgs(with(kSmall, {"--plot=" + plot.string()}));
-    ASSERT_EQ(o.code, 0) << o.err;
-    std::ifstream in(plot);
-    const std::string svg(std::istreambuf_iterator<char>(in), {});
-    for (const char* piece : {"<svg", "Cumulative net gain over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
-                              "bankroll 5,000 yen: risk of ruin", "</svg>"})
-        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"risk.svg"});
+    testing::expectPlotWritten(kSmall, {"Cumulative net gain over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
+                                        "bankroll 5,000 yen: risk of ruin"});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace {
 using testing::jsonOf;
 using testing::Outcome;
 using testing::runArgs;
-using testing::ScratchDirectory;
 using testing::with;
 
 // A small sweep: few short days, so that the suites stay quick.
@@ -143,26 +141,10 @@ TEST(SweepCommand, DefaultSeedIsShown) {
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two values
 }
 
-TEST(SweepCommand, ProgressOnlyOnATerminal) {
-    const Outcome quiet = runArgs(kSmall, false);
-    EXPECT_EQ(quiet.err, "");
-    const Outcome shown = runArgs(kSmall, true);
-    EXPECT_EQ(shown.out, quiet.out);
-    EXPECT_NE(shown.err.find("/30 runs"), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");  // the bar is erased at the end
-}
+TEST(SweepCommand, ProgressOnlyOnATerminal) { testing::expectProgressOnlyOnATerminal(kSmall, "/30 runs"); }
 
 TEST(SweepCommand, PlotIsWritten) {
-    ScratchDirectory dir;
-    const auto plot = dir.path / "sweep.svg";
-    const Outcome o = runArgs(with(kSmall, {"--plot=" + plot.string()}));
-    ASSERT_EQ(o.code, 0) << o.err;
-    std::ifstream in(plot);
-    const std::string svg(std::istreambuf_iterator<char>(in), {});
-    for (const char* piece : {"<svg", "Spin rate (spins per 1000 yen)", "Daily net gain (yen)", "<polygon", "0 yen",
-                              "</svg>"})
-        EXPECT_NE(svg.find(piece), std::string::npos) << piece;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"sweep.svg"});
+    testing::expectPlotWritten(kSmall, {"Spin rate (spins per 1000 yen)", "Daily net gain (yen)", "<polygon", "0 yen"});
 }
 
 TEST(ProgressLine, DoneRateAndTimeLeft) {
