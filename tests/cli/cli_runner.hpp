@@ -78,6 +78,18 @@ struct ScratchDirectory {
     }
 };
 
+// `args` (a command and its options) are refused as a usage error: exit
+// code 2, nothing on standard output, and on stderr `reason` and the hint to
+// the command's help.
+inline void expectUsageError(const std::vector<std::string>& args, const std::string& reason) {
+    SCOPED_TRACE(reason);
+    const Outcome o = runArgs(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("pachisim " + args.front() + " --help"), std::string::npos) << o.err;
+}
+
 // `args` with --plot=FILE write FILE alone in its directory, an SVG
 // document with each of `pieces` in it.
 inline void expectPlotWritten(const std::vector<std::string>& args, const std::vector<std::string>& pieces) {

@@ -88,14 +88,7 @@ TEST(CompareCommand, BadRequestsAreUsageErrors) {
         {{"--vs=spin-rate=18", "--runs=1"}, "out of range; it must be from 2 to 100000"},
         {{"--vs=spin-rate=18", "--threads=2000"}, "out of range; it must be from 1 to 1024"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Outcome o = runArgs(with({"compare", "--seed=1"}, c.args));
-        EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("pachisim compare --help"), std::string::npos) << o.err;
-    }
+    for (const Case& c : cases) testing::expectUsageError(with({"compare", "--seed=1"}, c.args), c.reason);
     const Outcome broken = runArgs({"compare", "--vs=spin-rate=18", "--days=1001"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");

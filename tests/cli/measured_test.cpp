@@ -75,14 +75,7 @@ TEST(MeasuredCommand, BadCountsAreUsageErrors) {
         {{"--spins=20", "--yen=1000", "--spin-rate=18"}, "--spin-rate cannot be given to measured"},
         {{"--spins=20", "--yen=1000", "--runs=40001"}, "the break-even sweep plays 25 spin rates × 40001 runs"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Outcome o = runArgs(with({"measured", "--seed=1"}, c.args));
-        EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("pachisim measured --help"), std::string::npos) << o.err;
-    }
+    for (const Case& c : cases) testing::expectUsageError(with({"measured", "--seed=1"}, c.args), c.reason);
     const Outcome broken = runArgs({"measured", "--spins=20", "--yen=1000", "--play-hours=21"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err, "pachisim: --play-hours: 打つ時間：０～２０の間の数字を半角で入力してください\n");

@@ -77,14 +77,7 @@ TEST(RiskCommand, BadRequestsAreUsageErrors) {
         {{"--threads=0"}, "out of range; it must be from 1 to 1024"},
         {{"--format=xml"}, "xml"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Outcome o = runArgs(with({"risk", "--days=1000", "--seed=1"}, c.args));
-        EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("pachisim risk --help"), std::string::npos) << o.err;
-    }
+    for (const Case& c : cases) testing::expectUsageError(with({"risk", "--days=1000", "--seed=1"}, c.args), c.reason);
     const Outcome broken = runArgs({"risk", "--exchange-rate=5"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.out, "");

@@ -109,14 +109,7 @@ TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
         {{"--vary=spin-rate=16:17:1", "--threads=0"}, "--threads: 0 is out of range; it must be from 1 to 1024"},
         {{"--runs=5"}, "--vary is required"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        const Outcome o = runArgs(with({"sweep"}, c.args));
-        EXPECT_EQ(o.code, 2);
-        EXPECT_EQ(o.out, "");
-        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("pachisim sweep --help"), std::string::npos);
-    }
+    for (const Case& c : cases) testing::expectUsageError(with({"sweep"}, c.args), c.reason);
 }
 
 TEST(SweepCommand, BrokenRuleOfAnotherParameterGivesItsMessage) {
