@@ -1,15 +1,8 @@
 # Test support of the Windows cross build: GoogleTest built from source for
 # the target (there is no mingw package of it), and Wine as the emulator
 # that runs the test programs, in a Wine prefix of the build tree.
-set(PACHISIM_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
-  "GoogleTest sources, built for the target")
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${PACHISIM_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-if(NOT TARGET GTest::gtest_main)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/GoogleTestFromSource.cmake)
 
 # Console test programs get a prefix of their own: one that never sees a
 # display, apart from the one the window tests drive (tests/windows).
