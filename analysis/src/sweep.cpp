@@ -83,6 +83,9 @@ ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t 
     std::sort(averages.begin(), averages.end());
     for (std::size_t k = 0; k < runPercentiles.size(); ++k) s.percentiles[k] = percentile(averages, runPercentiles[k]);
     s.aheadShare = static_cast<double>(s.aheadRuns) / count;
+    s.aheadInterval = wilsonInterval(s.aheadRuns, static_cast<std::int64_t>(runs.size()));
+    s.dailyInterval = meanInterval(s.daily.mean, s.daily.standardError,
+                                   static_cast<std::int64_t>(runs.size()) * days - 1);
     return s;
 }
 
@@ -161,7 +164,12 @@ Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executo
         errors.push_back(s.values.back().daily.standardError);
         gridValues.push_back(plan.vary.grid[g].value);
     }
-    s.breakEven = findBreakEven(gridValues, means, errors);
+    // The band of the break-even is the 95 % interval of each mean (the
+    // days of all runs at one value are its degrees of freedom), and a
+    // spin-rate sweep is interpolated in 1 / spin rate.
+    const std::int64_t degrees = plan.runs * days - 1;
+    const bool reciprocal = static_cast<std::size_t>(plan.vary.field) == indexOf(Condition::SpinRate);
+    s.breakEven = findBreakEven(gridValues, means, errors, studentT975(degrees), reciprocal);
     return s;
 }
 

@@ -20,6 +20,20 @@ inline std::string yenAmount(Language language, double amount) {
 // "12.3 %".
 inline std::string shareText(double share) { return formatFixed(share * 100, 1) + " %"; }
 
+// A share of `hits` in `count` runs, "12.3 %"; rare tails as "below 0.1 %
+// (0 of 1000)" and "above 99.9 % (1000 of 1000)".
+inline std::string countedShare(Language language, std::int64_t hits, std::int64_t count) {
+    const std::string counts[] = {std::to_string(hits), std::to_string(count)};
+    if (hits * 1000 < count) return message(language, "players.below", {counts[0], counts[1]});
+    if ((count - hits) * 1000 < count) return message(language, "players.above", {counts[0], counts[1]});
+    return shareText(static_cast<double>(hits) / static_cast<double>(count));
+}
+
+// A share's 95 % interval, "4.1 to 8.0 %".
+inline std::string shareRange(Language language, double low, double high) {
+    return message(language, "compare.range", {formatFixed(low * 100, 1), formatFixed(high * 100, 1) + " %"});
+}
+
 // "1 run", "5 runs" / "5回".
 inline std::string runCount(Language language, long long runs) { return countedMessage(language, "count.run", runs); }
 

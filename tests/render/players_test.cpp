@@ -35,13 +35,20 @@ ParameterTexts threeDays() {
     return texts;
 }
 
+// A run's money when its cash and net gains agree (no saved balls).
+analysis::RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
+    std::vector<analysis::DayCash> days;
+    for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
+    return analysis::runMoney(days, gains);
+}
+
 // Four hand-made runs of three days.
 analysis::RiskResult fixedRisk() {
     const std::vector<analysis::RunMoney> runs = {
-        analysis::runMoney({1000, 1000, 1000}, {-1000, -1000, -1000}),
-        analysis::runMoney({1000, 0, 0}, {4000, 0, 0}),
-        analysis::runMoney({2000, 500, 0}, {-2000, 2500, 0}),
-        analysis::runMoney({0, 3000, 1000}, {1000, -3000, 500}),
+        moneyOf({1000, 1000, 1000}, {-1000, -1000, -1000}),
+        moneyOf({1000, 0, 0}, {4000, 0, 0}),
+        moneyOf({2000, 500, 0}, {-2000, 2500, 0}),
+        moneyOf({0, 3000, 1000}, {1000, -3000, 500}),
     };
     analysis::SerialExecutor serial;
     return analysis::summarizeRisk(analysis::planRisk(threeDays(), 4, {1500, 2500}).value(), 11, runs, serial);

@@ -33,6 +33,8 @@ struct ValueStatistics {
     std::array<double, runPercentiles.size()> percentiles{};  // of the runs' average daily net gain
     std::int64_t aheadRuns = 0;  // runs whose net gain over all days is above 0
     double aheadShare = 0;
+    Interval dailyInterval;  // the 95 % interval of daily.mean (Student t)
+    Interval aheadInterval;  // the 95 % interval of aheadShare (Wilson)
     std::array<double, figureCount> figureMeans{};  // means of the six figures over the runs
 };
 
