@@ -298,6 +298,7 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
         return error;
     }
     plan.sweep = std::move(sweep).value();
+    plan.precision = request.precision;
     return plan;
 }
 
@@ -337,7 +338,7 @@ double breakEvenError(const BreakEven& b) {
 Outcome<MeasuredResult> runMeasured(const MeasuredPlan& plan, std::uint32_t seed, Executor& executor,
                                     const RunControl& control) {
     if (!plan.sweep) return measuredPosterior(plan, plan.breakEven);
-    auto sweep = runSweep(*plan.sweep, seed, executor, control);
+    auto sweep = runSweep(*plan.sweep, seed, executor, control, plan.precision);
     if (!sweep) return sweep.error();
     MeasuredResult r = sweep->breakEven ? measuredPosterior(plan, sweep->breakEven->value, breakEvenError(*sweep->breakEven))
                                         : measuredPosterior(plan, std::nullopt);

@@ -24,10 +24,18 @@ struct CompareOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+    std::string precisionText;
+    double precision = 0;  // yen a day
 };
 
-int executeCompare(const CompareOptions& options, const Io& io) {
-    const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
+int executeCompare(const CompareOptions& options, const CLI::App& command, const Io& io) {
+    // With a precision target and no --runs, the runs go up to the limits.
+    const std::int64_t runs =
+        options.precision > 0 && command.count("--runs") == 0
+            ? mostRunsThatFit(2, analysis::maxCompareRuns,
+                              [&](std::int64_t n) { return analysis::planCompare(options.texts, options.vs, n).ok(); })
+            : options.runs;
+    const auto plan = analysis::planCompare(options.texts, options.vs, runs);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -36,7 +44,8 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     const auto compare = [&] {
         // The bar is erased when it goes out of scope, before any output.
         Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal);
-        return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+        return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr}, {},
+                                    options.precision);
     }();
     if (!compare) return reportError(compare.error(), io.err);
 
@@ -70,7 +79,8 @@ Command addCompareCommand(CLI::App& app) {
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "help.compare.plot");
-    return Command{command, [options](const Io& io) { return executeCompare(*options, io); }};
+    addPrecisionOption(*command, options->precisionText, options->precision, "help.compare.precision");
+    return Command{command, [options, command](const Io& io) { return executeCompare(*options, *command, io); }};
 }
 
 }  // namespace pachisim::cli

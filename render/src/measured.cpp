@@ -88,6 +88,10 @@ std::string measuredText(const analysis::MeasuredResult& m, Language language) {
     for (const auto& [label, value] : rows) out += labelledRow(label, value, width + 2);
 
     out += '\n' + breakEvenText(m, l) + '\n';
+    if (m.sweep && m.sweep->precision.target > 0)
+        out += message(l, m.sweep->precision.met ? "measured.precision.met" : "measured.precision.notMet",
+                       {formatNumber(m.sweep->precision.target), runCount(l, m.sweep->precision.runs)}) +
+               '\n';
     if (m.aboveBreakEven) out += chanceText(m, l) + '\n';
     if (m.expectedDailyNetGain) {
         out += message(l, "measured.expected", {yenAmount(l, *m.expectedDailyNetGain), yenAmount(l, *m.expectedHourly)}) + '\n';
@@ -134,6 +138,10 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
                          {"highAtGridEnd", s.breakEven->highAtGridEnd}, {"crossings", s.breakEven->crossings}};
         sweep = {{"seed", s.seed},
                  {"runs", s.runs},
+                 {"precision", s.precision.target > 0 ? ordered_json{{"target", jsonNumber(s.precision.target)},
+                                                                     {"runs", s.precision.runs},
+                                                                     {"met", s.precision.met}}
+                                                      : ordered_json(nullptr)},
                  {"spinRates", values},
                  {"meanDailyNetGain", means},
                  {"standardError", errors},

@@ -104,7 +104,8 @@ struct MeasuredRequest {
     std::string spins;        // S: a whole number, 0 or more
     std::string yen;          // Y: a whole number of yen, a multiple of 4, more than 0
     std::string breakEven;    // empty: from the sweep
-    std::int64_t runs = 100;  // runs at each spin rate of the sweep
+    std::int64_t runs = 100;  // runs at each spin rate of the sweep (the most, with a precision target)
+    double precision = 0;     // the border's 95 % half-width wanted, spins per 1000 yen; 0: none
 };
 
 // The break-even sweep's grid for a posterior: breakEvenGrid, or 16 to
@@ -117,6 +118,7 @@ struct MeasuredPlan {
     std::optional<double> breakEven;  // given
     std::string breakEvenText;        // as given
     std::optional<SweepPlan> sweep;   // when none is given
+    double precision = 0;             // the request's
 };
 
 // Checks the counts, the break-even, the conditions and the sweep's limits.
