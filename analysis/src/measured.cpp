@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pachisim/analysis/amounts.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/analysis/grid.hpp"
 #include "pachisim/fields.hpp"
@@ -244,7 +245,13 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
 
     const auto spins = wholeCount(request.spins, kSpinsMessages);
     if (!spins) return spins.error();
-    const auto yen = wholeCount(request.yen, kYenMessages);
+    // The yen counted are a yen amount: "10000", "10,000" or "10,000円".
+    const AmountReading amount = readYenAmount(request.yen, 999999999999);  // 12 digits, as the spins
+    const auto yen = amount.status == AmountStatus::Ok
+                         ? Outcome<double>(amount.value)
+                         : amount.status == AmountStatus::TooLarge
+                               ? Outcome<double>(usageError("error.measured.yen.tooLarge", kYenMessages.tooLarge, {request.yen}))
+                               : wholeCount(request.yen, kYenMessages);
     if (!yen) return yen.error();
     if (*yen == 0) return usageError("error.measured.yen.zero", "--yen: the yen counted must be more than 0", {});
     if (*yen > maxMeasuredYen)

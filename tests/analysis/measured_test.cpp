@@ -324,3 +324,47 @@ TEST(RunMeasured, AFewRunsGiveAnUncertainBreakEven) {
 
 }  // namespace
 }  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+namespace {
+
+// The yen counted read as a yen amount: grouped digits and 円 are one amount.
+TEST(PlanMeasured, YenAreReadAsAnAmount) {
+    for (const char* text : {"10000", "10,000", "10,000円", "10000円"}) {
+        MeasuredRequest r;
+        r.texts = defaultParameterTexts();
+        r.spins = "210";
+        r.yen = text;
+        r.breakEven = "17.74";
+        const auto p = planMeasured(r);
+        ASSERT_TRUE(p.ok()) << text << ": " << p.error().message;
+        EXPECT_EQ(p->yen, 10000) << text;
+    }
+    for (const char* text : {"10,00", "1,0000", "10.000", "円"}) {
+        MeasuredRequest r;
+        r.texts = defaultParameterTexts();
+        r.spins = "210";
+        r.yen = text;
+        r.breakEven = "17.74";
+        EXPECT_FALSE(planMeasured(r).ok()) << text;
+    }
+}
+
+// A given break-even is shown as it was typed: 0.000001 is not "0.00".
+TEST(RunMeasured, AGivenBreakEvenKeepsItsText) {
+    MeasuredRequest r;
+    r.texts = defaultParameterTexts();
+    r.spins = "40";
+    r.yen = "2000";
+    r.breakEven = "0.000001";
+    const auto p = planMeasured(r);
+    ASSERT_TRUE(p.ok());
+    SerialExecutor serial;
+    const auto m = runMeasured(*p, 1, serial);
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m->breakEvenText, "0.000001");
+    EXPECT_EQ(m->more.yen, 0);  // beaten already: nothing more to count
+}
+
+}  // namespace
+}  // namespace pachisim::analysis

@@ -21,6 +21,16 @@ using testing::with;
 const std::vector<std::string> kSwept{"measured", "--spins=95", "--yen=5000", "--runs=3", "--days=4",
                                       "--play-hours=1", "--seed=42"};
 
+// A precision target stops at the same step, with the same bytes, whatever the threads.
+TEST(MeasuredCommand, PrecisionIsTheSameForAnyThreadCount) {
+    const std::vector<std::string> args{"measured", "--spins=95", "--yen=5,000円", "--days=3", "--play-hours=2",
+                                        "--seed=3", "--precision=1"};
+    testing::expectSameOutputForThreads(args, {"1", "2", "15"});
+    const auto m = jsonOf(with(args, {"--format=json"}));
+    EXPECT_EQ(m["yen"], 5000);
+    EXPECT_EQ(m["sweep"]["precision"]["met"], true);
+}
+
 TEST(MeasuredCommand, OutputIsByteIdenticalForAnyThreadCount) {
     testing::expectSameOutputForAnyThreadCount(kSwept);
 }
