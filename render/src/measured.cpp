@@ -63,7 +63,7 @@ std::string countingText(const analysis::MeasuredResult& m, Language l) {
 // The chance of beating the break-even, said with what it takes in.
 std::string chanceText(const analysis::MeasuredResult& m, Language l) {
     using Bound = analysis::MeasuredResult::Bound;
-    const std::string chance = shareText(*m.aboveBreakEven);
+    const std::string chance = probabilityText(l, *m.aboveBreakEven);
     if (m.bound == Bound::BelowGrid) return message(l, "measured.above.atLeast", {chance, firstRate(*m.sweep)});
     if (m.bound == Bound::AboveGrid) return message(l, "measured.above.atMost", {chance, lastRate(*m.sweep)});
     if (m.breakEvenError > 0) return message(l, "measured.above.withError", {chance});
@@ -265,7 +265,7 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
         svg += textElement(tx, f.top + 20, message(l, "measured.plot.breakEven", {rate(*m.breakEven)}),
                            "font-size=\"14\" font-weight=\"bold\" text-anchor=\"" + anchor + "\" fill=\"#b35f00\"" + halo);
         if (m.aboveBreakEven)
-            svg += textElement(tx, f.top + 38, message(l, "measured.plot.above", {shareText(*m.aboveBreakEven)}),
+            svg += textElement(tx, f.top + 38, message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)}),
                                "font-size=\"12\" text-anchor=\"" + anchor + "\" fill=\"#b35f00\"" + halo);
     }
 

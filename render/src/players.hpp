@@ -29,6 +29,14 @@ inline std::string countedShare(Language language, std::int64_t hits, std::int64
     return shareText(static_cast<double>(hits) / static_cast<double>(count));
 }
 
+// A probability, "76.0 %"; within 0.1 % of either end "below 0.1 %" or
+// "above 99.9 %", never a rounded "0.0 %" or "100.0 %".
+inline std::string probabilityText(Language language, double probability) {
+    if (probability > 0.999) return std::string(message(language, "players.probabilityAbove"));
+    if (probability < 0.001) return std::string(message(language, "players.probabilityBelow"));
+    return shareText(probability);
+}
+
 // A share's 95 % interval, "4.1 to 8.0 %".
 inline std::string shareRange(Language language, double low, double high) {
     return message(language, "compare.range", {formatFixed(low * 100, 1), formatFixed(high * 100, 1) + " %"});
