@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <mutex>
 #include <set>
 #include <vector>
@@ -245,6 +247,40 @@ TEST(RunCompare, APlayerMayReplaceThePairedRuns) {
     EXPECT_EQ(seeds, (std::multiset<std::uint32_t>{10, 11, 12, 13}));
     EXPECT_EQ(c->difference.mean, 4);
     EXPECT_EQ(c->difference.standardError, 0);
+}
+
+}  // namespace
+}  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+namespace {
+
+// The difference's interval covers at its stated rate with few runs:
+// 400 comparisons of 5 runs on disjoint seeds, each interval checked
+// against the mean difference of all 2000 runs. With ±2 standard errors
+// about 87 % held it; Student's t must bring the Wilson interval of the
+// coverage up to 95 %.
+TEST(CompareCoverage, FewRunsStillCoverAtTheStatedRate) {
+    constexpr std::int64_t kComparisons = 400, kRuns = 5;
+    ParameterTexts texts = defaultParameterTexts();
+    texts.texts[indexOf(Condition::DayCount)] = "10";
+    const auto whole = planCompare(texts, {"spin-rate=21"}, kComparisons * kRuns);
+    ASSERT_TRUE(whole.ok());
+    SerialExecutor serial;
+    const auto all = runCompare(*whole, 1, serial);
+    ASSERT_TRUE(all.ok());
+    const double truth = all->difference.mean;
+    std::int64_t covered = 0, coveredByTwo = 0;
+    for (std::int64_t k = 0; k < kComparisons; ++k) {
+        const std::vector<PairRun> runs(all->runs.begin() + k * kRuns, all->runs.begin() + (k + 1) * kRuns);
+        const Difference d = compareDifference(runs);
+        if (d.low <= truth && truth <= d.high) ++covered;
+        if (std::abs(d.mean - truth) <= 2 * d.standardError) ++coveredByTwo;
+    }
+    RecordProperty("covered", static_cast<int>(covered));
+    RecordProperty("coveredByTwoStandardErrors", static_cast<int>(coveredByTwo));
+    EXPECT_GE(wilsonInterval(covered, kComparisons).high, 0.95) << covered << " of " << kComparisons;
+    EXPECT_LT(coveredByTwo, covered);  // the old ±2 standard errors held it less often
 }
 
 }  // namespace

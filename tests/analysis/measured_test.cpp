@@ -368,3 +368,32 @@ TEST(RunMeasured, AGivenBreakEvenKeepsItsText) {
 
 }  // namespace
 }  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+namespace {
+
+// A border below the swept rates still gets its chance: at least that of
+// beating the lowest rate swept.
+TEST(RunMeasured, ABorderBelowTheGridGetsABound) {
+    MeasuredRequest r;
+    r.texts = defaultParameterTexts();
+    r.texts.texts[indexOf(Condition::ExchangeRate)] = "4";
+    r.texts.texts[indexOf(Condition::BallsPerRound)] = "90";
+    r.texts.texts[indexOf(Condition::PlayHours)] = "2";
+    r.texts.texts[indexOf(Condition::DayCount)] = "10";
+    r.spins = "95";
+    r.yen = "5000";
+    r.runs = 5;
+    const auto p = planMeasured(r);
+    ASSERT_TRUE(p.ok());
+    SerialExecutor serial;
+    const auto m = runMeasured(*p, 1, serial);
+    ASSERT_TRUE(m.ok());
+    ASSERT_FALSE(m->breakEven.has_value());
+    EXPECT_EQ(m->bound, MeasuredResult::Bound::BelowGrid);
+    ASSERT_TRUE(m->aboveBreakEven.has_value());
+    EXPECT_EQ(*m->aboveBreakEven, probabilityAbove(m->posterior, 16));
+}
+
+}  // namespace
+}  // namespace pachisim::analysis

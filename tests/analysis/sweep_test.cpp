@@ -192,6 +192,7 @@ TEST(BreakEvenCoverage, TheIntervalHoldsTheBorderAtItsStatedRate) {
         ASSERT_TRUE(s.ok());
         if (s->breakEven && s->breakEven->low <= border && border <= s->breakEven->high) ++covered;
     }
+    RecordProperty("covered", static_cast<int>(covered));
     const Interval coverage = wilsonInterval(covered, kSweeps);
     EXPECT_GE(coverage.high, 0.95) << covered << " of " << kSweeps << " intervals hold " << border;
 }
