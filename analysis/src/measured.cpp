@@ -332,6 +332,8 @@ MeasuredResult measuredPosterior(const MeasuredPlan& plan, std::optional<double>
     return r;
 }
 
+namespace {
+
 // The error of the sweep's break-even: half the half-width of its 95 %
 // interval; a side cut off at the grid's end does not count.
 double breakEvenError(const BreakEven& b) {
@@ -341,6 +343,8 @@ double breakEvenError(const BreakEven& b) {
     if (b.lowAtGridEnd && b.highAtGridEnd) return std::max(below, above) / 2;
     return (b.high - b.low) / 4;
 }
+
+}  // namespace
 
 Outcome<MeasuredResult> runMeasured(const MeasuredPlan& plan, std::uint32_t seed, Executor& executor,
                                     const RunControl& control) {

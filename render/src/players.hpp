@@ -20,10 +20,12 @@ inline std::string yenAmount(Language language, double amount) {
 // "12.3 %".
 inline std::string shareText(double share) { return formatFixed(share * 100, 1) + " %"; }
 
-// A share of `hits` in `count` runs, "12.3 %"; rare tails as "below 0.1 %
-// (0 of 1000)" and "above 99.9 % (1000 of 1000)".
+// A share of `hits` in `count` runs, "12.3 %"; none or all of them as the
+// count, "0 of 1000"; other rare tails as "below 0.1 % (3 of 10000)" and
+// "above 99.9 % (9997 of 10000)", never a rounded "0.0 %" or "100.0 %".
 inline std::string countedShare(Language language, std::int64_t hits, std::int64_t count) {
     const std::string counts[] = {std::to_string(hits), std::to_string(count)};
+    if (hits == 0 || hits == count) return message(language, "players.count", {counts[0], counts[1]});  // exact
     if (hits * 1000 < count) return message(language, "players.below", {counts[0], counts[1]});
     if ((count - hits) * 1000 < count) return message(language, "players.above", {counts[0], counts[1]});
     return shareText(static_cast<double>(hits) / static_cast<double>(count));
