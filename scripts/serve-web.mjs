@@ -47,7 +47,8 @@ function link(rate) {
 // held at that moment; held() lists their paths. A test sees the page's
 // requests in rounds: those it makes before any answer, then those that the
 // answers lead to, and so on.
-export async function serve({ dir, port = 0, rate = 0, delay = 0, gate = false }) {
+// `encodings`: the precompressed copies it may send, best first.
+export async function serve({ dir, port = 0, rate = 0, delay = 0, gate = false, encodings = ["br", "gzip"] }) {
   const root = path.resolve(dir);
   const send = link(rate);
   const log = [];
@@ -72,7 +73,8 @@ export async function serve({ dir, port = 0, rate = 0, delay = 0, gate = false }
       }
       const accepted = String(request.headers["accept-encoding"] || "");
       let body = file;
-      for (const [suffix, name] of [[".br", "br"], [".gz", "gzip"]]) {
+      for (const name of encodings) {
+        const suffix = { br: ".br", gzip: ".gz" }[name];
         if (new RegExp(`\\b${name}\\b`).test(accepted) && fs.existsSync(file + suffix)) {
           body = file + suffix;
           encoding = name;
