@@ -7,7 +7,7 @@
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 RUN_LOG := build/make-run.log
 
-.PHONY: all build run install test fuzz bench bench-web windows gui web serve clean
+.PHONY: all build run install check test fuzz bench bench-web windows gui web serve clean
 
 all: build
 
@@ -32,6 +32,15 @@ install:
 	cmake --install build/default --prefix "$(PREFIX)"
 	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; \
 	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there (for example in ~/.profile)" ;; esac
+
+# The quick loop while working: the default build and its suites (about a
+# minute from scratch, seconds after a small change). `make test` is the
+# whole run.
+check:
+	scripts/install-deps --quiet native test
+	cmake --preset default >/dev/null
+	cmake --build --preset default
+	ctest --preset default
 
 test:
 	scripts/install-deps --quiet native test bench windows fuzz web
