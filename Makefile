@@ -69,11 +69,15 @@ fuzz:
 	scripts/install-deps --quiet native fuzz
 	scripts/run-fuzz
 
+# The engine's benchmarks on one core (BENCH_CORE, default the last one),
+# five repetitions interleaved at random, medians, and each goal's ratio
+# beside the goal at the end.
 bench:
 	scripts/install-deps --quiet native bench
 	cmake --preset default >/dev/null
 	cmake --build --preset default --target pachisim_bench
-	build/default/bench/pachisim_bench
+	taskset -c $${BENCH_CORE:-$$(($$(nproc) - 1))} build/default/bench/pachisim_bench --benchmark_repetitions=5 \
+	    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 # The Windows program build/windows/app/pachisim.exe and the Windows builds
 # of the tests, cross-built with mingw-w64.
