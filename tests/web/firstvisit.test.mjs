@@ -32,7 +32,7 @@ test("the first result of the default run needs at most 250 KB gzipped", async (
     t.diagnostic(`first result: ${bytes} bytes in ${fetched.length} responses: ` +
       fetched.map(([url, status, encoding, sent]) => `${url} ${status} ${encoding} ${sent}`).join(", "));
     assert.ok(fetched.every(([, status]) => status === 200 || status === 304), JSON.stringify(fetched));
-    assert.ok(fetched.filter(([url]) => url.endsWith(".wasm")).length === 1, "one module");
+    assert.equal(fetched.filter(([url, status]) => url.endsWith(".wasm") && status === 200).length, 1, "one module");
     assert.ok(fetched.every(([url, , encoding]) => url === "/" || encoding === "gzip" || !/\.(js|css|wasm)$/.test(url)));
     assert.ok(bytes <= BUDGET, `${bytes} bytes before the first result`);
     await page.closeAll();
