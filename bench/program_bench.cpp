@@ -92,9 +92,9 @@ BENCHMARK(WholeLargestRun_Program)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(WholeLargestRun_PlainC)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 const bool kRatios[] = {
-    addRatio({"start-up: tiny pachisim run / /bin/true", "StartUp_TinyRun/min_time:0.300", "StartUp_True/min_time:0.300", 1.8}),
+    addRatio({"start-up: tiny pachisim run / /bin/true", "StartUp_TinyRun/min_time:0.300", "StartUp_True/min_time:0.300", 1.8, true}),
     addRatio({"whole largest pachisim run / plain C run (-O2)", "WholeLargestRun_Program/min_time:0.300",
-              "WholeLargestRun_PlainC/min_time:0.300", 0.125}),
+              "WholeLargestRun_PlainC/min_time:0.300", 0.125, true}),
 };
 
 }  // namespace
