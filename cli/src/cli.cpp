@@ -13,6 +13,7 @@
 
 #include "arguments.hpp"
 #include "commands.hpp"
+#include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
 
@@ -33,14 +34,19 @@ render::Language languageOfEnvironment() {
 
 // The commands, in the order the help lists them.
 using AddCommand = Command (*)(CLI::App&);
-constexpr std::array<std::pair<std::string_view, AddCommand>, 6> kCommands = {{
+constexpr std::array<std::pair<std::string_view, AddCommand>, 7> kCommands = {{
     {"run", addRunCommand},
     {"days", addDaysCommand},
     {"sweep", addSweepCommand},
     {"risk", addRiskCommand},
     {"compare", addCompareCommand},
     {"measured", addMeasuredCommand},
+    {"completion", addCompletionCommand},
 }};
+
+// `completion` writes what every command registers, so it is always read
+// with all of them.
+constexpr std::string_view kNeedsEveryCommand = "completion";
 
 // The program with its commands: all of them, or only the one named.
 struct Program {
@@ -84,7 +90,7 @@ std::string_view namedCommand(const std::vector<std::string>& args) {
         }
         if (a.rfind("--lang=", 0) == 0) continue;
         for (const auto& command : kCommands) {
-            if (a == command.first) named = command.first;
+            if (a == command.first && command.first != kNeedsEveryCommand) named = command.first;
         }
         if (named.empty()) return {};
     }
