@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
+#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -75,7 +76,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
-        err << "pachisim: " << e.what() << '\n' << usageHint(request.command, language);
+        err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }
 

@@ -27,6 +27,11 @@ struct CompareOptions {
 };
 
 int executeCompare(const CompareOptions& options, const Io& io) {
+    // A change's value is read by its condition's rule, as if it were typed
+    // into that option, and warned about as that option's text is.
+    for (const std::string& text : options.vs)
+        if (const auto change = analysis::parseChange(text))
+            io.err << partlyReadWarning("--vs=" + change->name, change->field, change->text, io.language);
     const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);

@@ -29,6 +29,8 @@ inline constexpr int kExitUsage = 2;
 // written): reported as "pachisim: MESSAGE" with a hint to the help, exit
 // code 2. Its message is a catalogue key with arguments, written in the
 // language of the output, or a text as it stands; what() is the English.
+// Every text it echoes (each argument, a text as it stands) is shown by
+// render::shownText, so the message stays one line of plain characters.
 struct UsageError : std::runtime_error {
     explicit UsageError(const std::string& message);
     UsageError(std::string key, std::vector<std::string> arguments);
@@ -102,5 +104,12 @@ int reportError(const analysis::Error& error, std::ostream& err);
 // The warnings of the condition options given to `command` whose text the
 // rule read only in part ("2,5" is read as 2), one line each.
 std::string partlyReadWarnings(const CLI::App& command, render::Language language);
+
+// The warning for `text` of condition `condition` given as `option` ("--spin-rate",
+// or "--vs=spin-rate" for a change of compare) if its rule reads it only in
+// part or not at all, one line; empty when it reads the whole text (white
+// space after the number aside).
+std::string partlyReadWarning(std::string_view option, std::size_t condition, const std::string& text,
+                              render::Language language);
 
 }  // namespace pachisim::cli

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "options.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
@@ -48,7 +49,8 @@ const char* errorName(int error) {
     }
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+// A path as a message shows it: in quotes, escaped as every echoed text is.
+std::string quoted(const std::string& path) { return "'" + render::shownText(path) + "'"; }
 
 // The directory part of a path: "." for a bare name, "/" for a name in the root.
 std::string directoryOf(const std::string& path) {
