@@ -24,6 +24,9 @@ namespace pachisim::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadParameter = 1;
 inline constexpr int kExitUsage = 2;
+// (3, a failed write, is in output_file.hpp.)
+// The system could not give what the command needs: memory, threads.
+inline constexpr int kExitResource = 4;
 
 // A usage error (a bad option value, a bad grid, a path that cannot be
 // written): reported as "pachisim: MESSAGE" with a hint to the help, exit
@@ -47,6 +50,7 @@ struct Io {
     std::ostream& err;
     render::Language language = render::Language::English;  // of the texts a person reads
     bool errIsTerminal = false;  // long commands show a progress bar on a terminal
+    bool plainTerminal = false;  // one that takes no escape sequences (TERM=dumb)
 };
 
 // A subcommand and what runs it once its arguments are parsed.
