@@ -5,19 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli.hpp"
 #include "cli_runner.hpp"
 #include "options.hpp"
 #include "output_file.hpp"
@@ -203,24 +215,26 @@ TEST(PlotFailure, TheOutputIsWrittenAndTheFailureReported) {
 // ----------------------------------------------------------------------------
 // A file that the rename could not replace is refused before the run.
 
-// Runs the program as user `uid` (group `uid`); its exit status, stdout and stderr.
-testing::Finished runAs(uid_t uid, const std::vector<std::string>& args) {
+// Runs the program with `args` and only the environment `variables`, after
+// `setup` in the child (which calls only system calls); its exit status,
+// stdout and stderr.
+testing::Finished runChild(const std::vector<std::string>& args, std::vector<std::string> variables,
+                           const std::function<bool()>& setup = [] { return true; }) {
     std::vector<std::string> all{testing::kProgram};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
+    std::vector<char*> argv, envp;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    char locale[] = "LC_ALL=C";
-    char* envp[] = {locale, nullptr};
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {-1, {}, {}, "pipe"};
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
-            testing::detail::setupFailed("setuid");
-        ::execve(argv[0], argv.data(), envp);
+        if (!setup()) testing::detail::setupFailed("the child's set-up");
+        ::execve(argv[0], argv.data(), envp.data());
         testing::detail::setupFailed("exec");
     }
     ::close(out[1]);
@@ -228,8 +242,14 @@ testing::Finished runAs(uid_t uid, const std::vector<std::string>& args) {
     testing::Finished f;
     testing::detail::drain(out[0], err[0], f.out, f.err);
     ::waitpid(child, &f.status, 0);
-    if (f.exited(testing::kSetupFailed)) f.setupFailure = f.err;
+    if (f.exited(testing::kSetupFailed) && f.err.rfind("setup: ", 0) == 0) f.setupFailure = f.err;
     return f;
+}
+
+// As user `uid` (and group `uid`), in the C locale.
+testing::Finished runAs(uid_t uid, const std::vector<std::string>& args) {
+    return runChild(args, {"LC_ALL=C"},
+                    [uid] { return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0; });
 }
 
 TEST(PlotFile, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeTheRun) {
@@ -297,6 +317,232 @@ TEST(PlotFile, ConcurrentWritersOfOneFileAreNotRefused) {
     const std::string last = testsupport::contentsOf(plot);
     EXPECT_EQ(last.rfind("<svg>", 0), 0u) << last;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.svg"});
+}
+
+// ----------------------------------------------------------------------------
+// Short of memory: fewer threads where that is enough, else exit code 4 and
+// one line.
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's own reservations exceed any such limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Limits the child's address space to `bytes`.
+std::function<bool()> addressSpaceOf(rlim_t bytes) {
+    return [bytes] {
+        const rlimit limit{bytes, bytes};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    };
+}
+
+TEST(ResourceFailure, ThreadsThatCannotStartAreDoneWithout) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit under the sanitizers";
+    const std::vector<std::string> sweep = {"sweep", "--seed=1", "--vary=spin-rate=16:17:1", "--runs=20", "--days=2",
+                                            "--play-hours=0.1"};
+    const testing::Finished one = runChild(with(sweep, {"--threads=1"}), {"LC_ALL=C"});
+    ASSERT_TRUE(one.exited(0)) << one.err;
+    // 1024 thread stacks do not fit in 400 MB.
+    const testing::Finished many = runChild(with(sweep, {"--threads=1024"}), {"LC_ALL=C"}, addressSpaceOf(400u << 20));
+    EXPECT_TRUE(many.exited(0)) << many.status << " " << many.err;
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, "");
+}
+
+TEST(ResourceFailure, MemoryThatRunsOutIsExitCode4AndOneLine) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit under the sanitizers";
+    // 5 million days of records do not fit in 48 MB; the program itself does.
+    const std::vector<std::string> risk = {"risk", "--runs=5000", "--days=1000", "--play-hours=0.1", "--threads=1"};
+    const testing::Finished small = runChild({"run", "--days=1", "--seed=1"}, {"LC_ALL=C"}, addressSpaceOf(48u << 20));
+    ASSERT_TRUE(small.exited(0)) << small.err;
+    for (const auto& [language, line] :
+         {std::pair{"--lang=en", "pachisim: not enough memory to go on\n"},
+          std::pair{"--lang=ja", "pachisim: メモリが足りず、続けられません\n"}}) {
+        const testing::Finished f = runChild(with(risk, {language}), {"LC_ALL=C"}, addressSpaceOf(48u << 20));
+        EXPECT_TRUE(f.exited(kExitResource)) << f.status << " " << f.err;
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(f.err, line);
+    }
+}
+
+// ----------------------------------------------------------------------------
+// The progress bar on a terminal: SIGTERM and SIGHUP erase it as Ctrl-C
+// does, and a terminal that takes no escape sequences gets none.
+
+// A long sweep with its stderr on a pseudo-terminal and TERM=`term`;
+// `signal` is sent once the bar has been drawn twice. Everything written to
+// the terminal and the wait status.
+struct TerminalRun {
+    std::string written;
+    int status = 0;
+    bool started = false;
+};
+
+TerminalRun sweepOnTerminal(const std::string& term, int signal) {
+    TerminalRun run;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+    std::vector<std::string> words{testing::kProgram, "sweep", "--lang=en", "--vary=spin-rate=16:17:1", "--runs=100000",
+                                   "--days=1000", "--play-hours=1", "--threads=1", "--seed=1"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string termVariable = "TERM=" + term, locale = "LC_ALL=C";
+    std::vector<char*> envp{locale.data()};
+    if (!term.empty()) envp.push_back(termVariable.data());
+    envp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(master);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    run.started = child > 0;
+    bool sent = false, closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
+        // Two redraws: the bar's thread is running and owns the signals.
+        if (!sent && std::count(run.written.begin(), run.written.end(), '\r') >= 2) {
+            ::kill(child, signal);
+            sent = true;
+        }
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            closed = true;  // EIO: the program has ended
+        } else {
+            run.written.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    if (!closed) ::kill(child, SIGKILL);
+    ::waitpid(child, &run.status, 0);
+    ::close(master);
+    return run;
+}
+
+// What stays on the terminal's line: `written` played as a terminal plays
+// carriage returns, "erase to the end of the line" and text (one line).
+std::string lineLeft(const std::string& written) {
+    std::string line;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\r') {
+            column = 0;
+        } else if (written.compare(i, 3, "\033[K") == 0) {
+            line.resize(column);
+            i += 2;
+        } else {
+            if (column < line.size()) line[column] = written[i];
+            else line += written[i];
+            ++column;
+        }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+TEST(ProgressBar, TerminateAndHangUpEraseItAndEndTheProgramBySignal) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        for (const std::string term : {"xterm", "dumb", ""}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " with TERM=" + term);
+            const TerminalRun run = sweepOnTerminal(term, signal);
+            ASSERT_TRUE(run.started);
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << "wait status " << run.status;
+            EXPECT_NE(run.written.find("runs"), std::string::npos) << run.written;
+            EXPECT_EQ(lineLeft(run.written), "") << run.written;
+            // A terminal without escape sequences (TERM=dumb, or none) gets none.
+            EXPECT_EQ(run.written.find('\033') == std::string::npos, term != "xterm") << run.written;
+        }
+    }
+}
+
+// ----------------------------------------------------------------------------
+// A locale that is not UTF-8: the texts in its codeset, CSV and JSON in UTF-8.
+
+// `text` (UTF-8) in `codeset`, by iconv.
+std::string inCodeset(const std::string& text, const char* codeset) {
+    const iconv_t converter = ::iconv_open(codeset, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return "(no converter)";
+    std::string input = text, output(text.size() * 4 + 16, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size(), outLeft = output.size();
+    const bool converted = ::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    if (!converted) return "(not convertible)";
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+TEST(Codeset, TextsAreConvertedAndDataStaysUtf8) {
+    Surroundings euc;
+    euc.codeset = "EUC-JP";
+    const auto inEuc = [&](const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        const int code = runCli(args, out, err, false, render::Language::Japanese, euc);
+        return Outcome{code, out.str(), err.str()};
+    };
+    const std::vector<std::vector<std::string>> texts = {
+        {"run", "--seed=1", "--days=2"},
+        {"days", "--seed=1", "--days=2", "--play-hours=0.1"},
+        {"compare", "--seed=1", "--vs=spin-rate=18", "--runs=2", "--days=2", "--play-hours=0.1"},
+        {"run", "--help"},
+        {"run", "--spin-rate=1"},                 // a rule's message
+        {"run", "--seed=円x", "--days=2"},         // a usage error that echoes Japanese
+        {"run", "--spin-rate=21,5", "--days=1"},  // a warning
+    };
+    for (const auto& args : texts) {
+        SCOPED_TRACE(args.back());
+        const Outcome utf8 = runArgs(args, false, render::Language::Japanese);
+        const Outcome o = inEuc(args);
+        EXPECT_EQ(o.code, utf8.code);
+        EXPECT_EQ(o.out, inCodeset(utf8.out, "EUC-JP"));
+        EXPECT_EQ(o.err, inCodeset(utf8.err, "EUC-JP"));
+        EXPECT_NE(o.out + o.err, utf8.out + utf8.err);  // there is Japanese in each
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"run", "--seed=1", "--days=2", "--format=json"},
+             {"days", "--seed=1", "--days=2", "--play-hours=0.1", "--format=csv"}}) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(inEuc(args).out, runArgs(args, false, render::Language::Japanese).out);
+    }
+}
+
+// The program finds the codeset in its locale: Shift_JIS and EUC-JP
+// locales made for the test with localedef, where it is installed.
+TEST(Codeset, TheLocalesCodesetIsUsed) {
+    ScratchDirectory locales;
+    const struct {
+        const char* locale;
+        const char* charmap;
+        const char* codeset;
+    } cases[] = {{"ja_JP.eucJP", "EUC-JP", "EUC-JP"}, {"ja_JP.SJIS", "SHIFT_JIS", "SHIFT_JIS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string make = std::string("localedef --no-warnings=ascii -i ja_JP -f ") + c.charmap + " " +
+                                 (locales.path / c.locale).string() + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make " << c.locale << " here";
+        const std::vector<std::string> env = {"LOCPATH=" + locales.path.string(), std::string("LC_ALL=") + c.locale};
+        const std::vector<std::string> run = {"run", "--seed=1", "--days=2"};
+        const testing::Finished text = runChild(run, env);
+        ASSERT_TRUE(text.exited(0)) << text.err;
+        EXPECT_EQ(text.out, inCodeset(runArgs(run, false, render::Language::Japanese).out, c.codeset));
+        const testing::Finished json = runChild(with(run, {"--format=json"}), env);
+        EXPECT_EQ(json.out, runArgs(with(run, {"--format=json"})).out);
+    }
 }
 
 }  // namespace
