@@ -502,7 +502,7 @@ TEST(Codeset, TextsAreConvertedAndDataStaysUtf8) {
         {"run", "--help"},
         {"run", "--spin-rate=1"},                 // a rule's message
         {"run", "--seed=円x", "--days=2"},         // a usage error that echoes Japanese
-        {"run", "--spin-rate=21,5", "--days=1"},  // a warning
+        {"run", "--spin-rate=21,5", "--days=1", "--seed=1"},  // a warning
     };
     for (const auto& args : texts) {
         SCOPED_TRACE(args.back());
@@ -535,7 +535,10 @@ TEST(Codeset, TheLocalesCodesetIsUsed) {
         const std::string make = std::string("localedef --no-warnings=ascii -i ja_JP -f ") + c.charmap + " " +
                                  (locales.path / c.locale).string() + " >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make " << c.locale << " here";
-        const std::vector<std::string> env = {"LOCPATH=" + locales.path.string(), std::string("LC_ALL=") + c.locale};
+        // (glibc keeps what it reads of LOCPATH to the end, which LeakSanitizer
+        // would report as a leak of the program.)
+        const std::vector<std::string> env = {"LOCPATH=" + locales.path.string(), std::string("LC_ALL=") + c.locale,
+                                              "ASAN_OPTIONS=detect_leaks=0"};
         const std::vector<std::string> run = {"run", "--seed=1", "--days=2"};
         const testing::Finished text = runChild(run, env);
         ASSERT_TRUE(text.exited(0)) << text.err;
