@@ -13,6 +13,7 @@
 #include "arguments.hpp"
 #include "codeset.hpp"
 #include "commands.hpp"
+#include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
 #include "pachisim/render/escape.hpp"
@@ -68,6 +69,7 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     commands.push_back(addRiskCommand(app));
     commands.push_back(addCompareCommand(app));
     commands.push_back(addMeasuredCommand(app));
+    commands.push_back(addCompletionCommand(app));
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "help.help");
     help->add_option("COMMAND", topic, "help.help.command");
