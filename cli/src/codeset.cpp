@@ -29,7 +29,11 @@ constexpr std::size_t kChunk = 16 * 1024;
 std::string legacyCodesetOfEnvironment() {
     const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) return {};  // an unknown locale: its texts as they are
-    const std::string codeset = ::nl_langinfo_l(CODESET, locale);
+    // Through uselocale for this thread alone: nl_langinfo_l answers for the
+    // C locale in a statically linked program.
+    const locale_t previous = ::uselocale(locale);
+    const std::string codeset = ::nl_langinfo(CODESET);
+    ::uselocale(previous);
     ::freelocale(locale);
     const std::string name = folded(codeset);
     if (name.empty() || name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII") return {};

@@ -343,8 +343,13 @@ TEST(ResourceFailure, ThreadsThatCannotStartAreDoneWithout) {
                                             "--play-hours=0.1"};
     const testing::Finished one = runChild(with(sweep, {"--threads=1"}), {"LC_ALL=C"});
     ASSERT_TRUE(one.exited(0)) << one.err;
-    // 1024 thread stacks do not fit in 400 MB.
-    const testing::Finished many = runChild(with(sweep, {"--threads=1024"}), {"LC_ALL=C"}, addressSpaceOf(400u << 20));
+    // Thread stacks of 256 MB (the stack limit) do not fit in 64 MB of
+    // address space, which the sweep on the calling thread alone does.
+    const auto shortOfMemory = [] {
+        const rlimit stack{256u << 20, 256u << 20}, space{64u << 20, 64u << 20};
+        return ::setrlimit(RLIMIT_STACK, &stack) == 0 && ::setrlimit(RLIMIT_AS, &space) == 0;
+    };
+    const testing::Finished many = runChild(with(sweep, {"--threads=1024"}), {"LC_ALL=C"}, shortOfMemory);
     EXPECT_TRUE(many.exited(0)) << many.status << " " << many.err;
     EXPECT_EQ(many.out, one.out);
     EXPECT_EQ(many.err, "");
