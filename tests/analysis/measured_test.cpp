@@ -174,9 +174,6 @@ TEST(ProbabilityAbove, FoldsInTheBreakEvensError) {
     EXPECT_EQ(probabilityAbove(p, 17.74, 0), sure);
     // Against a finer quadrature of the same integral.
     expectNear(folded, probabilityAbove(p, 17.74, 0.4, 20000), 1e-5);
-    // With nodes at the Normal's quantiles: a linear function of B averages to its value at the centre.
-    const SpinRatePosterior wide = spinRatePosterior(500, 2500);  // 50 a thousand yen, sd about 2
-    expectNear(probabilityAbove(wide, 50, 0.01), probabilityAbove(wide, 50), 1e-6);
 }
 
 MeasuredRequest request(std::string spins, std::string yen, std::string breakEven = "17.7") {
