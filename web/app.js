@@ -50,13 +50,14 @@
     risk: null, compare: null, measured: null,
   };
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
-  const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured" };
+  const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
   // The inputs of each pane but the run's, kept in the address with its results.
   const PANE_INPUTS = {
     border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
     bankroll: ["riskRuns", "riskBankrolls"],
-    ab: ["compareChanges", "compareRuns"],
+    ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
     measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
+    table: ["tableRuns"],
   };
   const paneInput = (name) => document.getElementsByName(name)[0];
 
@@ -92,6 +93,7 @@
     drawRunSummary();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
+    if (document.querySelector("#ab-fields tbody tr")) markSideB();
   }
 
   function storedLanguage() {
@@ -266,7 +268,8 @@
         registerServiceWorker();
         if (request.kind === "run") showRun(message.answer);
         if (request.kind === "sweep") showBorder(message.answer);
-        if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
+        if (request.kind === "compareSides") showAnalysis("compare", message.answer);
+        else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
       }
     }
   }
@@ -306,6 +309,7 @@
       const field = document.getElementsByName(name)[0];
       const label = field && field.labels && field.labels[0] ? field.labels[0].textContent : name;
       showAlert({ page: ["tooLong", label, MAX_TEXT] });
+      markField(field || null);
       return true;
     }
     return false;
@@ -319,6 +323,7 @@
     if (workerBroken) replaceWorker();
     current = { id: nextId++, kind };
     showAlert(null);
+    markField(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
     worker.postMessage({ ...request, type: kind, id: current.id });
@@ -332,17 +337,65 @@
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
-  function shownAsError(answer) {
+  // The input an error is about: a condition's (A's or B's), the seed's.
+  function errorField(error) {
+    if (error.kind === "seed") return input("seed");
+    if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
+    return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
+  }
+
+  const alertHome = alertBox.parentElement;
+  // Marks `field` as the one in error, with the message beside it, and moves
+  // the focus there; null clears the mark and puts the message back.
+  function markField(field) {
+    for (const marked of document.querySelectorAll('[aria-invalid="true"]')) {
+      marked.removeAttribute("aria-invalid");
+      marked.removeAttribute("aria-describedby");
+    }
+    const place = field ? field.closest(".field") || field.parentElement : null;
+    if (place) {
+      place.after(alertBox, alertTranslation);
+      field.setAttribute("aria-invalid", "true");
+      field.setAttribute("aria-describedby", "alert");
+      field.focus();
+    } else if (alertBox.parentElement !== alertHome) {
+      alertHome.append(alertBox, alertTranslation);
+    }
+  }
+
+  // The result of the kind of request `kind` is cleared: no old figures stay
+  // beside an error.
+  function clearResult(kind) {
+    if (kind === "run") {
+      for (const key of FIGURE_KEYS) document.querySelector(`[data-figure="${key}"]`).textContent = "";
+      shown.run = null;
+      drawRunSummary();
+      shareLink.hidden = true;
+    } else if (kind === "sweep") {
+      shown.border = null;
+      drawBorder();
+    } else {
+      const analysis = kind === "compareSides" ? "compare" : kind;
+      shown[analysis] = null;
+      drawAnalysis(analysis);
+    }
+  }
+
+  // An answer that is an error shows it on its field and clears the old
+  // result of that kind; true then.
+  function shownAsError(answer, kind) {
     if (!answer.error) return false;
     const error = answer.error;
     const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
     showAlert(error.kind === "seed" ? { seed: true }
       : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
+    clearResult(kind);
+    markField(errorField(error));
     return true;
   }
 
   function showRun(answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, "run")) return;
     for (const key of FIGURE_KEYS) {
       document.querySelector(`[data-figure="${key}"]`).textContent = String(answer.results[key]);
     }
@@ -357,7 +410,7 @@
     const run = shown.run;
     runSummary.hidden = !run;
     if (!run) return;
-    document.getElementById("run-chart").innerHTML = svgMarkup(run.svg[language]);
+    placeChart("run-chart", run.svg[language]);
     const d = run.summary.drawdown;
     document.getElementById("drawdown").textContent =
       d.amount > 0 ? text("drawdown", d.amountText, d.peakDay, d.troughDay) : text("noDrawdown");
@@ -368,6 +421,22 @@
   // The library's SVG document as markup to place in the page.
   function svgMarkup(svg) {
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
+  }
+
+  // Places a chart at its own size (its texts stay at least 11 px) in a
+  // box that scrolls sideways on a phone; a screen reader hears one picture
+  // named by the chart's title, not every tick.
+  function placeChart(id, svg) {
+    const box = document.getElementById(id);
+    box.innerHTML = svgMarkup(svg);
+    const picture = box.querySelector("svg");
+    if (!picture) return;
+    const title = picture.querySelector("title");
+    picture.setAttribute("role", "img");
+    picture.setAttribute("aria-label", title ? title.textContent : "");
+    box.tabIndex = 0;
+    box.setAttribute("role", "group");
+    box.setAttribute("aria-label", text("chartScrolls"));
   }
 
   // ---- Border
@@ -385,7 +454,7 @@
   }
 
   function showBorder(answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, "sweep")) return;
     shown.border = answer;
     shown.seed = answer.seed;
     drawSeed();
@@ -397,7 +466,7 @@
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
-    document.getElementById("border-chart").innerHTML = svgMarkup(language === "en" ? sweep.svg : sweep.svgJa);
+    placeChart("border-chart", language === "en" ? sweep.svg : sweep.svgJa);
     const b = sweep.breakEven;
     let headline;
     if (b) {
@@ -429,6 +498,54 @@
     }));
   }
 
+  // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
+
+  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
+  const sideB = (key) => (key === "dayCount" ? input("dayCount") : paneInput(`compareB.${key}`));
+
+  function buildSideB() {
+    const body = document.querySelector("#ab-fields tbody");
+    for (const key of B_FIELDS) {
+      const row = document.createElement("tr");
+      row.dataset.key = key;
+      const label = document.createElement("th");
+      label.scope = "row";
+      label.dataset.text = `fields.${key}.label`;
+      const a = document.createElement("td");
+      a.className = "side-a";
+      const b = document.createElement("td");
+      const field = document.createElement("input");
+      field.name = `compareB.${key}`;
+      field.id = `c-b-${key}`;
+      field.maxLength = MAX_TEXT;
+      field.spellcheck = false;
+      field.setAttribute("form", "compare");
+      field.inputMode = input(key).inputMode || "decimal";
+      field.value = key === "spinRate" ? "21" : "";  // blank: the same as A
+      field.addEventListener("input", markSideB);
+      const mark = document.createElement("span");
+      mark.className = "changed-mark";
+      mark.dataset.text = "compareChanged";
+      b.append(field, mark);
+      row.append(label, a, b);
+      body.append(row);
+    }
+    form.addEventListener("input", markSideB);
+    markSideB();
+  }
+
+  // A's texts beside B's inputs, and B's differences marked.
+  function markSideB() {
+    for (const row of document.querySelectorAll("#ab-fields tbody tr")) {
+      const key = row.dataset.key;
+      row.querySelector(".side-a").textContent = input(key).value;
+      sideB(key).placeholder = input(key).value;
+      const changed = sideB(key).value !== "" && sideB(key).value !== input(key).value;
+      row.classList.toggle("changed", changed);
+      sideB(key).setAttribute("aria-label", text("compareB", text(`fields.${key}.label`)));
+    }
+  }
+
   // ---- Bankroll, A/B and the measured spin rate
 
   const analysisValue = (kind, name) => document.getElementById(kind).elements.namedItem(name).value;
@@ -437,7 +554,12 @@
     const value = (name) => analysisValue(kind, name);
     const request = { texts: fieldTexts(), seed: seedText() };
     if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
-    if (kind === "compare") Object.assign(request, { changes: value("compareChanges"), runs: value("compareRuns") });
+    if (kind === "compare") {
+      // A blank field of B is A's text.
+      const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
+      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns") });
+    }
+    if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {
       Object.assign(request, {
         spins: value("measuredSpins"), yen: value("measuredYen"), breakEven: value("measuredBreakEven"),
@@ -445,12 +567,12 @@
       });
     }
     const paneName = Object.keys(ANALYSES).find((name) => ANALYSES[name] === kind);
-    send(kind, request,
-      { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, value(name)])) });
+    send(kind === "compare" ? "compareSides" : kind, request,
+      { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, paneInput(name).value])) });
   }
 
   function showAnalysis(kind, answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, kind)) return;
     shown[kind] = answer;
     // measured plays seeds only for the border it finds.
     const seed = answer.report.seed ?? answer.report.sweep?.seed;
@@ -488,6 +610,8 @@
       const d = report.difference;
       setText("compare-headline", text(`compareVerdict.${d.verdict}`));
       setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
+    } else if (kind === "table") {
+      drawTable(answer);
     } else {
       const r = report.spinRate;
       setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
@@ -495,11 +619,48 @@
         : text("measuredChance", rate(report.breakEven), percent(report.aboveBreakEven)));
     }
     const english = language === "en";
-    document.getElementById(`${kind}-chart`).innerHTML = svgMarkup(english ? answer.svgEn : answer.svgJa);
-    setText(`${kind}-text`, english ? answer.textEn : answer.textJa);
+    if (kind !== "table") placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
     // The command line's --format=json of the same request, to keep or to check.
     document.getElementById(`${kind}-json`).href =
       `data:application/json;charset=utf-8,${encodeURIComponent(JSON.stringify(report))}`;
+  }
+
+  // The hall table from the binding's texts of each cell (as the command
+  // line writes them).
+  function drawTable(answer) {
+    const report = answer.report;
+    const p = report.parameters;
+    setText("table-headline", text("tableHeadline", rate(p.spinRate), p.playHours, report.runs));
+    const table = document.getElementById("hall-table");
+    table.tHead.rows[0].replaceChildren(...[0, 1, 2].map((column) => {
+      const cell = document.createElement("th");
+      cell.scope = "col";
+      cell.textContent = text(`tableColumns.${column}`);
+      return cell;
+    }));
+    table.tBodies[0].replaceChildren(...report.rows.map((row, r) => {
+      const tr = document.createElement("tr");
+      const head = document.createElement("th");
+      head.scope = "row";
+      head.textContent = row.ballsPer100Yen === 25 ? text("tableEven") : text("tableBalls", row.ballsPer100Yen);
+      tr.append(head);
+      answer.texts[r].forEach((cell, c) => {
+        const b = row.cells[c].border;
+        const low = b && b.lowAtGridEnd ? text("borderBelow", cell.low) : cell.low;
+        const high = b && b.highAtGridEnd ? text("borderAbove", cell.high) : cell.high;
+        // The border above the hourly result, in one cell of the column.
+        const td = document.createElement("td");
+        const border = document.createElement("span");
+        border.className = "border";
+        border.textContent = b === null ? text("tableNoBorder") : text("tableBorder", cell.border, low, high);
+        const hourly = document.createElement("span");
+        hourly.className = "hourly";
+        hourly.textContent = text("tableHourly", cell.hourly, cell.hourlyError);
+        td.append(border, hourly);
+        tr.append(td);
+      });
+      return tr;
+    }));
   }
 
   function cancel() {
@@ -565,6 +726,7 @@
     tab.addEventListener("click", () => showPane(tab.dataset.pane));
   }
 
+  buildSideB();
   applyLanguage(storedLanguage());
   showStatus(["loading"]);
   startWorker();

@@ -1,0 +1,118 @@
+// The page at a phone's size (360×740 and 390×844): the hall table against
+// `pachisim table`, inputs as a phone's Japanese keyboard types them, errors
+// on their field, Escape and the focus during a job, tap targets, no
+// sideways scrolling, no option names on any pane, the share button,
+// installability, and a screenshot of every pane at 360×740
+// (build/web-cmake/tests/web/pane-NAME.png). Every wait is for a condition.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { alertText, figures, idle, launch, openPage, PHONES, press, setFields, WAIT } from "./browser.mjs";
+import { nativeCommand, serveSite, siteDir, webBuildDir } from "./support.mjs";
+
+const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
+  "carryOver", "dayCount"];
+const DEFAULTS = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"];
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serveSite();
+});
+after(async () => {
+  await browser?.closeAll();
+  await server?.stop();
+});
+
+const numbers = (text) => text.match(/[+-]?\d[\d,]*(\.\d+)?/g) || [];
+
+describe("the hall table", () => {
+  test("shows what pachisim table answers, JSON and figures", async () => {
+    const texts = KEYS.map((key, i) => ({ spinRate: "18.5", dayCount: "30", playHours: "8" })[key] ?? DEFAULTS[i]);
+    const native = nativeCommand("table", texts, "5489", ["--format=json", "--runs=3"]);
+    assert.equal(native.status, 0, native.stderr);
+    const page = await openPage(browser, server.url);
+    await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+    await page.click('.tab[data-pane="table"]');
+    await setFields(page, { tableRuns: "3" });
+    await press(page, "#table-start");
+    assert.equal(await alertText(page), "");
+    const href = await page.$eval("#table-json", (a) => a.getAttribute("href"));
+    assert.deepEqual(JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1))), JSON.parse(native.stdout));
+
+    // Every figure of the command's text, row by row (the text adds the yen a ball).
+    const words = nativeCommand("table", texts, "5489", ["--lang=ja", "--runs=3"]);
+    assert.equal(words.status, 0, words.stderr);
+    const nativeRows = words.stdout.split("\n").filter((line) => /^\s+(等価|\d+玉)/.test(line))
+      .map((line) => numbers(line).filter((_, i) => i !== 1));
+    const pageRows = await page.$$eval("#hall-table tbody tr", (rows) =>
+      rows.map((row) => [...row.querySelectorAll("th, span")].map((e) => e.textContent).join(" ")));
+    assert.equal(pageRows.length, 5);
+    assert.deepEqual(pageRows.map(numbers), nativeRows);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
+});
+
+// Each pane with a small result, for the checks that follow.
+const PANES = [
+  { pane: "run", start: "#start", fields: {}, result: "#run-summary" },
+  { pane: "border", start: "#border-start", fields: { borderFrom: "17", borderTo: "21", borderStep: "1", borderRuns: "2" },
+    result: "#border-result" },
+  { pane: "bankroll", start: "#risk-start", fields: { riskRuns: "8" }, result: "#risk-result" },
+  { pane: "ab", start: "#compare-start", fields: { compareRuns: "4" }, result: "#compare-result" },
+  { pane: "measured", start: "#measured-start", fields: { measuredRuns: "1" }, result: "#measured-result" },
+  { pane: "table", start: "#table-start", fields: { tableRuns: "2" }, result: "#table-result" },
+];
+
+async function showResult(page, row) {
+  await page.click(`.tab[data-pane="${row.pane}"]`);
+  await setFields(page, row.fields);
+  await press(page, row.start);
+  assert.equal(await alertText(page), "", row.pane);
+  assert.equal(await page.$eval(row.result, (e) => e.hidden), false, row.pane);
+}
+
+for (const [size, phone] of Object.entries(PHONES)) {
+  describe(`every pane at ${phone.width}×${phone.height}`, () => {
+    let page;
+    before(async () => {
+      page = await openPage(browser, server.url, { phone });
+      await setFields(page, { dayCount: "30", playHours: "6", seed: "5489" });
+    });
+    after(async () => page.closeAll());
+
+    for (const row of PANES) {
+      test(row.pane, async (t) => {
+        await showResult(page, row);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        // Nothing wider than the screen.
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width, "sideways scroll");
+        // Every control a finger can hit is at least 44 CSS pixels high (and wide).
+        const small = await page.$$eval("button, input, textarea, a, summary", (controls) =>
+          controls.filter((c) => c.getClientRects().length > 0)
+            .map((c) => [c.id || c.name || c.textContent.trim().slice(0, 20), c.getBoundingClientRect()])
+            .filter(([, r]) => r.height < 44 || r.width < 44).map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`));
+        assert.deepEqual(small, [], "tap targets under 44 px");
+        // Every text of a chart is at least 11 CSS pixels high as drawn.
+        const tiny = await page.$$eval(".pane:not([hidden]) .chart svg text", (texts) =>
+          texts.filter((e) => e.getClientRects().length > 0).map((e) => [e.textContent, e.getBoundingClientRect().height])
+            .filter(([, h]) => h < 11).map(([text, h]) => `${text} ${h.toFixed(1)}`));
+        assert.deepEqual(tiny, [], "chart texts under 11 px");
+        // No option name of the command line on the page.
+        const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
+        assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
+        if (size === "small") {
+          const file = path.join(webBuildDir, `tests/web/pane-${row.pane}.png`);
+          await page.screenshot({ path: file, fullPage: true });
+          t.diagnostic(`screenshot: ${file}`);
+        }
+        assert.deepEqual(page.problems, []);
+      });
+    }
+  });
+}
