@@ -90,6 +90,7 @@
     drawSeed();
     drawStatus();
     drawFooter();
+    drawCarryOver();
     drawRunSummary();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
@@ -157,15 +158,68 @@
     offlineLine.textContent = shown.offline ? text("offlineReady") : "";
   }
 
+  // While a job runs the focus is on its cancel button (the start buttons
+  // are disabled), and comes back to where it was when the job ends.
+  let focusBeforeJob = null;
+
   function setBusy(busy) {
     // For the tests and styles; aria-busy belongs on a region, not on the document.
     root.dataset.busy = busy ? "true" : "false";
+    if (busy) focusBeforeJob = document.activeElement;
     startButton.disabled = busy;
     document.getElementById("border-start").disabled = busy;
     for (const kind of Object.values(ANALYSES)) document.getElementById(`${kind}-start`).disabled = busy;
     cancelButton.hidden = !busy;
     progressBar.hidden = !busy;
-    if (busy) progressBar.removeAttribute("value");
+    if (busy) {
+      progressBar.removeAttribute("value");
+      cancelButton.focus();
+    } else if (document.activeElement === cancelButton || document.activeElement === document.body) {
+      if (focusBeforeJob && focusBeforeJob.isConnected) focusBeforeJob.focus();
+      focusBeforeJob = null;
+    }
+  }
+
+  // ---- what a phone's keyboard types
+
+  // Full-width digits, point, minus and plus (a Japanese keyboard's) become
+  // ASCII as they are typed, and a grouped amount such as 2,500 loses its
+  // commas; a list such as 50000,100000 keeps them. The text shown is the
+  // text read, by the same rules as the command line's.
+  function tidied(text) {
+    const ascii = text.replace(/[\uff10-\uff19]/g, (c) => String.fromCharCode(c.charCodeAt(0) - 0xfee0))
+      .replace(/\uff0e/g, ".").replace(/[\uff0d\u2212]/g, "-").replace(/\uff0b/g, "+");
+    return /^[0-9]{1,3}(,[0-9]{3})+$/.test(ascii) ? ascii.replace(/,/g, "") : ascii;
+  }
+
+  document.addEventListener("input", (event) => {
+    const field = event.target;
+    if (!(field instanceof HTMLInputElement) || field.type !== "text") return;
+    const tidy = tidied(field.value);
+    if (tidy !== field.value) field.value = tidy;
+    if (field.name === "carryOver") drawCarryOver();
+  }, true);
+
+  // 持ち越し as a switch over its text: "1" plays a running chain out at
+  // closing, "0" stops it; another text (from an address) shows as neither.
+  const carrySwitch = document.getElementById("carry-switch");
+  function drawCarryOver() {
+    const value = input("carryOver").value;
+    carrySwitch.setAttribute("aria-checked", value === "1" ? "true" : value === "0" ? "false" : "mixed");
+    carrySwitch.textContent = text(value === "0" ? "carryOff" : "carryOn");
+  }
+  carrySwitch.addEventListener("click", () => {
+    input("carryOver").value = carrySwitch.getAttribute("aria-checked") === "true" ? "0" : "1";
+    input("carryOver").dispatchEvent(new Event("input", { bubbles: true }));
+  });
+
+  // Exchange-rate presets, as balls per 100 yen: the rate is 100 / N yen a
+  // ball, written as the shortest text that reads back as that double.
+  for (const preset of document.querySelectorAll("[data-balls]")) {
+    preset.addEventListener("click", () => {
+      input("exchangeRate").value = String(100 / Number(preset.dataset.balls));
+      input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
+    });
   }
 
   // ---- settings in the address
@@ -717,6 +771,12 @@
     });
   }
   cancelButton.addEventListener("click", cancel);
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && current) {
+      event.preventDefault();
+      cancel();
+    }
+  });
   document.getElementById("language").addEventListener("click", () => {
     const next = language === "ja" ? "en" : "ja";
     storeLanguage(next);
@@ -731,6 +791,7 @@
   showStatus(["loading"]);
   startWorker();
   const paneToRun = readAddress();
+  drawCarryOver();
   if ("serviceWorker" in navigator) {
     navigator.serviceWorker.addEventListener("controllerchange", noteOffline);
     noteOffline();

@@ -1,6 +1,6 @@
 // `pachisim table`: the table a player takes into the hall, the border and
 // the hourly result by exchange rate, on won or saved balls and on cash;
-// text or JSON (the page shows the same JSON).
+// text, CSV or JSON (the page shows the same JSON).
 
 #include <memory>
 #include <ostream>
@@ -34,7 +34,9 @@ int executeTable(const TableOptions& options, const Io& io) {
         return analysis::runHallTable(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!table) return reportError(table.error(), io.err);
-    io.out << (options.format == "json" ? render::hallTableJson(*table) : render::hallTableText(*table, io.language));
+    if (options.format == "json") io.out << render::hallTableJson(*table);
+    else if (options.format == "csv") io.out << render::hallTableCsv(*table);
+    else io.out << render::hallTableText(*table, io.language);
     return kExitOk;
 }
 
@@ -48,7 +50,7 @@ Command addTableCommand(CLI::App& app) {
     addWholeNumberOption(*command, "runs", options->runs, 1, analysis::maxHallTableRuns, "help.table.runs", "100");
     addSeedOption(*command, options->seed, "help.table.seed");
     addThreadsOption(*command, options->threads);
-    addFormatOption(*command, options->format, {"text", "json"});
+    addFormatOption(*command, options->format, {"text", "csv", "json"});
     return Command{command, [options](const Io& io) { return executeTable(*options, io); }};
 }
 

@@ -72,6 +72,22 @@ std::string hallTableText(const analysis::HallTableResult& t, Language language)
     return out;
 }
 
+std::string hallTableCsv(const analysis::HallTableResult& t) {
+    std::string out = "ballsPer100Yen,exchangeRate,savedBalls,border,low,high,daily,dailyError,hourly,hourlyError,aheadShare\n";
+    for (const analysis::HallCell& c : t.cells) {
+        const analysis::ValueStatistics& v = c.atSpinRate;
+        out += formatNumber(c.ballsPer100Yen) + ',' + formatNumber(c.exchangeRate) + ',' + formatNumber(c.savedBalls) + ',';
+        if (c.border) {
+            out += formatNumber(c.border->value) + ',' + formatNumber(c.border->low) + ',' + formatNumber(c.border->high);
+        } else {
+            out += ",,";
+        }
+        out += ',' + formatNumber(v.daily.mean) + ',' + formatNumber(v.daily.standardError) + ',' + formatNumber(v.hourly) +
+               ',' + formatNumber(v.daily.standardError / t.parameters.playHours) + ',' + formatNumber(v.aheadShare) + '\n';
+    }
+    return out;
+}
+
 std::string hallTableJson(const analysis::HallTableResult& t) {
     ordered_json rows = ordered_json::array();
     for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {

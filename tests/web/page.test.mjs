@@ -130,7 +130,7 @@ describe("rule messages", () => {
   // native program's word for word, and nothing else may change.
   const rows = [
     ["exchangeRate", "4.01"], ["spinRate", "15"], ["ballsPerRound", "200.5"], ["supportBallDelta", "-10.5"],
-    ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "２０"],
+    ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "１５"],
     ["exchangeRate", ""],
   ];
 

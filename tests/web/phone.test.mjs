@@ -58,6 +58,94 @@ describe("the hall table", () => {
   });
 });
 
+describe("inputs as a phone's Japanese keyboard types them", () => {
+  // Typed key by key: what the field then shows, which is what is read.
+  const rows = [
+    ["savedBalls", "2,500", "2500"],
+    ["savedBalls", "２５００", "2500"],
+    ["supportBallDelta", "－２", "-2"],
+    ["carryOver", "１", "1"],
+    ["spinRate", "１９．５", "19.5"],
+    ["exchangeRate", "＋３", "+3"],
+    ["riskBankrolls", "50,000", "50000"],
+    ["riskBankrolls", "50000,100000", "50000,100000"],  // a list keeps its commas
+    ["riskBankrolls", "１００,０００", "100000"],
+    ["savedBalls", "2,50", "2,50"],  // not a grouped amount: as typed, for the rules to read
+  ];
+  let page;
+  before(async () => {
+    page = await openPage(browser, server.url);
+  });
+  after(async () => page.closeAll());
+  for (const [name, typed, shown] of rows) {
+    test(`${name}: ${typed}`, async () => {
+      if (name.startsWith("risk")) await page.click('.tab[data-pane="bankroll"]');
+      await page.$eval(`[name="${name}"]`, (field) => {
+        field.value = "";
+      });
+      await page.focus(`[name="${name}"]`);
+      for (const c of typed) await page.keyboard.sendCharacter(c);
+      assert.equal(await page.$eval(`[name="${name}"]`, (field) => field.value), shown);
+    });
+  }
+
+  test("the tidied texts play as the command line reads them", async () => {
+    await page.click('.tab[data-pane="run"]');
+    for (const [name, typed] of [["savedBalls", "２,５００"], ["supportBallDelta", "－２"], ["carryOver", "０"],
+      ["dayCount", "２０"], ["seed", "５４８９"]]) {
+      await page.$eval(`[name="${name}"]`, (field) => {
+        field.value = "";
+      });
+      await page.focus(`[name="${name}"]`);
+      for (const c of typed) await page.keyboard.sendCharacter(c);
+    }
+    await page.$eval('[name="spinRate"]', (field) => {
+      field.value = "19.5";
+    });
+    await press(page, "#start");
+    const native = nativeCommand("run", ["3.0", "19.5", "71.0", "-2", "12", "2500", "0", "20"], "5489", ["--format=json"]);
+    assert.equal(native.status, 0, native.stderr);
+    const results = JSON.parse(native.stdout).results;
+    assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(results).map(([k, v]) => [k, String(v)])));
+    assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "false");
+  });
+
+  test("every input has the keyboard it needs", async () => {
+    const modes = await page.$$eval("input", (fields) => fields.map((f) => [f.name, f.inputMode]));
+    for (const [name, mode] of modes) assert.match(mode, /^(decimal|numeric|text)$/, name);
+    assert.equal(await page.$eval('[name="supportBallDelta"]', (f) => f.inputMode), "text");  // a minus sign
+  });
+
+  test("the exchange-rate presets and the carry-over switch", async () => {
+    await page.click('[data-balls="28"]');
+    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "3.5714285714285716");
+    await page.click('[data-balls="25"]');
+    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "4");
+    await page.click("#carry-switch");
+    assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "1");
+    assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "true");
+    await page.click("#carry-switch");
+    assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "0");
+  });
+});
+
+test("while a job runs the focus is on cancel, Escape cancels, and the focus comes back", async () => {
+  const page = await openPage(browser, server.url);
+  await idle(page);
+  await page.click('.tab[data-pane="border"]');
+  await setFields(page, { seed: "5489", dayCount: "60", borderFrom: "16", borderTo: "30", borderStep: "0.5", borderRuns: "10000" });
+  await page.focus("#border-start");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.documentElement.dataset.busy === "true", WAIT);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "cancel");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /中止/);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "border-start");
+  assert.equal(await page.$eval("#border-result", (e) => e.hidden), true);
+  await page.closeAll();
+});
+
 // Each pane with a small result, for the checks that follow.
 const PANES = [
   { pane: "run", start: "#start", fields: {}, result: "#run-summary" },

@@ -19,6 +19,11 @@ std::string hallTableText(const analysis::HallTableResult& table, Language langu
 // "hourlyError","aheadShare"}]}]}.
 std::string hallTableJson(const analysis::HallTableResult& table);
 
+// One row per cell: ballsPer100Yen, exchangeRate, savedBalls, border, low,
+// high (empty without a border), daily, dailyError, hourly, hourlyError,
+// aheadShare.
+std::string hallTableCsv(const analysis::HallTableResult& table);
+
 // A cell's figures as the text writes them: the border and its interval's
 // ends to 0.1 (empty when there is none), the hourly result with its sign
 // and its error (about 95 %, two standard errors) in grouped whole yen.
