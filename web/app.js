@@ -86,6 +86,9 @@
     for (const element of document.querySelectorAll("[data-placeholder]")) {
       element.placeholder = text(element.dataset.placeholder);
     }
+    for (const element of document.querySelectorAll("[data-label]")) {
+      element.setAttribute("aria-label", text(element.dataset.label));
+    }
     drawAlert();
     drawSeed();
     drawStatus();
@@ -238,12 +241,41 @@
     return query;
   }
 
-  // After a pane's result: the address repeats it, and so does its link.
+  // After a pane's result: the address repeats it, and so does its link,
+  // with a button that shares it.
   function keepInAddress(seed, paneName) {
     history.replaceState(null, "", `?${settingsQuery(seed, false, paneName)}`);
     const link = paneName === "run" ? shareLink : document.getElementById(`${paneName}-share`);
     link.href = `?${settingsQuery(seed, true, paneName)}`;
     link.hidden = false;
+    link.nextElementSibling.hidden = false;
+  }
+
+  // Shares a result's link (the Web Share API), or copies it where the
+  // browser cannot share.
+  async function shareResult(link) {
+    const url = link.href;
+    try {
+      if (navigator.share) {
+        await navigator.share({ title: document.title, url });
+        return;
+      }
+      await navigator.clipboard.writeText(url);
+      showStatus(["linkCopied"]);
+    } catch (error) {
+      if (error && error.name === "AbortError") return;  // the player closed the share sheet
+      showStatus(["linkNotShared"]);
+    }
+  }
+
+  for (const link of document.querySelectorAll("a[id$='share']")) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "share-button";
+    button.dataset.text = "shareButton";
+    button.hidden = true;
+    button.addEventListener("click", () => shareResult(link));
+    link.after(button);
   }
 
   // Fills the form and the panes' inputs from the address and shows the
@@ -318,7 +350,8 @@
         const request = current;
         current = null;
         setBusy(false);
-        showStatus(null);
+        // The one polite live region says that the result is there.
+        showStatus(message.answer.error ? null : ["resultReady"]);
         registerServiceWorker();
         if (request.kind === "run") showRun(message.answer);
         if (request.kind === "sweep") showBorder(message.answer);
@@ -425,6 +458,7 @@
       shown.run = null;
       drawRunSummary();
       shareLink.hidden = true;
+      shareLink.nextElementSibling.hidden = true;
     } else if (kind === "sweep") {
       shown.border = null;
       drawBorder();

@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
+import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
 
 import { alertText, figures, idle, launch, openPage, PHONES, press, setFields, WAIT } from "./browser.mjs";
@@ -26,6 +27,19 @@ after(async () => {
   await browser?.closeAll();
   await server?.stop();
 });
+
+const axeSource = createRequire(import.meta.url)("axe-core").source;
+
+// axe-core's critical and serious findings on the page as it is now; the
+// checker goes in through page.evaluate, not a script tag.
+async function axeFindings(page) {
+  if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")) }));
+  });
+  return found.filter((v) => v.impact === "critical" || v.impact === "serious");
+}
 
 const numbers = (text) => text.match(/[+-]?\d[\d,]*(\.\d+)?/g) || [];
 
@@ -129,6 +143,67 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
   });
 });
 
+test("installable: a manifest with icons of 192 and 512 px, a theme colour and a touch icon", async () => {
+  const page = await openPage(browser, server.url);
+  const head = await page.evaluate(() => ({
+    manifest: document.querySelector('link[rel="manifest"]')?.href,
+    theme: document.querySelector('meta[name="theme-color"]')?.content,
+    touch: document.querySelector('link[rel="apple-touch-icon"]')?.href,
+  }));
+  assert.equal(head.theme, "#6a3d9a");
+  const manifest = await (await fetch(head.manifest)).json();
+  assert.equal(manifest.display, "standalone");
+  assert.equal(manifest.start_url, "./");
+  assert.equal(manifest.theme_color, "#6a3d9a");
+  assert.ok(manifest.name && manifest.short_name);
+  const sizes = [];
+  for (const icon of manifest.icons.filter((i) => i.type === "image/png")) {
+    const png = Buffer.from(await (await fetch(new URL(icon.src, head.manifest))).arrayBuffer());
+    assert.equal(png.toString("latin1", 1, 4), "PNG");
+    sizes.push(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`);
+    assert.equal(icon.sizes, sizes.at(-1));
+  }
+  assert.deepEqual(sizes.sort(), ["192x192", "512x512"]);
+  const touch = Buffer.from(await (await fetch(head.touch)).arrayBuffer());
+  assert.equal(touch.toString("latin1", 1, 4), "PNG");
+  // What chromium itself says once the service worker is there.
+  await setFields(page, { dayCount: "5", seed: "1" });
+  await press(page, "#start");
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+  const client = await page.createCDPSession();
+  const { installabilityErrors } = await client.send("Page.getInstallabilityErrors");
+  // The test's own browser context is a private one, which no page can change.
+  assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== "in-incognito"), []);
+  await page.closeAll();
+});
+
+test("the share button shares the result's link, or copies it where sharing is missing", async () => {
+  for (const canShare of [true, false]) {
+    const page = await openPage(browser, server.url, {
+      before: (p) => p.evaluateOnNewDocument((share) => {
+        window.pachisimShared = [];
+        if (share) {
+          navigator.share = async (data) => window.pachisimShared.push(`share ${data.url}`);
+        } else {
+          Object.defineProperty(navigator, "share", { value: undefined });
+          Object.defineProperty(navigator, "clipboard", {
+            value: { writeText: async (text) => window.pachisimShared.push(`copy ${text}`) },
+          });
+        }
+      }, canShare),
+    });
+    await setFields(page, { dayCount: "5", seed: "77" });
+    await press(page, "#start");
+    const link = await page.$eval("#share", (a) => a.href);
+    await page.click("#share + .share-button");
+    await page.waitForFunction(() => window.pachisimShared.length > 0, WAIT);
+    assert.deepEqual(await page.evaluate(() => window.pachisimShared), [`${canShare ? "share" : "copy"} ${link}`]);
+    assert.equal(new URL(link).searchParams.get("run"), "1");
+    if (!canShare) assert.match(await page.$eval("#status", (e) => e.textContent), /コピー/);
+    await page.closeAll();
+  }
+});
+
 test("while a job runs the focus is on cancel, Escape cancels, and the focus comes back", async () => {
   const page = await openPage(browser, server.url);
   await idle(page);
@@ -194,6 +269,15 @@ for (const [size, phone] of Object.entries(PHONES)) {
         // No option name of the command line on the page.
         const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
         assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
+        assert.deepEqual(await axeFindings(page), [], "axe-core: critical or serious");
+        // One polite live region for the result, named charts.
+        // (role=status is polite, role=alert is for errors; no other element is live)
+        assert.deepEqual(await page.$$eval("[aria-live], [role=status], [role=alert], [role=log], output",
+          (regions) => regions.map((r) => [r.id, r.getAttribute("role")])), [["alert", "alert"], ["status", "status"]]);
+        assert.equal(await page.$eval("#status", (e) => e.textContent), await page.evaluate(() =>
+          document.documentElement.lang === "ja" ? "結果が出ました" : "The result is ready"));
+        assert.ok(await page.$$eval(".pane:not([hidden]) .chart svg", (svgs) =>
+          svgs.every((svg) => svg.getAttribute("role") === "img" && svg.getAttribute("aria-label") !== "")));
         if (size === "small") {
           const file = path.join(webBuildDir, `tests/web/pane-${row.pane}.png`);
           await page.screenshot({ path: file, fullPage: true });
