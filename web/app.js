@@ -157,7 +157,8 @@
   }
 
   function drawFooter() {
-    engineLine.textContent = shown.engineLevel ? text(`engine.${shown.engineLevel}`) : "";
+    // Which module runs is for the tests (data-level), not a player's words.
+    engineLine.dataset.level = shown.engineLevel || "";
     offlineLine.textContent = shown.offline ? text("offlineReady") : "";
   }
 
@@ -350,6 +351,9 @@
         const request = current;
         current = null;
         setBusy(false);
+        // After a result the conditions fold, so that the answer and the
+        // questions share the first screen.
+        if (!message.answer.error) document.getElementById("conditions-box").open = false;
         // The one polite live region says that the result is there.
         showStatus(message.answer.error ? null : ["resultReady"]);
         registerServiceWorker();
@@ -441,6 +445,8 @@
     }
     const place = field ? field.closest(".field") || field.parentElement : null;
     if (place) {
+      const box = field.closest("details");
+      if (box) box.open = true;
       place.after(alertBox, alertTranslation);
       field.setAttribute("aria-invalid", "true");
       field.setAttribute("aria-describedby", "alert");

@@ -46,7 +46,7 @@ try {
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
       await page.reload();
       again.push(await ready());
-      levels.add(await page.$eval("#engine", (e) => e.textContent));
+      levels.add(await page.$eval("#engine", (e) => e.dataset.level));
     } finally {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });

@@ -448,7 +448,7 @@ test("a long bankroll analysis can be cancelled through the same job bar", async
 test("after the first visit the page works offline", async (t) => {
   const own = await serveSite();
   const page = await openPage("", own.url);
-  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
   const loadMs = await page.evaluate(() => performance.getEntriesByName("pachisim-ready")[0]?.startTime);
   t.diagnostic(`first load: module ready ${Math.round(loadMs)} ms after navigation`);
   // The service worker comes with the first result.
@@ -458,7 +458,7 @@ test("after the first visit the page works offline", async (t) => {
   await own.stop();
   await assert.rejects(fetch(own.url));
   await page.reload();
-  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
   await setFields(page, { dayCount: "25", seed: "99" });
   await press(page, "#start");
   assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i])), "99"));

@@ -122,6 +122,11 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
     const results = JSON.parse(native.stdout).results;
     assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(results).map(([k, v]) => [k, String(v)])));
     assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "false");
+    // The result folds the conditions; the answer and the questions are on the first screen.
+    assert.equal(await page.$eval("#conditions-box", (box) => box.open), false);
+    const below = await page.$$eval('.tab, [data-figure="averageNetGain"]', (shown) =>
+      shown.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.dataset.pane || e.dataset.figure));
+    assert.deepEqual(below, []);
   });
 
   test("every input has the keyboard it needs", async () => {
@@ -131,6 +136,9 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
   });
 
   test("the exchange-rate presets and the carry-over switch", async () => {
+    await page.$eval("#conditions-box", (box) => {
+      box.open = true;  // folded after the result above
+    });
     await page.click('[data-balls="28"]');
     assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "3.5714285714285716");
     await page.click('[data-balls="25"]');
