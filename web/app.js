@@ -746,11 +746,14 @@
         const td = document.createElement("td");
         const border = document.createElement("span");
         border.className = "border";
-        border.textContent = b === null ? text("tableNoBorder") : text("tableBorder", cell.border, low, high);
+        border.textContent = b === null ? text("tableNoBorder") : cell.border;
+        const range = document.createElement("span");
+        range.className = "range";
+        range.textContent = b === null ? "" : text("tableRange", low, high);
         const hourly = document.createElement("span");
         hourly.className = "hourly";
         hourly.textContent = text("tableHourly", cell.hourly, cell.hourlyError);
-        td.append(border, hourly);
+        td.append(border, range, hourly);
         tr.append(td);
       });
       return tr;

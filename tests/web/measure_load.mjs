@@ -16,7 +16,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 let raw = 0;
 let gzipped = 0;
-for (const name of fs.readdirSync(siteDir).sort()) {
+for (const name of fs.readdirSync(siteDir).sort().filter((n) => !/\.(gz|br)$/.test(n))) {
   const data = fs.readFileSync(path.join(siteDir, name));
   const packed = zlib.gzipSync(data, { level: 9 }).length;
   raw += data.length;

@@ -67,6 +67,8 @@ describe("the hall table", () => {
     assert.equal(pageRows.length, 5);
     assert.deepEqual(pageRows.map(numbers), nativeRows);
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+    // The table fits the phone's width: no sideways scrolling inside it either.
+    assert.ok(await page.$eval("#hall-table", (t) => t.getBoundingClientRect().right <= window.innerWidth));
     assert.deepEqual(page.problems, []);
     await page.closeAll();
   });
