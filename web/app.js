@@ -503,7 +503,14 @@
   function drawRunSummary() {
     const run = shown.run;
     runSummary.hidden = !run;
+    const answer = document.getElementById("run-answer");
+    answer.hidden = !run;
     if (!run) return;
+    // The answer first: the day's expected result and the hourly one, with
+    // their errors, over the run's days.
+    const s = run.summary;
+    answer.textContent = s.meanErrorText === null ? text("runAnswerOneDay", s.meanText, s.hourlyText)
+      : text("runAnswer", s.meanText, s.meanErrorText, s.hourlyText, s.hourlyErrorText, run.days);
     placeChart("run-chart", run.svg[language]);
     const d = run.summary.drawdown;
     document.getElementById("drawdown").textContent =
@@ -694,7 +701,7 @@
     const report = answer.report;
     if (kind === "risk") {
       const need = report.bankrollNeeded;
-      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95)));
+      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95), report.parameters.dayCount));
       document.getElementById("risk-ruin").replaceChildren(...report.ruin.map((r) => {
         const item = document.createElement("li");
         item.textContent = text("riskRuin", yen(r.bankroll), percent(r.share));

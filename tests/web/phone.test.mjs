@@ -124,10 +124,21 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
     const results = JSON.parse(native.stdout).results;
     assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(results).map(([k, v]) => [k, String(v)])));
     assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "false");
+    // The answer comes first: the day's expected result and the hourly one with their errors,
+    // the figures of `pachisim days` for the same run.
+    const days = nativeCommand("days", ["3.0", "19.5", "71.0", "-2", "12", "2500", "0", "20"], "5489", ["--format=json"]);
+    assert.equal(days.status, 0, days.stderr);
+    const summary = JSON.parse(days.stdout).summary;
+    const answer = await page.$eval("#run-answer", (e) => e.textContent);
+    const shown = answer.match(/^1日の平均収支（期待値）(-?[\d,]+)円 ±[\d,]+、期待時給 (-?[\d,]+)円 ±[\d,]+（20日の平均/);
+    assert.ok(shown, answer);
+    const [mean, hourly] = shown.slice(1).map((t) => Number(t.replace(/,/g, "")));
+    assert.ok(Math.abs(mean - summary.meanDailyNetGain) <= 0.5, `${answer} against ${summary.meanDailyNetGain}`);
+    assert.ok(Math.abs(hourly - summary.expectedHourlyResult) <= 0.5, `${answer} against ${summary.expectedHourlyResult}`);
     // The result folds the conditions; the answer and the questions are on the first screen.
     assert.equal(await page.$eval("#conditions-box", (box) => box.open), false);
-    const below = await page.$$eval('.tab, [data-figure="averageNetGain"]', (shown) =>
-      shown.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.dataset.pane || e.dataset.figure));
+    const below = await page.$$eval('.tab, [data-figure="averageNetGain"], #run-answer', (shown) =>
+      shown.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.dataset.pane || e.dataset.figure || e.id));
     assert.deepEqual(below, []);
   });
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/analysis/measured.hpp"
 #include "pachisim/analysis/risk.hpp"
+#include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/compare.hpp"
@@ -293,7 +295,25 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
     json.key("troughValue").number(s.drawdown.troughValue);
     json.key("amountText").string(render::groupedNumber(s.drawdown.amount, 0)).close('}');
-    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
+    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly);
+    // The day's expected result and the hourly one with their error (about
+    // 95 %: two standard errors of the days' mean), as the page shows them;
+    // none for a single day.
+    std::vector<double> gains;
+    gains.reserve(report.days.size());
+    for (const DayReport& d : report.days) gains.push_back(d.outcome.dayNetGain);
+    const std::int32_t dayTotal = parameters->dayCount;
+    json.key("meanText").string(render::groupedNumber(s.meanNetGain, 0));
+    json.key("hourlyText").string(render::groupedNumber(s.hourly, 0));
+    if (dayTotal > 1) {
+        const analysis::RunSpread spread = analysis::runSpread(gains);
+        const double error = analysis::pooledMean(std::span(&spread, 1), dayTotal).standardError;
+        json.key("meanErrorText").string(render::groupedNumber(2 * error, 0));
+        json.key("hourlyErrorText").string(render::groupedNumber(2 * error / parameters->playHours, 0));
+    } else {
+        json.key("meanErrorText").null().key("hourlyErrorText").null();
+    }
+    json.close('}');
 
     json.key("check").string(digest.hex());
     json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
