@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/table.hpp"
@@ -24,10 +25,11 @@ std::string conditionValue(const RunParameters& p, std::size_t i) {
     return std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
 }
 
-// "exchange-rate=3.57, spin-rate=20".
+// "exchange-rate=3.57, spin-rate=20", each value as given, as a message echoes it.
 std::string changesText(const analysis::ComparePlan& plan) {
     std::string text;
-    for (const analysis::Change& c : plan.changes) text += (text.empty() ? "" : ", ") + c.name + "=" + c.text;
+    for (const analysis::Change& c : plan.changes)
+        text += (text.empty() ? "" : ", ") + c.name + "=" + shownText(c.text);
     return text;
 }
 
