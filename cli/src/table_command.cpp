@@ -26,7 +26,7 @@ int executeTable(const TableOptions& options, const Io& io) {
     const auto plan = analysis::planHallTable(options.texts, options.runs);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
-    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto table = [&] {
         // The bar is erased when it goes out of scope, before any output.
         const std::size_t runs = plan->sweep.gridParameters.size() * static_cast<std::size_t>(plan->sweep.runs);
