@@ -3,15 +3,23 @@
 
 #include "cli.hpp"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <optional>
 #include <ostream>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "arguments.hpp"
+#include "codeset.hpp"
 #include "commands.hpp"
 #include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
+#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -28,45 +36,120 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-// Reads `args` and runs the command; its exit code.
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-             render::Language language) {
+// The commands, in the order the help lists them.
+using AddCommand = Command (*)(CLI::App&);
+constexpr std::array<std::pair<std::string_view, AddCommand>, 8> kCommands = {{
+    {"run", addRunCommand},
+    {"days", addDaysCommand},
+    {"sweep", addSweepCommand},
+    {"risk", addRiskCommand},
+    {"compare", addCompareCommand},
+    {"measured", addMeasuredCommand},
+    {"table", addTableCommand},
+    {"completion", addCompletionCommand},
+}};
+
+// `completion` writes what every command registers, so it is always read
+// with all of them.
+constexpr std::string_view kNeedsEveryCommand = "completion";
+
+// The program with its commands: all of them, or only the one named.
+struct Program {
     CLI::App app{"help.program", "pachisim"};
-    app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
-    app.set_help_flag("-h,--help", "help.flag.help");
-    app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
-    std::string languageText;  // read by readArguments; shown in the help
-    app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
-    app.require_subcommand(1);
-    app.fallthrough(false);
-
     std::vector<Command> commands;
-    commands.push_back(addRunCommand(app));
-    commands.push_back(addDaysCommand(app));
-    commands.push_back(addSweepCommand(app));
-    commands.push_back(addRiskCommand(app));
-    commands.push_back(addCompareCommand(app));
-    commands.push_back(addMeasuredCommand(app));
-    commands.push_back(addCompletionCommand(app));
+    std::string languageText;  // read by readArguments; shown in the help
     std::string topic;
-    CLI::App* help = app.add_subcommand("help", "help.help");
-    help->add_option("COMMAND", topic, "help.help.command");
-    help->footer("help.help.footer");
-    app.footer("help.footer");
 
-    Request request;
-    try {
-        request = readArguments(app, args);
-    } catch (const ArgumentError& e) {
-        err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
-        return kExitUsage;
+    Program(render::Language language, std::string_view only) {
+        app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
+        app.set_help_flag("-h,--help", "help.flag.help");
+        app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
+        app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
+        app.require_subcommand(1);
+        app.fallthrough(false);
+        for (const auto& [name, add] : kCommands) {
+            if (only.empty() || name == only) commands.push_back(add(app));
+        }
+        if (!only.empty()) return;
+        CLI::App* help = app.add_subcommand("help", "help.help");
+        help->add_option("COMMAND", topic, "help.help.command");
+        help->footer("help.help.footer");
+        app.footer("help.footer");
     }
+};
+
+// The command that a plain request to run one names: the first word that
+// is not --lang or its value, when no help or version is asked for anywhere.
+// Empty otherwise. Building only that command's options is most of the
+// start-up of a short run; any error is read again with every command, so
+// the messages stay as they are.
+std::string_view namedCommand(const std::vector<std::string>& args) {
+    std::string_view named;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h" || a == "--help" || a == "-V" || a == "--version") return {};
+        if (!named.empty()) continue;
+        if (a == "--lang") {
+            if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) ++i;
+            continue;
+        }
+        if (a.rfind("--lang=", 0) == 0) continue;
+        for (const auto& command : kCommands) {
+            if (a == command.first && command.first != kNeedsEveryCommand) named = command.first;
+        }
+        if (named.empty()) return {};
+    }
+    return named;
+}
+
+// Where dispatch writes: `out` as it is for CSV and JSON, `text` for what a
+// person reads (in the locale's codeset), and `err`.
+struct Streams {
+    std::ostream& out;
+    std::ostream& text;
+    std::ostream& err;
+};
+
+// Whether the command's output is for a program (CSV, JSON) rather than a person.
+bool dataFormat(const CLI::App& command) {
+    const CLI::Option* format = command.get_option_no_throw("--format");
+    if (format == nullptr || format->count() == 0) return false;
+    const std::string& name = format->results().front();
+    return name == "csv" || name == "json";
+}
+
+// Reads `args` and runs the command; its exit code.
+int dispatch(const std::vector<std::string>& args, const Streams& streams, bool errIsTerminal, bool plainTerminal,
+             render::Language language) {
+    std::ostream& err = streams.err;
+    std::optional<Program> program;
+    Request request;
+    if (const std::string_view named = namedCommand(args); !named.empty()) {
+        program.emplace(language, named);
+        try {
+            request = readArguments(program->app, args);
+            if (request.kind != Request::Kind::Run) program.reset();
+        } catch (const ArgumentError&) {
+            program.reset();  // read again below with every command
+        }
+    }
+    if (!program) {
+        program.emplace(language, std::string_view());
+        try {
+            request = readArguments(program->app, args);
+        } catch (const ArgumentError& e) {
+            err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
+            return kExitUsage;
+        }
+    }
+    CLI::App& app = program->app;
+    const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
-        out << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
+        streams.text << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
-        out << "pachisim " << PACHISIM_VERSION << '\n';
+        streams.text << "pachisim " << PACHISIM_VERSION << '\n';
         return kExitOk;
     }
 
@@ -77,7 +160,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
-        err << "pachisim: " << e.what() << '\n' << usageHint(request.command, language);
+        err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }
 
@@ -85,7 +168,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (c.app != request.command) continue;
         err << partlyReadWarnings(*c.app, language);
         try {
-            return c.execute(Io{out, err, language, errIsTerminal});
+            std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
+            return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;
@@ -104,15 +188,44 @@ render::Language languageOf(const std::vector<std::string>& args, std::optional<
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-           std::optional<render::Language> defaultLanguage) {
+           std::optional<render::Language> defaultLanguage, const Surroundings& surroundings) {
     const render::Language language = languageOf(args, defaultLanguage);
-    const int code = dispatch(args, out, err, errIsTerminal, language);
+    // Texts for a person in the locale's codeset where it is not UTF-8.
+    std::optional<CodesetOutput> outConverter, errConverter;
+    std::optional<std::ostream> outText, errText;
+    if (!surroundings.codeset.empty()) {
+        outConverter.emplace(*out.rdbuf(), surroundings.codeset);
+        errConverter.emplace(*err.rdbuf(), surroundings.codeset);
+        if (outConverter->converts()) {
+            outText.emplace(&*outConverter);
+            errText.emplace(&*errConverter);
+        }
+    }
+    std::ostream& text = outText ? *outText : out;
+    std::ostream& messages = errText ? *errText : err;
+
+    int code = kExitOk;
+    try {
+        code = dispatch(args, {out, text, messages}, errIsTerminal, surroundings.plainTerminal, language);
+    } catch (const std::bad_alloc&) {
+        messages << "pachisim: " << render::message(language, "error.resource.memory") << '\n' << std::flush;
+        return kExitResource;
+    } catch (const std::system_error& e) {  // a thread, a pipe or the like that the system refused
+        messages << "pachisim: "
+                 << render::message(language, "error.resource.system", {errorText(e.code().value(), language)}) << '\n'
+                 << std::flush;
+        return kExitResource;
+    }
     // Whatever the command, output that did not reach its destination is a failure.
+    text.flush();
+    if (outConverter && !outConverter->good()) out.setstate(std::ios::badbit);
     out.flush();
     if (!out) {
-        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
-        return kExitWriteFailed;
+        messages << "pachisim: "
+                 << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
+        code = kExitWriteFailed;
     }
+    messages.flush();
     return code;
 }
 
