@@ -1,15 +1,15 @@
 // The fast day loop, shared by the fast run and the recorder. Spins are
 // played in runs: from the hit masks of the current block it finds how many
-// misses come before the next hit, the day's budget or the stretch limit,
-// and hands each run and each hit to a `Play` policy; the fast run's policy
-// keeps the balls, the recorder's writes events. What chance decides (the
-// outcome of a hit, the support mode that follows) is looked up in tables
-// rather than branched on.
+// misses come before the next hit, the day's budget, the stretch limit or
+// the time trigger's count, and hands each run and each hit to a `Play`
+// policy; the fast run's policy keeps the balls, the recorder's writes
+// events. What chance decides (the row of a hit, the mode and stretch that
+// follow) is looked up in tables rather than branched on.
 //
 // A Play policy is a small value that the loop keeps in a local copy:
 //   void normalRun(std::int64_t spins);   // `spins` Normal spins, the last maybe a hit
 //   void supportRun(std::int64_t spins);  // `spins` support spins, the last maybe a hit
-//   void hit(std::size_t number);         // the last spin hit lottery number 1-100
+//   void hit(std::size_t row);            // the last spin hit row `row` (DayRules::rows)
 // Nothing in the loop reads what the policy keeps.
 #pragma once
 
@@ -26,7 +26,6 @@ namespace pachisim::fast {
 
 inline constexpr int kBlockSize = RandomSource::kStateSize;
 inline constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
-inline constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
 
 // The source's words with the outputs of the current block, and the index
 // of the next output to draw (624: the block is used up).
@@ -36,7 +35,10 @@ struct BlockStream {
     BlockOutputs block;
     int next;
 
-    BlockStream(RandomSource& s, SimdLevel l) : source(s), level(l), block(), next(s.position) {
+    // The masks mark the hits at `machine`'s Normal and ProbabilityChange odds.
+    BlockStream(RandomSource& s, SimdLevel l, const Machine& machine) : source(s), level(l), block(), next(s.position) {
+        block.normalBound = machine.hitBound[static_cast<std::size_t>(PlayMode::Normal)];
+        block.changeBound = machine.hitBound[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
         if (next < kBlockSize) {
             temperBlock(source.words, block, level);
         } else {
@@ -94,35 +96,62 @@ inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std:
     }
 }
 
-// A support mode as the day loop reads it. A support stretch is always
-// played by one run: it ends with a hit, at its limit, or at the budget.
-struct SupportRules {
-    const HitMask* mask;  // the hits at this mode's odds
-    std::uint32_t lotteryLimit;
-    std::uint32_t changeBelow;  // hits of outputs below this enter ProbabilityChange, the others TimeShortening
-    std::int64_t stretchLimit;
-    bool backToNormal;    // the mode after the limit is Normal (else TimeShortening)
+// As drawRun for odds that no mask marks: the outputs are compared with
+// the hit bound one by one (a mode whose odds are neither of the masks'
+// draws only in short stretches).
+inline SpinRun scanRun(BlockStream& blocks, int& next, std::uint32_t bound, std::int64_t allowed) {
+    std::int64_t misses = 0;
+    for (;;) {
+        if (next == kBlockSize) {
+            blocks.refill();
+            next = 0;
+        }
+        const int end = static_cast<int>(std::min<std::int64_t>(kBlockSize, next + allowed));
+        const std::uint32_t* outputs = blocks.block.outputs.data();
+        for (int at = next; at < end; ++at) {
+            if (outputs[at] < bound) {
+                const std::int64_t spins = misses + (at - next) + 1;
+                next = at + 1;
+                return SpinRun{spins, true, at};
+            }
+        }
+        misses += end - next;
+        allowed -= end - next;
+        next = end;
+        if (allowed == 0) return SpinRun{misses, false, 0};
+    }
+}
+
+inline constexpr std::size_t kMostRows = 2 * static_cast<std::size_t>(machineLimits::rows.most);
+
+// How the hits drawn in one mode are found and classified.
+struct ModeRules {
+    const HitMask* mask;      // the hits at this mode's odds; none: compare with hitBound
+    std::uint32_t hitBound;
+    const std::uint32_t* rowBounds;  // a hit's row is rowBase plus the bounds at or below its output
+    int rowBoundCount;
+    std::uint32_t rowBase;
 };
 
-// What a run's hours and carry-over fix for every day.
+// Where a hit's row leads.
+struct RowRule {
+    PlayMode next;
+    std::int64_t stretch;  // the cap or length of the stretch it starts
+};
+
+// What a run's machine, hours and carry-over fix for every day.
 struct DayRules {
     std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
     std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
-    std::array<SupportRules, 3> support;  // indexed by PlayMode
-    std::uint32_t normalChangeBelow;      // changeBelow of a Normal hit
+    std::array<ModeRules, 3> modes;  // indexed by PlayMode
+    std::array<RowRule, kMostRows> rows;  // the Normal table's rows, then the support table's
+    std::int64_t afterCapSpins;   // the TimeShortening stretch after a capped ProbabilityChange one
+    bool timeTrigger;
+    std::int64_t triggerNormalSpins;
+    std::int64_t triggerShortSpins;
 };
 
-// The lowest lottery number whose hit enters TimeShortening: the outcome
-// table sends the numbers below it to ProbabilityChange, those from it on
-// to TimeShortening. Comparing the output with that number's output bound
-// gives the next mode sooner than reading the number's outcome.
-inline std::int32_t firstNumberIntoTimeShortening() {
-    std::int32_t first = kHitNumbers;
-    while (first > 1 && classifyLotteryNumber(first - 1)->nextMode == PlayMode::TimeShortening) --first;
-    return first;
-}
-
-inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
+inline DayRules dayRules(const RunParameters& p, const Machine& machine, const BlockOutputs& block) {
     const double spinBudget = spinsPerHour * p.playHours;
     DayRules rules{};
     // daySpins is whole: daySpins < budget is daySpins < ceil(budget), and
@@ -130,17 +159,28 @@ inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     // daySpins >= floor(budget) + 1.
     rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
     rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
-    const std::int32_t intoTimeShortening = firstNumberIntoTimeShortening();
-    const std::uint32_t normalBelow = lotteryOutputBound(intoTimeShortening - 1, normalLotteryLimit);
-    const std::uint32_t changeBelow = lotteryOutputBound(intoTimeShortening - 1, probabilityChangeLotteryLimit);
-    rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &block.probabilityChange, probabilityChangeLotteryLimit, changeBelow,
-        static_cast<std::int64_t>(probabilityChangeSpinCap),
-        modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
-    rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &block.normal, normalLotteryLimit, normalBelow, static_cast<std::int64_t>(timeShorteningSpins),
-        modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
-    rules.normalChangeBelow = normalBelow;
+    const auto normalRows = static_cast<std::uint32_t>(machine.normalRows.size());
+    std::size_t r = 0;
+    for (const std::vector<MachineRow>* table : {&machine.normalRows, &machine.supportRows}) {
+        for (const MachineRow& row : *table) {
+            rules.rows[r++] = RowRule{row.next, static_cast<std::int64_t>(row.stretchSpins)};
+        }
+    }
+    for (const PlayMode mode : {PlayMode::Normal, PlayMode::ProbabilityChange, PlayMode::TimeShortening}) {
+        const auto m = static_cast<std::size_t>(mode);
+        ModeRules& rule = rules.modes[m];
+        rule.hitBound = machine.hitBound[m];
+        rule.mask = rule.hitBound == block.normalBound ? &block.normal
+                    : rule.hitBound == block.changeBound ? &block.probabilityChange
+                                                         : nullptr;
+        rule.rowBounds = machine.rowBounds[m].data();
+        rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
+        rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
+    }
+    rules.afterCapSpins = static_cast<std::int64_t>(machine.shortSpinsAfterCap);
+    rules.timeTrigger = machine.hasTimeTrigger;
+    rules.triggerNormalSpins = static_cast<std::int64_t>(machine.triggerNormalSpins);
+    rules.triggerShortSpins = static_cast<std::int64_t>(machine.triggerShortSpins);
     return rules;
 }
 
@@ -158,43 +198,58 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Settles the hit of output `at` at lottery `limit`; returns its next mode,
-// ProbabilityChange for outputs below `changeBelow`.
+// Settles the hit of output `at` drawn under `mode`; returns its row.
 template <class Play>
-inline PlayMode settleHit(const BlockStream& blocks, int at, std::uint32_t limit, std::uint32_t changeBelow,
-                          DayCounts& day, Play& play) {
+inline std::uint32_t settleHit(const BlockStream& blocks, int at, const ModeRules& mode, DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    play.hit(static_cast<std::size_t>(lotteryNumberOfOutput(output, limit)));
+    // Counted, not searched: no branch on which row the hit fell in.
+    std::uint32_t row = mode.rowBase;
+    for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    play.hit(row);
     day.chain += 1;
-    return output < changeBelow ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+    return row;
 }
 
-// Plays the support stretches of one chain from the entry into `mode`;
-// true when the machine is back in Normal, false when the day has ended.
+// Plays the support stretches of one chain from the entry into `mode` with
+// a stretch of `stretch` spins; a hit in the first stretch is a first hit
+// when `trigger` (the time trigger's stretch). True when the machine is back
+// in Normal, false when the day has ended.
 template <class Play>
-inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, DayCounts& day,
-                      Play& play) {
+inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
+                      bool trigger, DayCounts& day, Play& play) {
     // The rules of both support modes at hand, so that each stretch picks
     // its own with selections rather than a load that waits for the mode.
-    const SupportRules change = rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
-    const SupportRules shortening = rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)];
+    const ModeRules change = rules.modes[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    const ModeRules shortening = rules.modes[static_cast<std::size_t>(PlayMode::TimeShortening)];
     for (;;) {
         const bool inChange = mode == PlayMode::ProbabilityChange;
-        const HitMask* mask = inChange ? change.mask : shortening.mask;
-        const std::int64_t stretchLimit = inChange ? change.stretchLimit : shortening.stretchLimit;
-        const std::int64_t allowed = std::min(stretchLimit, rules.supportEnd - day.daySpins);
+        // A stretch of 0 spins has reached its limit before any budget test.
+        if (stretch == 0) {
+            if (!inChange) return true;
+            mode = PlayMode::TimeShortening;
+            stretch = rules.afterCapSpins;
+            continue;
+        }
+        const ModeRules& rule = inChange ? change : shortening;
+        const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, next, *mask, allowed);
+        const SpinRun run = rule.mask != nullptr ? drawRun(blocks, next, *rule.mask, allowed)
+                                                 : scanRun(blocks, next, rule.hitBound, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            mode = settleHit(blocks, run.at, inChange ? change.lotteryLimit : shortening.lotteryLimit,
-                             inChange ? change.changeBelow : shortening.changeBelow, day, play);
+            if (trigger) day.firstHits += 1;
+            trigger = false;
+            const RowRule& row = rules.rows[settleHit(blocks, run.at, rule, day, play)];
+            mode = row.next;
+            stretch = row.stretch;
             continue;
         }
-        if (run.spins < stretchLimit) return false;  // the budget ran out
-        if (inChange ? change.backToNormal : shortening.backToNormal) return true;
+        if (run.spins < stretch) return false;  // the budget ran out
+        if (!inChange) return true;
         mode = PlayMode::TimeShortening;
+        stretch = rules.afterCapSpins;
+        trigger = false;
     }
 }
 
@@ -212,19 +267,41 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
     day.longestChain = played.longestChain;
     Play play = policy;
     int next = blocks.next;
+    const ModeRules& normal = rules.modes[static_cast<std::size_t>(PlayMode::Normal)];
+    std::int64_t normalSpins = 0;  // since the machine last entered Normal, for the time trigger
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, next, blocks.block.normal, budgetLeft);
+        std::int64_t allowed = budgetLeft;
+        bool backInNormal = true;
+        if (rules.timeTrigger) {
+            const std::int64_t untilTrigger = rules.triggerNormalSpins - normalSpins;
+            if (untilTrigger <= 0) {
+                backInNormal = playChain(rules, blocks, next, PlayMode::TimeShortening, rules.triggerShortSpins, true,
+                                         day, play);
+                day.dayLongestChain = longer(day.dayLongestChain, day.chain);
+                if (!backInNormal) break;
+                day.chain = 0;
+                normalSpins = 0;
+                continue;
+            }
+            allowed = std::min(allowed, untilTrigger);
+        }
+        const SpinRun run = drawRun(blocks, next, blocks.block.normal, allowed);
         day.daySpins += run.spins;
+        normalSpins += run.spins;
         play.normalRun(run.spins);
-        if (!run.hit) break;
+        if (!run.hit) {
+            if (!rules.timeTrigger) break;  // the budget ran out
+            continue;                       // the budget ran out, or the trigger's count is reached
+        }
         day.firstHits += 1;
-        const PlayMode mode = settleHit(blocks, run.at, normalLotteryLimit, rules.normalChangeBelow, day, play);
-        const bool backInNormal = playChain(rules, blocks, next, mode, day, play);
+        const RowRule& row = rules.rows[settleHit(blocks, run.at, normal, day, play)];
+        backInNormal = playChain(rules, blocks, next, row.next, row.stretch, false, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
+        normalSpins = 0;
     }
     day.longestChain = longer(day.longestChain, day.dayLongestChain);
     blocks.next = next;

@@ -62,8 +62,8 @@ void temperBlockScalar(const Words& words, BlockOutputs& block) {
             const auto at = static_cast<std::size_t>(64 * w + b);
             const std::uint32_t k = temper(words[at]);
             block.outputs[at] = k;
-            normal = (normal >> 1) | (std::uint64_t{k < normalHitBound} << 63);
-            change = (change >> 1) | (std::uint64_t{k < probabilityChangeHitBound} << 63);
+            normal = (normal >> 1) | (std::uint64_t{k < block.normalBound} << 63);
+            change = (change >> 1) | (std::uint64_t{k < block.changeBound} << 63);
         }
         block.normal.bits[static_cast<std::size_t>(w)] = normal >> (64 - count);
         block.probabilityChange.bits[static_cast<std::size_t>(w)] = change >> (64 - count);
@@ -122,12 +122,14 @@ PACHISIM_AVX2 __m256i temper8(__m256i y) {
 
 // Tempers and marks the eight words of `y`, which start at word 8 * chunk.
 // Unsigned k < bound is a signed comparison with the top bits of both flipped.
-PACHISIM_AVX2 void mark8(__m256i y, int chunk, std::uint32_t* outputs, unsigned char* normal, unsigned char* change) {
+// The bounds come with their top bits flipped (flippedBounds).
+PACHISIM_AVX2 void mark8(__m256i y, int chunk, std::uint32_t* outputs, unsigned char* normal, unsigned char* change,
+                         __m256i normalBound, __m256i changeBound) {
     const __m256i tempered = temper8(y);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + 8 * chunk), tempered);
     const __m256i k = _mm256_xor_si256(tempered, splat8(0x80000000u));
-    const __m256i normalHit = _mm256_cmpgt_epi32(splat8(normalHitBound ^ 0x80000000u), k);
-    const __m256i changeHit = _mm256_cmpgt_epi32(splat8(probabilityChangeHitBound ^ 0x80000000u), k);
+    const __m256i normalHit = _mm256_cmpgt_epi32(normalBound, k);
+    const __m256i changeHit = _mm256_cmpgt_epi32(changeBound, k);
     normal[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(normalHit)));
     change[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(changeHit)));
 }
@@ -143,20 +145,26 @@ PACHISIM_AVX2 void storeMarks8(const unsigned char* normal, const unsigned char*
 __attribute__((target("avx2"))) void temperBlockAvx2(const Words& words, BlockOutputs& block) {
     unsigned char normal[HitMask::kWords * 8] = {};
     unsigned char change[HitMask::kWords * 8] = {};
-    for (int j = 0; j < kSize / 8; ++j) mark8(load8(words.data() + 8 * j), j, block.outputs.data(), normal, change);
+    const __m256i normalBound = splat8(block.normalBound ^ 0x80000000u);
+    const __m256i changeBound = splat8(block.changeBound ^ 0x80000000u);
+    for (int j = 0; j < kSize / 8; ++j) {
+        mark8(load8(words.data() + 8 * j), j, block.outputs.data(), normal, change, normalBound, changeBound);
+    }
     storeMarks8(normal, change, block);
 }
 
 __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, BlockOutputs& block) {
     unsigned char normal[HitMask::kWords * 8] = {};
     unsigned char change[HitMask::kWords * 8] = {};
+    const __m256i normalBound = splat8(block.normalBound ^ 0x80000000u);
+    const __m256i changeBound = splat8(block.changeBound ^ 0x80000000u);
     std::uint32_t* w = words.data();
     const __m256i tail = load8(w + kSize - 8);  // words 616-623, before they are renewed
     // Each vector reads its eight successors before it overwrites them.
     for (int k = 0; k < kFirstPartEnd; k += 8) {
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     {
         // Words 224-226 read old words 621-623, words 227-231 renewed words 0-4.
@@ -165,12 +173,12 @@ __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, BlockOutput
         const int k = kFirstPartEnd;
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), _mm256_blend_epi32(oldFar, newFar, 0xf8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     for (int k = kFirstPartEnd + 8; k < kSize - 8; k += 8) {
         const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle - kSize));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     {
         // Word 623 takes its low bits from the renewed word 0.
@@ -179,7 +187,7 @@ __attribute__((target("avx2"))) void generateBlockAvx2(Words& words, BlockOutput
         const int k = kSize - 8;
         const __m256i y = twist8(tail, next, load8(w + k + kMiddle - kSize));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
+        mark8(y, k / 8, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     storeMarks8(normal, change, block);
 }
@@ -214,11 +222,12 @@ PACHISIM_AVX512 __m512i temper16(__m512i y) {
     return _mm512_xor_si512(y, shiftRight16<18>(y));
 }
 
-PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint32_t* outputs, std::uint16_t* normal, std::uint16_t* change) {
+PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint32_t* outputs, std::uint16_t* normal, std::uint16_t* change,
+                           __m512i normalBound, __m512i changeBound) {
     const __m512i k = temper16(y);
     _mm512_storeu_si512(outputs + 16 * chunk, k);
-    normal[chunk] = _mm512_cmplt_epu32_mask(k, splat16(normalHitBound));
-    change[chunk] = _mm512_cmplt_epu32_mask(k, splat16(probabilityChangeHitBound));
+    normal[chunk] = _mm512_cmplt_epu32_mask(k, normalBound);
+    change[chunk] = _mm512_cmplt_epu32_mask(k, changeBound);
 }
 
 PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16_t* change, BlockOutputs& block) {
@@ -231,38 +240,44 @@ PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16
 __attribute__((target("avx512f"))) void temperBlockAvx512(const Words& words, BlockOutputs& block) {
     std::uint16_t normal[HitMask::kWords * 4] = {};
     std::uint16_t change[HitMask::kWords * 4] = {};
-    for (int j = 0; j < kSize / 16; ++j) mark16(load16(words.data() + 16 * j), j, block.outputs.data(), normal, change);
+    const __m512i normalBound = splat16(block.normalBound);
+    const __m512i changeBound = splat16(block.changeBound);
+    for (int j = 0; j < kSize / 16; ++j) {
+        mark16(load16(words.data() + 16 * j), j, block.outputs.data(), normal, change, normalBound, changeBound);
+    }
     storeMarks16(normal, change, block);
 }
 
 __attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, BlockOutputs& block) {
     std::uint16_t normal[HitMask::kWords * 4] = {};
     std::uint16_t change[HitMask::kWords * 4] = {};
+    const __m512i normalBound = splat16(block.normalBound);
+    const __m512i changeBound = splat16(block.changeBound);
     std::uint32_t* w = words.data();
     const __m512i tail = load16(w + kSize - 16);  // words 608-623, before they are renewed
     for (int k = 0; k < kFirstPartEnd; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     {
         // Words 224-226 read old words 621-623, words 227-239 renewed words 0-12.
         const int k = kFirstPartEnd;
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), alignLanes16<13>(load16(w), tail));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     for (int k = kFirstPartEnd + 16; k < kSize - 16; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     {
         // Word 623 takes its low bits from the renewed word 0.
         const int k = kSize - 16;
         const __m512i y = twist16(tail, alignLanes16<1>(load16(w), tail), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k / 16, block.outputs.data(), normal, change, normalBound, changeBound);
     }
     storeMarks16(normal, change, block);
 }

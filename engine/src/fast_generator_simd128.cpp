@@ -59,8 +59,8 @@ struct Marks {
 inline void mark4(v128_t y, int k, BlockOutputs& block, Marks& marks) {
     const v128_t tempered = temper4(y);
     store4(block.outputs.data() + k, tempered);
-    const std::uint64_t normal = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(normalHitBound)));
-    const std::uint64_t change = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(probabilityChangeHitBound)));
+    const std::uint64_t normal = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(block.normalBound)));
+    const std::uint64_t change = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(block.changeBound)));
     marks.normal[k >> 6] |= normal << (k & 63);
     marks.change[k >> 6] |= change << (k & 63);
 }

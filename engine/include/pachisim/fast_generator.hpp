@@ -58,11 +58,15 @@ struct HitMask {
 void finishMask(HitMask& mask);
 
 // One block as the fast run reads it: the tempered outputs, and which of
-// them are hits at each odds.
+// them are hits at the two odds of the machine played (its Normal and its
+// ProbabilityChange odds; ミラクシオ's by default). The bounds are set
+// before the first block and stay for the run.
 struct BlockOutputs {
     std::array<std::uint32_t, RandomSource::kStateSize> outputs{};
-    HitMask normal;             // output < normalHitBound
-    HitMask probabilityChange;  // output < probabilityChangeHitBound
+    HitMask normal;             // output < normalBound
+    HitMask probabilityChange;  // output < changeBound
+    std::uint32_t normalBound = normalHitBound;
+    std::uint32_t changeBound = probabilityChangeHitBound;
 };
 
 // Regenerates all 624 words in place, as twistState does, and tempers and

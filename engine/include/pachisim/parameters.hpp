@@ -12,13 +12,15 @@
 
 namespace pachisim {
 
+struct Machine;
+
 // The eight field texts in field order: exchange rate, spin rate, balls per
 // round, support ball delta, play hours, saved balls, carry-over, day count.
 struct ParameterTexts {
     std::array<std::string, 8> texts;
 };
 
-// The eight validated inputs of one run.
+// The eight validated inputs of one run, and the machine it is played on.
 struct RunParameters {
     double exchangeRate = 0;      // yen per ball, (0, 4]
     double spinRate = 0;          // spins per 1000 yen, > 15, may be +inf
@@ -28,6 +30,9 @@ struct RunParameters {
     double savedBalls = 0;        // saved balls each day, >= 0, may be +inf
     std::int32_t carryOver = 0;   // 1: a running chain is played out at closing
     std::int32_t dayCount = 0;    // days, [1, 1000]
+    // The machine played, which outlives every run of these parameters;
+    // none is ミラクシオ (machine_description.hpp).
+    const Machine* machine = nullptr;
 
     friend bool operator==(const RunParameters&, const RunParameters&) = default;
 };
