@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pachisim/builtin_machines.hpp"
+#include "pachisim/machine_expectation.hpp"
 
 namespace pachisim {
 namespace {
@@ -210,6 +211,13 @@ std::optional<MachineProblem> checkMachineDescription(const MachineDescription& 
     }
     if (!(d.ballsPerRound >= machineLimits::leastBallsPerRound && d.ballsPerRound <= machineLimits::mostBallsPerRound)) {
         return problem("balls-per-round", "machine.error.number", {"0", "200"}, "must be a number from 0 to 200");
+    }
+    // A chain must end: with carry-over a day plays it out.
+    if (!expectedValues(*compileMachine(d), 1.0, 0.0)) {
+        const std::string most = std::to_string(static_cast<int>(mostSupportSpinsPerNormalSpin));
+        return problem("support-outcome", "machine.error.endless", {most},
+                       "chains would hardly ever end: more than " + most +
+                           " support spins per Normal spin on average");
     }
     return std::nullopt;
 }
