@@ -27,20 +27,33 @@ namespace pachisim::fast {
 inline constexpr int kBlockSize = RandomSource::kStateSize;
 inline constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
 
-// The source's words with the outputs of the current block, and the index
-// of the next output to draw (624: the block is used up).
+// The bounds that the blocks are marked with for `machine`: its Normal and
+// its ProbabilityChange odds (a TimeShortening at odds of its own is
+// compared output by output, see scanRun).
+inline HitBounds hitBoundsOf(const Machine& machine) {
+    HitBounds bounds;
+    bounds.below[kNormalOdds] = machine.hitBound[static_cast<std::size_t>(PlayMode::Normal)];
+    bounds.below[kProbabilityChangeOdds] = machine.hitBound[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    return bounds;
+}
+
+// The source's words (with the generator's spare words), the outputs of
+// the current block, and the index of the next output to draw (624: the
+// block is used up). The words go back to the source at the end.
 struct BlockStream {
     RandomSource& source;
     SimdLevel level;
+    HitBounds bounds;
+    GeneratorWords state;
     BlockOutputs block;
     int next;
 
     // The masks mark the hits at `machine`'s Normal and ProbabilityChange odds.
-    BlockStream(RandomSource& s, SimdLevel l, const Machine& machine) : source(s), level(l), block(), next(s.position) {
-        block.normalBound = machine.hitBound[static_cast<std::size_t>(PlayMode::Normal)];
-        block.changeBound = machine.hitBound[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    BlockStream(RandomSource& s, SimdLevel l, const Machine& machine)
+        : source(s), level(l), bounds(hitBoundsOf(machine)), state(), block(), next(s.position) {
+        state.load(source.words);
         if (next < kBlockSize) {
-            temperBlock(source.words, block, level);
+            temperBlock(state, block, bounds, level);
         } else {
             next = kBlockSize;
         }
@@ -49,15 +62,22 @@ struct BlockStream {
     // Twists in the next block, seeding first as nextOutput would; the
     // next output is then the block's first.
     void refill() {
-        if (source.position == RandomSource::kUnseeded) source.seed(RandomSource::kDefaultSeed);
-        generateBlock(source.words, block, level);
+        if (source.position == RandomSource::kUnseeded) {
+            source.seed(RandomSource::kDefaultSeed);
+            state.load(source.words);
+        }
+        generateBlock(state, block, bounds, level);
         source.position = 0;
     }
 
-    // Hands the position back, so that the source goes on where the run
-    // stopped; a source that was never drawn from stays unseeded.
+    // Hands the words and the position back, so that the source goes on
+    // where the run stopped; a source that was never drawn from stays
+    // unseeded.
     void release() {
-        if (source.position != RandomSource::kUnseeded) source.position = next;
+        if (source.position != RandomSource::kUnseeded) {
+            state.store(source.words);
+            source.position = next;
+        }
     }
 };
 
@@ -151,7 +171,7 @@ struct DayRules {
     std::int64_t triggerShortSpins;
 };
 
-inline DayRules dayRules(const RunParameters& p, const Machine& machine, const BlockOutputs& block) {
+inline DayRules dayRules(const RunParameters& p, const Machine& machine, const BlockStream& blocks) {
     const double spinBudget = spinsPerHour * p.playHours;
     DayRules rules{};
     // daySpins is whole: daySpins < budget is daySpins < ceil(budget), and
@@ -170,9 +190,10 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
         const auto m = static_cast<std::size_t>(mode);
         ModeRules& rule = rules.modes[m];
         rule.hitBound = machine.hitBound[m];
-        rule.mask = rule.hitBound == block.normalBound ? &block.normal
-                    : rule.hitBound == block.changeBound ? &block.probabilityChange
-                                                         : nullptr;
+        rule.mask = rule.hitBound == blocks.bounds.below[kNormalOdds] ? &blocks.block.hits[kNormalOdds]
+                    : rule.hitBound == blocks.bounds.below[kProbabilityChangeOdds]
+                        ? &blocks.block.hits[kProbabilityChangeOdds]
+                        : nullptr;
         rule.rowBounds = machine.rowBounds[m].data();
         rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
         rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
@@ -287,7 +308,7 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
             }
             allowed = std::min(allowed, untilTrigger);
         }
-        const SpinRun run = drawRun(blocks, next, blocks.block.normal, allowed);
+        const SpinRun run = drawRun(blocks, next, *normal.mask, allowed);
         day.daySpins += run.spins;
         normalSpins += run.spins;
         play.normalRun(run.spins);

@@ -62,7 +62,7 @@ RunTally simulateRun(const RunParameters& parameters, RandomSource& source, cons
                      SimdLevel level) {
     const Machine& machine = machineOf(parameters);
     fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks.block);
+    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
     const MoneyRules money = moneyRules(parameters, machine);
     RunTally tally;
     fast::DayCounts day;

@@ -449,7 +449,7 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
     EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
                        record.events.data() + record.events.size()};
     fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks.block);
+    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
     fast::DayCounts day;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
         const auto firstHitsBefore = static_cast<double>(day.firstHits);
