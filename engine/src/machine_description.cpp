@@ -215,7 +215,7 @@ std::optional<MachineProblem> checkMachineDescription(const MachineDescription& 
     // A chain must end: with carry-over a day plays it out.
     if (!expectedValues(*compileMachine(d), 1.0, 0.0)) {
         const std::string most = std::to_string(static_cast<int>(mostSupportSpinsPerNormalSpin));
-        return problem("support-outcome", "machine.error.endless", {most},
+        return problem(d.supportOutcome ? "support-outcome" : "normal-outcome", "machine.error.endless", {most},
                        "chains would hardly ever end: more than " + most +
                            " support spins per Normal spin on average");
     }
