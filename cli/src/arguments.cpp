@@ -225,6 +225,13 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
             continue;
         }
         if (!isOptionWord(a)) {
+            // Words are for a command that takes them (machines show NAME).
+            bool takesWords = false;
+            for (const CLI::Option* o : command->get_options()) takesWords = takesWords || o->get_positional();
+            if (takesWords) {
+                request.arguments.push_back(a);
+                continue;
+            }
             fail("error.unexpectedArgument", {a});
             continue;
         }

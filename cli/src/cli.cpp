@@ -46,6 +46,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     commands.push_back(addRiskCommand(app));
     commands.push_back(addCompareCommand(app));
     commands.push_back(addMeasuredCommand(app));
+    commands.push_back(addMachinesCommand(app));
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "help.help");
     help->add_option("COMMAND", topic, "help.help.command");

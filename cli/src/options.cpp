@@ -3,6 +3,8 @@
 
 #include "options.hpp"
 
+#include "machines.hpp"
+
 #include <chrono>
 #include <limits>
 #include <ostream>
@@ -48,10 +50,14 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
 
 std::string UsageError::text(render::Language language) const {
     if (key.empty()) return what();
-    return render::message(language, key, arguments);
+    if (nestedKey.empty()) return render::message(language, key, arguments);
+    std::vector<std::string> all = arguments;
+    all.push_back(render::message(language, nestedKey, nestedArguments));
+    return render::message(language, key, all);
 }
 
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
+    addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
         texts.texts[i] = std::string(field.defaultText);

@@ -18,6 +18,7 @@ struct Machine;
 // round, support ball delta, play hours, saved balls, carry-over, day count.
 struct ParameterTexts {
     std::array<std::string, 8> texts;
+    const Machine* machine = nullptr;  // the machine played (none: ミラクシオ), as RunParameters::machine
 };
 
 // The eight validated inputs of one run, and the machine it is played on.
@@ -58,7 +59,8 @@ std::size_t decimalPrefixLength(std::string_view text);
 // sign and digits; 0 when there is no digit.
 std::size_t integerPrefixLength(std::string_view text);
 
-// Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8.
+// Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8;
+// the machine goes along.
 RunParameters parseRunParameters(const ParameterTexts& texts);
 
 // The message (UTF-8) of the first rule that `parameters` fail, or none.
