@@ -281,17 +281,18 @@ std::string onMachines(std::string body, std::string_view format, const RunParam
 Command addMachinesCommand(CLI::App& app) {
     struct Options {
         std::string format;
-        std::vector<std::string> words;
+        std::string action;
+        std::string name;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = app.add_subcommand("machines", "help.machines");
     command->footer("help.machines.footer");
     addFormatOption(*command, options->format, {"text", "json"});
-    command->add_option("WORDS", options->words, "help.machines.words")->type_name("[show NAME]");
+    command->add_option("ACTION", options->action, "help.machines.words")->type_name("show");
+    command->add_option("NAME", options->name, "help.machines.name")->type_name("NAME|FILE");
     return Command{command, [options](const Io& io) {
-                       const auto& words = options->words;
-                       if (words.empty()) return listMachines(options->format, io);
-                       if (words.size() == 2 && words[0] == "show") return showMachine(words[1], io);
+                       if (options->action.empty()) return listMachines(options->format, io);
+                       if (options->action == "show" && !options->name.empty()) return showMachine(options->name, io);
                        throw UsageError("error.machines.words", {});
                    }};
 }
