@@ -119,7 +119,8 @@ inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std:
 // As drawRun for odds that no mask marks: the outputs are compared with
 // the hit bound one by one (a mode whose odds are neither of the masks'
 // draws only in short stretches).
-inline SpinRun scanRun(BlockStream& blocks, int& next, std::uint32_t bound, std::int64_t allowed) {
+__attribute__((noinline)) inline SpinRun scanRun(BlockStream& blocks, int& next, std::uint32_t bound,
+                                                 std::int64_t allowed) {
     std::int64_t misses = 0;
     for (;;) {
         if (next == kBlockSize) {
@@ -151,6 +152,14 @@ struct ModeRules {
     const std::uint32_t* rowBounds;  // a hit's row is rowBase plus the bounds at or below its output
     int rowBoundCount;
     std::uint32_t rowBase;
+    // When the rows into ProbabilityChange come first, all with one cap,
+    // and the rows into TimeShortening after them, all of one length (as
+    // on ミラクシオ), where a hit leads is one comparison of its output,
+    // and the next stretch need not wait for a row's rule to be loaded.
+    bool split;
+    std::uint32_t changeBelow;  // outputs below it lead to ProbabilityChange
+    std::int64_t changeStretch;
+    std::int64_t shortStretch;
 };
 
 // Where a hit's row leads.
@@ -197,6 +206,31 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
         rule.rowBounds = machine.rowBounds[m].data();
         rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
         rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
+        // The split form, when the table has it (rows of no share aside).
+        const std::vector<MachineRow>& rows = machine.rowsOf(mode);
+        rule.split = true;
+        rule.changeBelow = 0;
+        rule.changeStretch = -1;
+        rule.shortStretch = -1;
+        bool intoShortening = false;
+        std::int32_t before = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const bool empty = rows[k].last == before;
+            before = rows[k].last;
+            if (empty) continue;
+            const bool change = rows[k].next == PlayMode::ProbabilityChange;
+            std::int64_t& stretch = change ? rule.changeStretch : rule.shortStretch;
+            const auto spins = static_cast<std::int64_t>(rows[k].stretchSpins);
+            if (stretch >= 0 && stretch != spins) rule.split = false;
+            stretch = spins;
+            if (!change) {
+                intoShortening = true;
+            } else if (intoShortening) {
+                rule.split = false;  // a row into ProbabilityChange after one into TimeShortening
+            } else {
+                rule.changeBelow = k < machine.rowBounds[m].size() ? machine.rowBounds[m][k] : rule.hitBound;
+            }
+        }
     }
     rules.afterCapSpins = static_cast<std::int64_t>(machine.shortSpinsAfterCap);
     rules.timeTrigger = machine.hasTimeTrigger;
@@ -219,23 +253,29 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Settles the hit of output `at` drawn under `mode`; returns its row.
+// Settles the hit of output `at` drawn under `mode`; returns where it leads.
 template <class Play>
-inline std::uint32_t settleHit(const BlockStream& blocks, int at, const ModeRules& mode, DayCounts& day, Play& play) {
+inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int at, const ModeRules& mode,
+                         DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
     // Counted, not searched: no branch on which row the hit fell in.
     std::uint32_t row = mode.rowBase;
     for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
     play.hit(row);
     day.chain += 1;
-    return row;
+    if (mode.split) {
+        const bool change = output < mode.changeBelow;
+        return RowRule{change ? PlayMode::ProbabilityChange : PlayMode::TimeShortening,
+                       change ? mode.changeStretch : mode.shortStretch};
+    }
+    return rules.rows[row];
 }
 
 // Plays the support stretches of one chain from the entry into `mode` with
 // a stretch of `stretch` spins; a hit in the first stretch is a first hit
 // when `trigger` (the time trigger's stretch). True when the machine is back
 // in Normal, false when the day has ended.
-template <class Play>
+template <bool kTrigger, class Play>
 inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
                       bool trigger, DayCounts& day, Play& play) {
     // The rules of both support modes at hand, so that each stretch picks
@@ -259,9 +299,9 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            if (trigger) day.firstHits += 1;
+            if (kTrigger && trigger) day.firstHits += 1;
             trigger = false;
-            const RowRule& row = rules.rows[settleHit(blocks, run.at, rule, day, play)];
+            const RowRule row = settleHit(rules, blocks, run.at, rule, day, play);
             mode = row.next;
             stretch = row.stretch;
             continue;
@@ -281,8 +321,11 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
 // Entering a mode raises longestChain to the chain; within a chain the
 // chain only grows, so raising it when the chain ends or the day ends
 // gives the same maxima.
-template <class Play>
-inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
+//
+// kTrigger: the machine has a time trigger; a machine without one plays
+// code that keeps no count of Normal spins.
+template <bool kTrigger, class Play>
+inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     DayCounts day;  // local copies, which the compiler can keep in registers
     day.firstHits = played.firstHits;
     day.longestChain = played.longestChain;
@@ -293,32 +336,28 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        std::int64_t allowed = budgetLeft;
-        bool backInNormal = true;
-        if (rules.timeTrigger) {
-            const std::int64_t untilTrigger = rules.triggerNormalSpins - normalSpins;
-            if (untilTrigger <= 0) {
-                backInNormal = playChain(rules, blocks, next, PlayMode::TimeShortening, rules.triggerShortSpins, true,
-                                         day, play);
-                day.dayLongestChain = longer(day.dayLongestChain, day.chain);
-                if (!backInNormal) break;
-                day.chain = 0;
-                normalSpins = 0;
-                continue;
+        // The chain that follows: a Normal hit's, or the time trigger's stretch.
+        // One place plays every chain, so that the compiler keeps it inline.
+        PlayMode mode = PlayMode::TimeShortening;
+        std::int64_t stretch = rules.triggerShortSpins;
+        const bool trigger = kTrigger && normalSpins >= rules.triggerNormalSpins;
+        if (!trigger) {
+            const std::int64_t allowed =
+                kTrigger ? std::min(budgetLeft, rules.triggerNormalSpins - normalSpins) : budgetLeft;
+            const SpinRun run = drawRun(blocks, next, *normal.mask, allowed);
+            day.daySpins += run.spins;
+            if (kTrigger) normalSpins += run.spins;
+            play.normalRun(run.spins);
+            if (!run.hit) {
+                if (!kTrigger) break;  // the budget ran out
+                continue;                       // the budget ran out, or the trigger's count is reached
             }
-            allowed = std::min(allowed, untilTrigger);
+            day.firstHits += 1;
+            const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
+            mode = row.next;
+            stretch = row.stretch;
         }
-        const SpinRun run = drawRun(blocks, next, *normal.mask, allowed);
-        day.daySpins += run.spins;
-        normalSpins += run.spins;
-        play.normalRun(run.spins);
-        if (!run.hit) {
-            if (!rules.timeTrigger) break;  // the budget ran out
-            continue;                       // the budget ran out, or the trigger's count is reached
-        }
-        day.firstHits += 1;
-        const RowRule& row = rules.rows[settleHit(blocks, run.at, normal, day, play)];
-        backInNormal = playChain(rules, blocks, next, row.next, row.stretch, false, day, play);
+        const bool backInNormal = playChain<kTrigger>(rules, blocks, next, mode, stretch, trigger, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
@@ -328,6 +367,15 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
     blocks.next = next;
     played = day;
     policy = play;
+}
+
+template <class Play>
+inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
+    if (rules.timeTrigger) {
+        playDayOf<true>(rules, blocks, played, policy);
+    } else {
+        playDayOf<false>(rules, blocks, played, policy);
+    }
 }
 
 }  // namespace pachisim::fast

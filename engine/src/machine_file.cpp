@@ -280,7 +280,7 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string tomlString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -322,8 +322,8 @@ void writeRows(std::ostringstream& out, std::string_view name, const std::vector
 
 std::string machineFileText(const MachineDescription& d) {
     std::ostringstream out;
-    out << "name = " << quoted(d.name) << "\n";
-    out << "description = " << quoted(d.description) << "\n";
+    out << "name = " << tomlString(d.name) << "\n";
+    out << "description = " << tomlString(d.description) << "\n";
     out << "normal-odds = " << shortest(d.normalOdds) << "\n";
     if (d.highOdds) out << "high-odds = " << shortest(*d.highOdds) << "\n";
     if (d.shortOdds) out << "short-odds = " << shortest(*d.shortOdds) << "\n";
