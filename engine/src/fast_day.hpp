@@ -176,6 +176,7 @@ struct DayRules {
     std::array<RowRule, kMostRows> rows;  // the Normal table's rows, then the support table's
     std::int64_t afterCapSpins;   // the TimeShortening stretch after a capped ProbabilityChange one
     bool timeTrigger;
+    bool general;  // playDayOf<..., true> is needed (see there)
     std::int64_t triggerNormalSpins;
     std::int64_t triggerShortSpins;
 };
@@ -234,6 +235,13 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
     }
     rules.afterCapSpins = static_cast<std::int64_t>(machine.shortSpinsAfterCap);
     rules.timeTrigger = machine.hasTimeTrigger;
+    rules.general = rules.afterCapSpins == 0;
+    for (const PlayMode mode : {PlayMode::ProbabilityChange, PlayMode::TimeShortening}) {
+        const ModeRules& rule = rules.modes[static_cast<std::size_t>(mode)];
+        rules.general = rules.general || !rule.split || rule.mask == nullptr || rule.changeStretch == 0 ||
+                        rule.shortStretch == 0;
+    }
+    for (const MachineRow& row : machine.normalRows) rules.general = rules.general || row.stretchSpins == 0;
     rules.triggerNormalSpins = static_cast<std::int64_t>(machine.triggerNormalSpins);
     rules.triggerShortSpins = static_cast<std::int64_t>(machine.triggerShortSpins);
     return rules;
@@ -275,7 +283,7 @@ inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int a
 // a stretch of `stretch` spins; a hit in the first stretch is a first hit
 // when `trigger` (the time trigger's stretch). True when the machine is back
 // in Normal, false when the day has ended.
-template <bool kTrigger, class Play>
+template <bool kTrigger, bool kGeneral, class Play>
 inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
                       bool trigger, DayCounts& day, Play& play) {
     // The rules of both support modes at hand, so that each stretch picks
@@ -285,23 +293,36 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
     for (;;) {
         const bool inChange = mode == PlayMode::ProbabilityChange;
         // A stretch of 0 spins has reached its limit before any budget test.
-        if (stretch == 0) {
+        if (kGeneral && stretch == 0) {
             if (!inChange) return true;
             mode = PlayMode::TimeShortening;
             stretch = rules.afterCapSpins;
             continue;
         }
-        const ModeRules& rule = inChange ? change : shortening;
+        const HitMask* mask = inChange ? change.mask : shortening.mask;
         const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = rule.mask != nullptr ? drawRun(blocks, next, *rule.mask, allowed)
-                                                 : scanRun(blocks, next, rule.hitBound, allowed);
+        const SpinRun run =
+            !kGeneral || mask != nullptr
+                ? drawRun(blocks, next, *mask, allowed)
+                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
             if (kTrigger && trigger) day.firstHits += 1;
             trigger = false;
-            const RowRule row = settleHit(rules, blocks, run.at, rule, day, play);
+            if (!kGeneral) {
+                // Where the hit leads, from its output by selections.
+                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+                const bool intoChange = output < (inChange ? change.changeBelow : shortening.changeBelow);
+                const std::int64_t changeStretch = inChange ? change.changeStretch : shortening.changeStretch;
+                const std::int64_t shortStretch = inChange ? change.shortStretch : shortening.shortStretch;
+                settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
+                mode = intoChange ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+                stretch = intoChange ? changeStretch : shortStretch;
+                continue;
+            }
+            const RowRule row = settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
             mode = row.next;
             stretch = row.stretch;
             continue;
@@ -323,8 +344,11 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
 // gives the same maxima.
 //
 // kTrigger: the machine has a time trigger; a machine without one plays
-// code that keeps no count of Normal spins.
-template <bool kTrigger, class Play>
+// code that keeps no count of Normal spins. !kGeneral: the machine's
+// support tables are split (ModeRules::split), both support modes have a
+// mask and no stretch is of 0 spins, as on ミラクシオ: that code leaves
+// those cases out.
+template <bool kTrigger, bool kGeneral, class Play>
 inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     DayCounts day;  // local copies, which the compiler can keep in registers
     day.firstHits = played.firstHits;
@@ -357,7 +381,7 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
             mode = row.next;
             stretch = row.stretch;
         }
-        const bool backInNormal = playChain<kTrigger>(rules, blocks, next, mode, stretch, trigger, day, play);
+        const bool backInNormal = playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
@@ -372,9 +396,11 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
 template <class Play>
 inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     if (rules.timeTrigger) {
-        playDayOf<true>(rules, blocks, played, policy);
+        playDayOf<true, true>(rules, blocks, played, policy);
+    } else if (rules.general) {
+        playDayOf<false, true>(rules, blocks, played, policy);
     } else {
-        playDayOf<false>(rules, blocks, played, policy);
+        playDayOf<false, false>(rules, blocks, played, policy);
     }
 }
 
