@@ -261,6 +261,18 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
+// Hides from the compiler what it knows of `value`, so that it cannot turn
+// a choice made from it back into a branch (GCC threads a comparison that
+// picks a mode into a jump to each mode's copy of the loop, and the mode
+// after a hit is chance: about one in three such jumps would mispredict).
+template <class T>
+inline T opaque(T value) {
+#if defined(__GNUC__) && !defined(__wasm__)
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
 // Settles the hit of output `at` drawn under `mode`; returns where it leads.
 template <class Play>
 inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int at, const ModeRules& mode,
@@ -314,7 +326,8 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
             if (!kGeneral) {
                 // Where the hit leads, from its output by selections.
                 const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
-                const bool intoChange = output < (inChange ? change.changeBelow : shortening.changeBelow);
+                const bool intoChange =
+                    opaque(static_cast<int>(output < (inChange ? change.changeBelow : shortening.changeBelow))) != 0;
                 const std::int64_t changeStretch = inChange ? change.changeStretch : shortening.changeStretch;
                 const std::int64_t shortStretch = inChange ? change.shortStretch : shortening.shortStretch;
                 settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
