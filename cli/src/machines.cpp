@@ -205,11 +205,11 @@ bool isDefaultMachine(const Machine* machine) {
 }
 
 void addMachineOption(CLI::App& command, ParameterTexts& texts) {
-    const std::size_t balls = indexOf(Condition::BallsPerRound);
     command
         .add_option_function<std::string>(
             "--machine",
-            [&texts, balls, &command](const std::string& value) {
+            [&texts, &command](const std::string& value) {
+                const std::size_t balls = indexOf(Condition::BallsPerRound);
                 const Machine& machine = resolveMachine(value);
                 texts.machine = &machine;
                 // The machine's own balls per round, unless the condition is given.
