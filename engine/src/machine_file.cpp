@@ -207,6 +207,47 @@ struct Reader {
     }
 };
 
+// The line of the first byte outside ASCII that stands outside quotes and
+// comments, or 0. toml++ 3.3 reaches an unreachable point when it asks
+// whether such a character (U+00A1 to U+0499, 、 and 。 among others) is
+// white space, so the reader refuses it first; a machine file needs no
+// such character there.
+std::int64_t nonAsciiOutsideText(std::string_view text) {
+    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral } in = In::Code;
+    std::int64_t line = 1;
+    const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        switch (in) {
+            case In::Code:
+                if (static_cast<unsigned char>(c) >= 0x80) return line;
+                if (c == '#') in = In::Comment;
+                if (c == '"') in = starts(i, "\"\"\"") ? (i += 2, In::LongBasic) : In::Basic;
+                if (c == '\'') in = starts(i, "'''") ? (i += 2, In::LongLiteral) : In::Literal;
+                break;
+            case In::Comment:
+                if (c == '\n') in = In::Code;
+                break;
+            case In::Basic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                else if (c == '"' || c == '\n') in = In::Code;
+                break;
+            case In::Literal:
+                if (c == '\'' || c == '\n') in = In::Code;
+                break;
+            case In::LongBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                else if (starts(i, "\"\"\"")) in = (i += 2, In::Code);
+                break;
+            case In::LongLiteral:
+                if (starts(i, "'''")) in = (i += 2, In::Code);
+                break;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<double> tomlDecimal(std::string_view text) {
@@ -226,6 +267,10 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
     if (text.size() > machineLimits::fileBytes) {
         const std::string most = std::to_string(machineLimits::fileBytes / 1024);
         return fileError(0, "", "machine.error.tooLarge", {most}, "is over " + most + " KiB");
+    }
+    if (const std::int64_t line = nonAsciiOutsideText(text); line != 0) {
+        return fileError(line, "", "machine.error.nonAscii", {},
+                         "has a character outside ASCII that is neither in quotes nor in a comment");
     }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {

@@ -138,6 +138,10 @@ TEST(MachineFiles, BadFilesNameTheLineAndTheKey) {
         {"too large", std::string(kSmall) + "#" + std::string(machineLimits::fileBytes, 'x') + "\n", 0, "",
          "machine.error.tooLarge"},
         {"not UTF-8", small("小さな台", "\xff"), 1, "", "machine.error.syntax"},
+        // toml++ 3.3 reaches an unreachable point on these outside quotes.
+        {"a Japanese comma outside quotes", small("99.9", "99.9\u3001"), 2, "", "machine.error.nonAscii"},
+        {"an accent outside quotes", small("rounds = 5", "rounds = 5 \u00e9"), 5, "", "machine.error.nonAscii"},
+        {"a BOM-like space", small("share = 100", "share =\ufeff100"), 4, "", "machine.error.nonAscii"},
         {"balls per round", small("99.9", "99.9\nballs-per-round = 201"), 3, "balls-per-round", "machine.error.number"},
     };
     for (const BadFile& c : cases) {
