@@ -209,39 +209,87 @@ struct Reader {
 
 // The line of the first byte outside ASCII that stands outside quotes and
 // comments, or 0. toml++ 3.3 reaches an unreachable point when it asks
-// whether such a character (U+00A1 to U+0499, 、 and 。 among others) is
-// white space, so the reader refuses it first; a machine file needs no
-// such character there.
+// whether such a character (U+00A1 to U+0499, 、 and 。 and kana among
+// others) is white space, which it does wherever it looks for the end of a
+// value or skips white space, so the reader refuses such a character first
+// wherever toml++ might ask: outside strings and comments, after a quote
+// that does not open a string (one that follows a bare value), and in the
+// white space after a line-ending backslash of a multi-line string. A
+// machine file needs no such character there.
 std::int64_t nonAsciiOutsideText(std::string_view text) {
-    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral } in = In::Code;
+    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim } in = In::Code;
     std::int64_t line = 1;
+    char before = '\n';  // the last byte other than a space or a tab outside strings and comments
     const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
+    const auto opensString = [&] {
+        return before == '\n' || before == '=' || before == '[' || before == ',' || before == '{' || before == '.';
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const bool ascii = static_cast<unsigned char>(c) < 0x80;
         if (c == '\n') ++line;
         switch (in) {
             case In::Code:
-                if (static_cast<unsigned char>(c) >= 0x80) return line;
-                if (c == '#') in = In::Comment;
-                if (c == '"') in = starts(i, "\"\"\"") ? (i += 2, In::LongBasic) : In::Basic;
-                if (c == '\'') in = starts(i, "'''") ? (i += 2, In::LongLiteral) : In::Literal;
+                if (!ascii) return line;
+                if (c == '#') {
+                    in = In::Comment;
+                } else if ((c == '"' || c == '\'') && opensString()) {
+                    const bool longString = starts(i, c == '"' ? "\"\"\"" : "'''");
+                    in = c == '"' ? (longString ? In::LongBasic : In::Basic) : (longString ? In::LongLiteral : In::Literal);
+                    if (longString) i += 2;
+                } else if (c != ' ' && c != '\t') {
+                    before = c;
+                }
                 break;
             case In::Comment:
-                if (c == '\n') in = In::Code;
+                if (c == '\n') {
+                    in = In::Code;
+                    before = '\n';
+                }
                 break;
             case In::Basic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
-                else if (c == '"' || c == '\n') in = In::Code;
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+                    ++i;
+                } else if (c == '"' || c == '\n') {
+                    in = In::Code;
+                    before = c == '\n' ? '\n' : '"';
+                }
                 break;
             case In::Literal:
-                if (c == '\'' || c == '\n') in = In::Code;
+                if (c == '\'' || c == '\n') {
+                    in = In::Code;
+                    before = c == '\n' ? '\n' : '\'';
+                }
                 break;
             case In::LongBasic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
-                else if (starts(i, "\"\"\"")) in = (i += 2, In::Code);
+                if (c == '\\') {
+                    std::size_t k = i + 1;
+                    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+                    if (k < text.size() && (text[k] == '\n' || text[k] == '\r')) {
+                        in = In::Trim;  // a line-ending backslash: white space is skipped
+                    } else {
+                        ++i;
+                    }
+                } else if (starts(i, "\"\"\"")) {
+                    in = In::Code;
+                    before = '"';
+                    i += 2;
+                }
+                break;
+            case In::Trim:
+                if (!ascii) return line;
+                if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                    in = In::LongBasic;
+                    --i;  // the string goes on with this byte
+                    if (c == '\n') --line;
+                }
                 break;
             case In::LongLiteral:
-                if (starts(i, "'''")) in = (i += 2, In::Code);
+                if (starts(i, "'''")) {
+                    in = In::Code;
+                    before = '\'';
+                    i += 2;
+                }
                 break;
         }
     }

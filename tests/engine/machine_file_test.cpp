@@ -141,6 +141,10 @@ TEST(MachineFiles, BadFilesNameTheLineAndTheKey) {
         // toml++ 3.3 reaches an unreachable point on these outside quotes.
         {"a Japanese comma outside quotes", small("99.9", "99.9\u3001"), 2, "", "machine.error.nonAscii"},
         {"an accent outside quotes", small("rounds = 5", "rounds = 5 \u00e9"), 5, "", "machine.error.nonAscii"},
+        {"a value run into a text", small("\"小さな台\"", "3\"小さな台\""), 1, "", "machine.error.nonAscii"},
+        {"a kana after a text", small("\"小さな台\"", "\"a\"な"), 1, "", "machine.error.nonAscii"},
+        {"a kana after a line-ending backslash",
+         small("\"小さな台\"", "\"\"\"a \\\n  な\"\"\""), 2, "", "machine.error.nonAscii"},
         {"a BOM-like space", small("share = 100", "share =\ufeff100"), 4, "", "machine.error.nonAscii"},
         {"balls per round", small("99.9", "99.9\nballs-per-round = 201"), 3, "balls-per-round", "machine.error.number"},
     };
