@@ -6,16 +6,20 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "arguments.hpp"
+#include "codeset.hpp"
 #include "commands.hpp"
 #include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
+#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -34,13 +38,14 @@ render::Language languageOfEnvironment() {
 
 // The commands, in the order the help lists them.
 using AddCommand = Command (*)(CLI::App&);
-constexpr std::array<std::pair<std::string_view, AddCommand>, 8> kCommands = {{
+constexpr std::array<std::pair<std::string_view, AddCommand>, 9> kCommands = {{
     {"run", addRunCommand},
     {"days", addDaysCommand},
     {"sweep", addSweepCommand},
     {"risk", addRiskCommand},
     {"compare", addCompareCommand},
     {"measured", addMeasuredCommand},
+    {"table", addTableCommand},
     {"machines", addMachinesCommand},
     {"completion", addCompletionCommand},
 }};
@@ -98,9 +103,26 @@ std::string_view namedCommand(const std::vector<std::string>& args) {
     return named;
 }
 
+// Where dispatch writes: `out` as it is for CSV and JSON, `text` for what a
+// person reads (in the locale's codeset), and `err`.
+struct Streams {
+    std::ostream& out;
+    std::ostream& text;
+    std::ostream& err;
+};
+
+// Whether the command's output is for a program (CSV, JSON) rather than a person.
+bool dataFormat(const CLI::App& command) {
+    const CLI::Option* format = command.get_option_no_throw("--format");
+    if (format == nullptr || format->count() == 0) return false;
+    const std::string& name = format->results().front();
+    return name == "csv" || name == "json";
+}
+
 // Reads `args` and runs the command; its exit code.
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+int dispatch(const std::vector<std::string>& args, const Streams& streams, bool errIsTerminal, bool plainTerminal,
              render::Language language) {
+    std::ostream& err = streams.err;
     std::optional<Program> program;
     Request request;
     if (const std::string_view named = namedCommand(args); !named.empty()) {
@@ -124,11 +146,11 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App& app = program->app;
     const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
-        out << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
+        streams.text << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
-        out << "pachisim " << PACHISIM_VERSION << '\n';
+        streams.text << "pachisim " << PACHISIM_VERSION << '\n';
         return kExitOk;
     }
 
@@ -139,7 +161,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
-        err << "pachisim: " << e.what() << '\n' << usageHint(request.command, language);
+        err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }
 
@@ -147,7 +169,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (c.app != request.command) continue;
         err << partlyReadWarnings(*c.app, language);
         try {
-            return c.execute(Io{out, err, language, errIsTerminal});
+            std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
+            return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;
@@ -166,15 +189,44 @@ render::Language languageOf(const std::vector<std::string>& args, std::optional<
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-           std::optional<render::Language> defaultLanguage) {
+           std::optional<render::Language> defaultLanguage, const Surroundings& surroundings) {
     const render::Language language = languageOf(args, defaultLanguage);
-    const int code = dispatch(args, out, err, errIsTerminal, language);
+    // Texts for a person in the locale's codeset where it is not UTF-8.
+    std::optional<CodesetOutput> outConverter, errConverter;
+    std::optional<std::ostream> outText, errText;
+    if (!surroundings.codeset.empty()) {
+        outConverter.emplace(*out.rdbuf(), surroundings.codeset);
+        errConverter.emplace(*err.rdbuf(), surroundings.codeset);
+        if (outConverter->converts()) {
+            outText.emplace(&*outConverter);
+            errText.emplace(&*errConverter);
+        }
+    }
+    std::ostream& text = outText ? *outText : out;
+    std::ostream& messages = errText ? *errText : err;
+
+    int code = kExitOk;
+    try {
+        code = dispatch(args, {out, text, messages}, errIsTerminal, surroundings.plainTerminal, language);
+    } catch (const std::bad_alloc&) {
+        messages << "pachisim: " << render::message(language, "error.resource.memory") << '\n' << std::flush;
+        return kExitResource;
+    } catch (const std::system_error& e) {  // a thread, a pipe or the like that the system refused
+        messages << "pachisim: "
+                 << render::message(language, "error.resource.system", {errorText(e.code().value(), language)}) << '\n'
+                 << std::flush;
+        return kExitResource;
+    }
     // Whatever the command, output that did not reach its destination is a failure.
+    text.flush();
+    if (outConverter && !outConverter->good()) out.setstate(std::ios::badbit);
     out.flush();
     if (!out) {
-        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
-        return kExitWriteFailed;
+        messages << "pachisim: "
+                 << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
+        code = kExitWriteFailed;
     }
+    messages.flush();
     return code;
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
@@ -22,36 +23,31 @@ bool restMatters(std::string_view rest) {
     return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
-// `text` as a message may show it on one line of a terminal: control
-// characters become C escapes ("\n", "\t", "\x1b").
-std::string shown(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (byte < 0x20 || byte == 0x7f) out += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
-        else out += c;
-    }
-    return out;
+}  // namespace
+
+namespace {
+
+// The arguments of a message as it echoes them (render::shownText).
+std::vector<std::string> shownArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> shown;
+    shown.reserve(arguments.size());
+    for (const std::string& a : arguments) shown.push_back(render::shownText(a));
+    return shown;
 }
 
 }  // namespace
 
-UsageError::UsageError(const std::string& message) : std::runtime_error(message) {}
+UsageError::UsageError(const std::string& message) : std::runtime_error(render::shownText(message)) {}
 
 UsageError::UsageError(std::string messageKey, std::vector<std::string> messageArguments)
-    : std::runtime_error(render::message(render::Language::English, messageKey, messageArguments)),
+    : std::runtime_error(render::message(render::Language::English, messageKey, shownArguments(messageArguments))),
       key(std::move(messageKey)),
       arguments(std::move(messageArguments)) {}
 
 std::string UsageError::text(render::Language language) const {
     if (key.empty()) return what();
-    if (nestedKey.empty()) return render::message(language, key, arguments);
-    std::vector<std::string> all = arguments;
+    if (nestedKey.empty()) return render::message(language, key, shownArguments(arguments));
+    std::vector<std::string> all = shownArguments(arguments);
     all.push_back(render::message(language, nestedKey, nestedArguments));
     return render::message(language, key, all);
 }
@@ -174,24 +170,29 @@ int reportError(const analysis::Error& error, std::ostream& err) {
     throw UsageError(error.key, error.arguments);
 }
 
+std::string partlyReadWarning(std::string_view option, std::size_t condition, const std::string& text,
+                              render::Language language) {
+    const bool decimal = condition < decimalConditionCount;
+    const std::size_t length = decimal ? decimalPrefixLength(text) : integerPrefixLength(text);
+    const std::string_view rest = std::string_view(text).substr(length);
+    if (!restMatters(rest)) return {};
+    const std::string name(option);
+    if (length == 0)
+        return "pachisim: " + render::message(language, "warning.noNumber", {name, render::shownText(text)}) + '\n';
+    const std::string read =
+        decimal ? render::readableNumber(parseDecimalText(text)) : std::to_string(parseIntegerText(text));
+    return "pachisim: " +
+           render::message(language, "warning.partlyRead", {name, render::shownText(text), read, render::shownText(rest)}) +
+           '\n';
+}
+
 std::string partlyReadWarnings(const CLI::App& command, render::Language language) {
     std::string warnings;
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const std::string option = "--" + std::string(conditionFields[i].option);
         const CLI::Option* given = command.get_option_no_throw(option);
         if (given == nullptr || given->count() == 0) continue;
-        const std::string& text = given->results().front();
-        const bool decimal = i < decimalConditionCount;
-        const std::size_t length = decimal ? decimalPrefixLength(text) : integerPrefixLength(text);
-        const std::string_view rest = std::string_view(text).substr(length);
-        if (!restMatters(rest)) continue;
-        if (length == 0) {
-            warnings += "pachisim: " + render::message(language, "warning.noNumber", {option, shown(text)}) + '\n';
-        } else {
-            const std::string read = decimal ? render::readableNumber(parseDecimalText(text))
-                                             : std::to_string(parseIntegerText(text));
-            warnings += "pachisim: " + render::message(language, "warning.partlyRead", {option, shown(text), read, shown(rest)}) + '\n';
-        }
+        warnings += partlyReadWarning(option, i, given->results().front(), language);
     }
     return warnings;
 }

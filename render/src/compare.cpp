@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/table.hpp"
@@ -24,10 +25,11 @@ std::string conditionValue(const RunParameters& p, std::size_t i) {
     return std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
 }
 
-// "exchange-rate=3.57, spin-rate=20".
+// "exchange-rate=3.57, spin-rate=20", each value as given, as a message echoes it.
 std::string changesText(const analysis::ComparePlan& plan) {
     std::string text;
-    for (const analysis::Change& c : plan.changes) text += (text.empty() ? "" : ", ") + c.name + "=" + c.text;
+    for (const analysis::Change& c : plan.changes)
+        text += (text.empty() ? "" : ", ") + c.name + "=" + shownText(c.text);
     return text;
 }
 
@@ -165,7 +167,7 @@ std::string compareJson(const analysis::CompareResult& c) {
     });
 }
 
-std::string comparePlotSvg(const analysis::CompareResult& c, Language language) {
+std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names) {
     const Language l = language;
     const analysis::Difference& d = c.difference;
     std::vector<double> differences;
@@ -195,8 +197,14 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language) 
 
     const std::string title = message(l, "compare.plot.title", {runCount(l, c.plan.runs)});
     std::string changes;
-    for (const analysis::Change& change : c.plan.changes)
-        changes += (changes.empty() ? "" : ", ") + change.name + "=" + change.text;
+    for (const analysis::Change& change : c.plan.changes) {
+        std::string named = change.name + "=" + change.text;
+        if (const auto field = conditionByOption(change.name); names == ChangeNames::Labels && field) {
+            const std::string key = "page.fields." + std::string(conditionFields[*field].key) + ".label";
+            named = std::string(message(l, key)) + " " + change.text;
+        }
+        changes += (changes.empty() ? "" : ", ") + named;
+    }
     const std::string subtitle =
         message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
     std::string svg = header(title, subtitle, l);

@@ -34,6 +34,7 @@ const std::vector<std::vector<std::string>> kCalls = {
     {"risk", "--runs=4", "--days=4", "--seed=7"},
     {"compare", "--vs=spin-rate=18", "--runs=3", "--days=4", "--seed=7"},
     {"measured", "--spins=100", "--yen=5000", "--seed=7"},
+    {"table", "--runs=2", "--days=3", "--seed=7"},
 };
 
 TEST(Machines, ShownFilePlaysAsTheBuiltinOnEveryCommand) {
