@@ -4,6 +4,8 @@
 #include "options.hpp"
 
 #include <cmath>
+#include "machines.hpp"
+
 #include <chrono>
 #include <limits>
 #include <ostream>
@@ -45,10 +47,14 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
 
 std::string UsageError::text(render::Language language) const {
     if (key.empty()) return what();
-    return render::message(language, key, shownArguments(arguments));
+    if (nestedKey.empty()) return render::message(language, key, shownArguments(arguments));
+    std::vector<std::string> all = shownArguments(arguments);
+    all.push_back(render::message(language, nestedKey, nestedArguments));
+    return render::message(language, key, all);
 }
 
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
+    addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
         texts.texts[i] = std::string(field.defaultText);

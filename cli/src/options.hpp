@@ -40,6 +40,10 @@ struct UsageError : std::runtime_error {
 
     std::string key;  // empty for a text as it stands
     std::vector<std::string> arguments;
+    // A message of its own that ends the arguments, such as the problem
+    // of a machine file: its key (none when empty) and arguments.
+    std::string nestedKey;
+    std::vector<std::string> nestedArguments;
 
     std::string text(render::Language language) const;
 };
@@ -59,7 +63,8 @@ struct Command {
     std::function<int(const Io& io)> execute;
 };
 
-// The eight condition options, each filling one text of `texts`.
+// The eight condition options, each filling one text of `texts`, and
+// --machine (machines.hpp).
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
 
 // Option descriptions, group names and footers are catalogue keys (the

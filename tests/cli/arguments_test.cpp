@@ -142,8 +142,8 @@ TEST(CommandLine, TyposRepeatsAndStrayWords) {
     expectOutcomes({
         {{"rn"}, 2, "pachisim: unknown command 'rn'; did you mean 'run'?\nRun 'pachisim --help' for usage.\n"},
         {{"swep", "--runs=2"}, 2, "unknown command 'swep'; did you mean 'sweep'?"},
-        {{"walk"}, 2, "unknown command 'walk'; the commands are run, days, sweep, risk, compare, measured, table, completion, help"},
-        {{}, 2, "a command is required: run, days, sweep, risk, compare, measured, table, completion, help"},
+        {{"walk"}, 2, "unknown command 'walk'; the commands are run, days, sweep, risk, compare, measured, table, machines, completion, help"},
+        {{}, 2, "a command is required: run, days, sweep, risk, compare, measured, table, machines, completion, help"},
         {{"help", "rn"}, 2, "unknown command 'rn'; did you mean 'run'?"},
         {{"help", "run", "days"}, 2, "help takes at most one command"},
         {{"run", "--spin-rat=18"}, 2, "unknown option --spin-rat; did you mean --spin-rate?"},
