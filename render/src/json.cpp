@@ -6,6 +6,7 @@
 
 #include "columns.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/machine.hpp"
 
 namespace pachisim::render {
 namespace {
@@ -37,6 +38,18 @@ ordered_json daysSummaryJson(const analysis::DaysSummary& s) {
         {"meanDailyNetGain", jsonNumber(s.meanNetGain)},
         {"expectedHourlyResult", jsonNumber(s.hourly)},
     };
+}
+
+ordered_json rowsJson(const std::vector<OutcomeRow>& rows) {
+    ordered_json list = ordered_json::array();
+    for (const OutcomeRow& r : rows) {
+        ordered_json row{{"share", r.share}, {"rounds", r.rounds},
+                         {"next", r.next == PlayMode::ProbabilityChange ? "high" : "short"}};
+        if (r.highSpins) row["high-spins"] = *r.highSpins;
+        if (r.shortSpins) row["short-spins"] = *r.shortSpins;
+        list.push_back(std::move(row));
+    }
+    return list;
 }
 
 }  // namespace
@@ -128,6 +141,27 @@ std::string sweepJson(const analysis::SweepResult& s) {
         {"grid", grid},
         {"breakEven", breakEven},
     });
+}
+
+nlohmann::ordered_json machineJson(const MachineDescription& d) {
+    ordered_json j;
+    j["name"] = d.name;
+    j["description"] = d.description;
+    j["normal-odds"] = jsonNumber(d.normalOdds);
+    if (d.highOdds) j["high-odds"] = jsonNumber(*d.highOdds);
+    if (d.shortOdds) j["short-odds"] = jsonNumber(*d.shortOdds);
+    j["lottery-scale"] = d.lotteryScale;
+    j["balls-per-round"] = jsonNumber(d.ballsPerRound);
+    j["high-spin-cap"] = d.highSpinCap;
+    j["short-spins"] = d.shortSpins;
+    if (d.shortSpinsAfterCap) j["short-spins-after-cap"] = *d.shortSpinsAfterCap;
+    j["normal-outcome"] = rowsJson(d.normalOutcome);
+    if (d.supportOutcome) j["support-outcome"] = rowsJson(*d.supportOutcome);
+    if (d.timeTrigger) {
+        j["time-trigger"] = ordered_json{{"normal-spins", d.timeTrigger->normalSpins},
+                                         {"short-spins", d.timeTrigger->shortSpins}};
+    }
+    return j;
 }
 
 }  // namespace pachisim::render
