@@ -285,6 +285,31 @@
     link.after(button);
   }
 
+  // The command line's names of the conditions, in field order, as the
+  // page's A/B changes once named them.
+  const OPTION_NAMES = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
+    "saved-balls", "carry-over", "days"];
+
+  // An address of the page before B had fields of its own: its
+  // compareChanges, NAME=VALUE changes one a line or separated by commas,
+  // become B's fields (every other B field blank: the same as A), so that
+  // the old link opens the same comparison. A name that is no condition, a
+  // change of the days (B plays A's days) and a part without "=" are passed
+  // over; fields named in the address itself come after and win.
+  function oldCompareChanges(changes) {
+    const values = new Map();
+    for (const part of changes.split(/\r?\n|,(?=\s*[a-z-]+\s*=)/)) {
+      const equals = part.indexOf("=");
+      if (equals < 0) continue;
+      const index = OPTION_NAMES.indexOf(part.slice(0, equals).trim());
+      if (index < 0 || !B_FIELDS.includes(FIELD_KEYS[index])) continue;
+      values.set(FIELD_KEYS[index], part.slice(equals + 1).trim());
+    }
+    if (values.size === 0) return;
+    for (const key of B_FIELDS) sideB(key).value = values.has(key) ? values.get(key) : "";
+    markSideB();
+  }
+
   // Fills the form and the panes' inputs from the address and shows the
   // pane it names; the pane to start when it asks for a run, else null.
   function readAddress() {
@@ -293,6 +318,7 @@
     for (const key of [...FIELD_KEYS, "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
+    if (query.has("compareChanges")) oldCompareChanges(query.get("compareChanges"));
     for (const name of Object.values(PANE_INPUTS).flat()) {
       if (query.has(name)) paneInput(name).value = query.get(name);
     }

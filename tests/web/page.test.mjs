@@ -403,6 +403,30 @@ describe("the player's analyses", () => {
   });
 });
 
+test("an old A/B link's compareChanges opens the same comparison in B's fields", async () => {
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "100" : DEFAULTS[i]));
+  const native = nativeCommand("compare", texts, "5489", ["--format=json", "--runs=30", "--vs=exchange-rate=3.5",
+    "--vs=spin-rate=21"]);
+  assert.equal(native.status, 0, native.stderr);
+  const conditions = new URLSearchParams({ ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+  // Comma or newline separated; a change of the days (B plays A's) and a
+  // name that is no condition are passed over.
+  for (const changes of ["spin-rate=21,exchange-rate=3.5", "exchange-rate=3.5\nspin-rate=21\ndays=3\nnot-a-name=1"]) {
+    const query = `?${conditions}&pane=ab&compareChanges=${encodeURIComponent(changes)}&compareRuns=30&run=1`;
+    const page = await openPage(query);
+    await page.waitForFunction(() => document.getElementById("compare-json").getAttribute("href") !== "", WAIT);
+    const b = await page.$$eval('#ab-fields input[name^="compareB."]', (e) => Object.fromEntries(e.map((f) => [f.name, f.value])));
+    assert.deepEqual(b, { "compareB.exchangeRate": "3.5", "compareB.spinRate": "21", "compareB.ballsPerRound": "",
+      "compareB.supportBallDelta": "", "compareB.playHours": "", "compareB.savedBalls": "", "compareB.carryOver": "" });
+    const href = await page.$eval("#compare-json", (a) => a.getAttribute("href"));
+    assert.deepEqual(JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1))), JSON.parse(native.stdout), changes);
+    // The page's own address now keeps B's fields.
+    assert.equal(new URL(page.url()).searchParams.get("compareB.exchangeRate"), "3.5");
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  }
+});
+
 describe("machines", () => {
   // Every pane plays the machine of the picker: its answer equals the native
   // command's with --machine and the same conditions.
