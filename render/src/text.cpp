@@ -50,7 +50,7 @@ std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCoun
     return out;
 }
 
-// "Break-even spin-rate: 19.274 (±2 standard errors: 19.10 to 19.45)" or why there is none.
+// "Break-even spin-rate: 19.274 (95 % interval: 19.10 to 19.45)" or why there is none.
 std::string breakEvenSentence(const analysis::SweepResult& s, Language language) {
     const std::string& name = s.vary.name;
     if (!s.breakEven) {
@@ -137,7 +137,15 @@ std::string sweepText(const analysis::SweepResult& s, Language language) {
                  countedMessage(language, "count.run", s.runs), countedMessage(language, "count.day", days)}) +
         '\n';
     out += message(language, "text.sweep.seeds", {std::to_string(s.seed), std::to_string(analysis::lastSeed(s))}) +
-           "\n\n";
+           "\n";
+    if (s.precision.target > 0) {
+        const bool border = static_cast<std::size_t>(vary.field) == indexOf(Condition::SpinRate);
+        out += message(language, s.precision.met ? "text.sweep.precision.met" : "text.sweep.precision.notMet",
+                       {text(border ? "text.sweep.precision.border" : "text.sweep.precision.mean"),
+                        formatNumber(s.precision.target), countedMessage(language, "count.run", s.precision.runs)}) +
+               '\n';
+    }
+    out += '\n';
     out += text("text.parameters") + '\n' + parametersText(s.base, language, vary.field);
 
     out += '\n' + message(language, "text.sweep.tableHeading", {vary.name}) + '\n';
