@@ -83,7 +83,9 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (c.app != request.command) continue;
         err << partlyReadWarnings(*c.app, language);
         try {
-            return c.execute(Io{out, err, language, errIsTerminal});
+            const int code = c.execute(Io{out, err, language, errIsTerminal});
+            if (code == kExitBadParameter) err << exchangeRateHint(*c.app, language);
+            return code;
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;

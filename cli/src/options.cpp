@@ -3,6 +3,10 @@
 
 #include "options.hpp"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
 #include <chrono>
 #include <limits>
 #include <ostream>
@@ -51,6 +55,18 @@ std::string UsageError::text(render::Language language) const {
     return render::message(language, key, arguments);
 }
 
+std::optional<double> readBallsPer100Yen(std::string_view text) {
+    constexpr std::string_view ball = "玉";  // "28玉", as a player writes it
+    if (text.size() > ball.size() && text.substr(text.size() - ball.size()) == ball)
+        text.remove_suffix(ball.size());
+    const std::size_t point = text.find('.');
+    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
+                       text.find_first_of("0123456789") != std::string_view::npos &&
+                       (point == std::string_view::npos || text.find('.', point + 1) == std::string_view::npos);
+    if (!plain) return std::nullopt;
+    return parseDecimalText(text);
+}
+
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
@@ -59,7 +75,35 @@ void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
             ->type_name("TEXT")
             ->default_str(std::string(field.defaultText))
             ->group("help.group.parameters");
+        if (i != indexOf(Condition::ExchangeRate)) continue;
+        // The exchange rate as players say it: N balls for 100 yen, the rate 100 / N.
+        command
+            .add_option_function<std::string>(
+                "--" + std::string(kBallsPer100Yen),
+                [&texts, &command, i](const std::string& text) {
+                    if (command.count("--" + std::string(conditionFields[i].option)) > 0)
+                        throw UsageError("error.ballsPer100Yen.withRate", {});
+                    const std::optional<double> balls = readBallsPer100Yen(text);
+                    if (!balls) throw UsageError("error.ballsPer100Yen.shape", {text});
+                    if (!(*balls >= kLeastBallsPer100Yen)) throw UsageError("error.ballsPer100Yen.range", {text});
+                    // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
+                    texts.texts[i] = render::formatNumber(100.0 / *balls);
+                },
+                "help.condition.balls-per-100-yen")
+            ->type_name("N")
+            ->group("help.group.parameters");
     }
+}
+
+std::string exchangeRateHint(const CLI::App& command, render::Language language) {
+    const CLI::Option* given = command.get_option_no_throw("--" + std::string(conditionFields[indexOf(Condition::ExchangeRate)].option));
+    if (given == nullptr || given->count() == 0) return {};
+    const double read = parseDecimalText(given->results().front());
+    if (!(read >= kLeastBallsPer100Yen) || !std::isfinite(read)) return {};
+    return "pachisim: " +
+           render::message(language, "hint.ballsPer100Yen",
+                           {render::readableNumber(read), render::formatFixed(100.0 / read, 2)}) +
+           '\n';
 }
 
 WholeNumberReading readWholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
@@ -140,11 +184,34 @@ void addThreadsOption(CLI::App& command, std::int64_t& threads) {
     addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "help.threads");
 }
 
+namespace {
+
+bool endsInSvg(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string_view end = name.substr(name.size() - 4);
+    for (std::size_t k = 0; k < 4; ++k)
+        if (std::tolower(static_cast<unsigned char>(end[k])) != ".svg"[k]) return false;
+    return true;
+}
+
+// A path that is no file to name: an existing FIFO, character device or
+// directory, or a name that ends in / (the last two are refused later,
+// with their reason).
+bool isNoFileName(const std::string& path) {
+    if (path.back() == '/') return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what) {
     command.add_option("--plot", path, std::string(what))
         ->type_name("FILE.svg")
         ->each([](const std::string& text) {
             if (text.empty()) throw UsageError("error.emptyFileName", {"--plot"});
+            // The plots are SVG: a file named otherwise (out.png) would hold SVG under a wrong name.
+            if (!endsInSvg(text) && !isNoFileName(text)) throw UsageError("error.plot.notSvg", {text});
         });
 }
 
@@ -168,23 +235,41 @@ int reportError(const analysis::Error& error, std::ostream& err) {
     throw UsageError(error.key, error.arguments);
 }
 
+namespace {
+
+// The warning about condition `i` given as `option` with `text`, if its rule
+// reads the text only in part; empty otherwise.
+std::string partlyReadWarning(std::size_t i, const std::string& option, const std::string& text,
+                              render::Language language) {
+    const bool decimal = i < decimalConditionCount;
+    const std::size_t length = decimal ? decimalPrefixLength(text) : integerPrefixLength(text);
+    const std::string_view rest = std::string_view(text).substr(length);
+    if (!restMatters(rest)) return {};
+    if (length == 0) return "pachisim: " + render::message(language, "warning.noNumber", {option, shown(text)}) + '\n';
+    const std::string read =
+        decimal ? render::readableNumber(parseDecimalText(text)) : std::to_string(parseIntegerText(text));
+    return "pachisim: " + render::message(language, "warning.partlyRead", {option, shown(text), read, shown(rest)}) +
+           '\n';
+}
+
+}  // namespace
+
 std::string partlyReadWarnings(const CLI::App& command, render::Language language) {
     std::string warnings;
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const std::string option = "--" + std::string(conditionFields[i].option);
         const CLI::Option* given = command.get_option_no_throw(option);
         if (given == nullptr || given->count() == 0) continue;
-        const std::string& text = given->results().front();
-        const bool decimal = i < decimalConditionCount;
-        const std::size_t length = decimal ? decimalPrefixLength(text) : integerPrefixLength(text);
-        const std::string_view rest = std::string_view(text).substr(length);
-        if (!restMatters(rest)) continue;
-        if (length == 0) {
-            warnings += "pachisim: " + render::message(language, "warning.noNumber", {option, shown(text)}) + '\n';
-        } else {
-            const std::string read = decimal ? render::readableNumber(parseDecimalText(text))
-                                             : std::to_string(parseIntegerText(text));
-            warnings += "pachisim: " + render::message(language, "warning.partlyRead", {option, shown(text), read, shown(rest)}) + '\n';
+        warnings += partlyReadWarning(i, option, given->results().front(), language);
+    }
+    // compare's --vs=NAME=VALUE: the value is read as the condition's option reads it.
+    if (const CLI::Option* vs = command.get_option_no_throw("--vs"); vs != nullptr) {
+        for (const std::string& change : vs->results()) {
+            const std::size_t equals = change.find('=');
+            if (equals == std::string::npos) continue;
+            for (std::size_t i = 0; i < conditionCount; ++i)
+                if (change.compare(0, equals, conditionFields[i].option) == 0)
+                    warnings += partlyReadWarning(i, "--vs=" + change.substr(0, equals), change.substr(equals + 1), language);
         }
     }
     return warnings;

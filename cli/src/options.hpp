@@ -53,8 +53,22 @@ struct Command {
     std::function<int(const Io& io)> execute;
 };
 
-// The eight condition options, each filling one text of `texts`.
+// The eight condition options, each filling one text of `texts`, and
+// --balls-per-100-yen=N, the exchange rate as 100 / N (N 25 or more; not
+// together with --exchange-rate).
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
+
+inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
+inline constexpr double kLeastBallsPer100Yen = 25;  // 4 yen a ball, the highest rate
+
+// N of --balls-per-100-yen: a plain decimal ("28", "27.5"), optionally
+// followed by 玉; none for any other text.
+std::optional<double> readBallsPer100Yen(std::string_view text);
+
+// After the exchange rate's rule refused a value of 25 or more: the line
+// that says it reads like balls per 100 yen and names --balls-per-100-yen;
+// empty otherwise.
+std::string exchangeRateHint(const CLI::App& command, render::Language language);
 
 // Option descriptions, group names and footers are catalogue keys (the
 // help shows them in the language of the output); a text that is not a key

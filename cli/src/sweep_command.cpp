@@ -9,6 +9,7 @@
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/sweep.hpp"
+#include "pachisim/fields.hpp"
 #include "pachisim/render/csv.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/svg.hpp"
@@ -34,6 +35,8 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     if (!vary) return reportError(vary.error(), err);
     const std::string option = "--" + vary->name;
     if (command.count(option) > 0) throw UsageError("error.varyTwice", {option, vary->name});
+    if (vary->field == static_cast<int>(indexOf(Condition::ExchangeRate)) && command.count("--" + std::string(kBallsPer100Yen)) > 0)
+        throw UsageError("error.varyTwice", {"--" + std::string(kBallsPer100Yen), vary->name});
     const auto plan = analysis::planSweep(options.texts, std::move(vary).value(), options.runs);
     if (!plan) return reportError(plan.error(), err);
     const std::uint32_t seed = seedOrClock(options.seed);

@@ -124,6 +124,10 @@ TEST(DaysCommand, CsvIsAHeaderAndOneExactRowPerDay) {
         ++rows;
     }
     EXPECT_EQ(rows, 6u);
+    // Counts are whole numbers in JSON ("3156", not "3156.0"); amounts stay numbers of their own kind.
+    for (const auto& day : json["days"])
+        for (const char* key : {"day", "spins", "firstHits", "longestChain"})
+            EXPECT_TRUE(day[key].is_number_integer()) << key;
 }
 
 TEST(DaysCommand, CsvWithoutSeedNamesTheSeedOnStderr) {
@@ -206,6 +210,27 @@ TEST(DaysCommand, UnwritablePlotIsRefusedBeforeTheRun) {
         EXPECT_NE(o.err.find("cannot write '" + path + "'"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(dir.names().empty());
+}
+
+// The plots are SVG: a file name that does not end in .svg is refused with
+// the way to a PNG, before the run; streams and devices keep their names.
+TEST(DaysCommand, PlotFileNameEndsInSvg) {
+    ScratchDirectory dir;
+    for (const std::string name : {"out.png", "out", "out.svg.png", "svg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir.path / name).string();
+        const Outcome o = runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=" + path});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("pachisim: --plot: '" + path + "' does not end in .svg"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("rsvg-convert FILE.svg -o FILE.png"), std::string::npos) << o.err;
+    }
+    EXPECT_TRUE(dir.names().empty());
+    for (const std::string name : {"a.svg", "B.SVG", "c.Svg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=" + (dir.path / name).string()}).code, 0);
+    }
+    EXPECT_EQ(runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=/dev/null"}).code, 0);
 }
 
 }  // namespace
