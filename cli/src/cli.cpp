@@ -83,9 +83,10 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (c.app != request.command) continue;
         err << partlyReadWarnings(*c.app, language);
         try {
-            const int code = c.execute(Io{out, err, language, errIsTerminal});
-            if (code == kExitBadParameter) err << exchangeRateHint(*c.app, language);
-            return code;
+            return c.execute(Io{out, err, language, errIsTerminal});
+        } catch (const RuleError& e) {
+            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(*c.app, language) : std::string());
+            return kExitBadParameter;
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;

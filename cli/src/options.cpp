@@ -13,6 +13,7 @@
 
 #include "pachisim/fields.hpp"
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/text.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -51,8 +52,9 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
       arguments(std::move(messageArguments)) {}
 
 std::string UsageError::text(render::Language language) const {
-    if (key.empty()) return what();
-    return render::message(language, key, arguments);
+    // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
+    if (key.empty()) return render::withRuleReadings(what(), language);
+    return render::withRuleReadings(render::message(language, key, arguments), language);
 }
 
 std::optional<double> readBallsPer100Yen(std::string_view text) {
@@ -194,11 +196,12 @@ bool endsInSvg(std::string_view name) {
     return true;
 }
 
-// A path that is no file to name: an existing FIFO, character device or
-// directory, or a name that ends in / (the last two are refused later,
-// with their reason).
+// A path that is no file to name: a name under /dev/ (/dev/stdout, which
+// is a file when standard output goes to one), an existing FIFO, character
+// device or directory, or a name that ends in / (the last two are refused
+// later, with their reason).
 bool isNoFileName(const std::string& path) {
-    if (path.back() == '/') return true;
+    if (path.back() == '/' || path.rfind("/dev/", 0) == 0) return true;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode));
 }
@@ -223,14 +226,16 @@ std::uint32_t seedOrClock(const std::string& seedText) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
-int reportError(const analysis::Error& error, std::ostream& err) {
-    if (error.kind == analysis::ErrorKind::BrokenRule) {
-        err << "pachisim: ";
-        if (error.rule >= 0 && static_cast<std::size_t>(error.rule) < conditionCount)
-            err << "--" << conditionFields[static_cast<std::size_t>(error.rule)].option << ": ";
-        err << error.message << '\n';
-        return kExitBadParameter;
-    }
+RuleError::RuleError(int brokenRule, const std::string& message) : std::runtime_error(message), rule(brokenRule) {}
+
+std::string RuleError::text(render::Language language) const {
+    if (rule < 0 || static_cast<std::size_t>(rule) >= conditionCount) return what();
+    return "--" + std::string(conditionFields[static_cast<std::size_t>(rule)].option) + ": " +
+           render::ruleText(rule, language);
+}
+
+int reportError(const analysis::Error& error, std::ostream&) {
+    if (error.kind == analysis::ErrorKind::BrokenRule) throw RuleError(error.rule, error.message);
     if (error.key.empty()) throw UsageError(error.message);
     throw UsageError(error.key, error.arguments);
 }

@@ -108,9 +108,19 @@ std::optional<std::uint32_t> parseSeedText(std::string_view text);
 // The seed from the text, or the current 32-bit millisecond counter.
 std::uint32_t seedOrClock(const std::string& seedText);
 
-// Reports an analysis error: a broken rule as "pachisim: --OPTION: " and
-// the rule's message on `err` (exit code 1); a usage error is thrown as
-// UsageError (exit code 2).
+// A condition that broke its rule: reported by runCli as one line
+// "pachisim: --OPTION: " and the form's message (in English with its
+// reading), exit code 1.
+struct RuleError : std::runtime_error {
+    RuleError(int rule, const std::string& message);
+    int rule;  // 0-7 in field order
+
+    std::string text(render::Language language) const;  // without "pachisim: "
+};
+
+// Reports an analysis error by throwing it: a broken rule as RuleError
+// (exit code 1), a usage error as UsageError (exit code 2). Declared to
+// return the exit code so that a command can `return reportError(...)`.
 int reportError(const analysis::Error& error, std::ostream& err);
 
 // The warnings of the condition options given to `command` whose text the

@@ -11,9 +11,18 @@
 namespace pachisim::render {
 namespace {
 
-// One labelled line of a block: "  label         value unit".
-std::string labelledLine(std::string_view label, const std::string& value, std::string_view unit) {
-    return "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit) + '\n';
+// One labelled line of a block: "  label         value unit", and in
+// English the name of what it is beside the unit.
+std::string labelledLine(std::string_view label, const std::string& value, std::string_view unit,
+                         const std::string& english = {}) {
+    std::string line = "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit);
+    if (!english.empty()) line = padRight(line, 37) + "  " + english;
+    return line + '\n';
+}
+
+// The name shown beside a form's label: in English only.
+std::string nameBeside(const std::string& name, Language language) {
+    return language == Language::English ? name : std::string();
 }
 
 std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCount, Language language) {
@@ -25,7 +34,7 @@ std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCoun
     const auto row = [&](std::string_view label, const std::string& value) {
         out += "  " + padRight(label, 22) + value + '\n';
     };
-    out += resultsText(s.results);
+    out += resultsText(s.results, language);
     out += '\n';
     row(text("text.summary.worstDay"),
         with("text.summary.worstDayValue", {std::to_string(s.worstDay), formatFixed(s.worstNetGain, 0)}));
@@ -74,16 +83,48 @@ std::string parametersText(const RunParameters& p, Language language, int varied
         const std::string value = static_cast<int>(i) == variedField ? std::string(message(language, "text.varied"))
                                   : i < decimalConditionCount        ? readableNumber(decimalValue(p, i))
                                   : std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
-        out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit);
+        out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit,
+                            nameBeside(conditionName(i, language), language));
     }
     return out;
 }
 
-std::string resultsText(const RunResults& r) {
+std::string resultsText(const RunResults& r, Language language) {
     std::string out;
     const auto figures = figuresInOrder(r);
     for (std::size_t k = 0; k < figureCount; ++k)
-        out += labelledLine(figureFields[k].label, std::to_string(figures[k]), figureFields[k].unit);
+        out += labelledLine(figureFields[k].label, std::to_string(figures[k]), figureFields[k].unit,
+                            nameBeside(figureName(k, language), language));
+    return out;
+}
+
+std::string conditionName(std::size_t field, Language language) {
+    return std::string(message(language, "glossary." + std::string(conditionFields[field].option)));
+}
+
+std::string figureName(std::size_t figure, Language language) {
+    return std::string(message(language, "glossary." + std::string(figureFields[figure].key)));
+}
+
+std::string ruleText(int rule, Language language) {
+    std::string text(ruleMessage(rule));
+    if (language != Language::English || rule < 0 || static_cast<std::size_t>(rule) >= conditionCount) return text;
+    const std::size_t field = static_cast<std::size_t>(rule);
+    return text + ' ' +
+           message(language, "rule.reading",
+                   {conditionName(field, language),
+                    message(language, "rule." + std::string(conditionFields[field].option))});
+}
+
+std::string withRuleReadings(const std::string& text, Language language) {
+    if (language != Language::English) return text;
+    std::string out = text;
+    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) {
+        const std::string_view form = ruleMessage(rule);
+        const std::string read = ruleText(rule, language);
+        for (std::size_t at = out.find(form); at != std::string::npos; at = out.find(form, at + read.size()))
+            out.replace(at, form.size(), read);
+    }
     return out;
 }
 
@@ -96,7 +137,7 @@ std::string runHeading(const RunParameters& parameters, std::uint32_t seed, Lang
 std::string runText(std::uint32_t seed, const RunParameters& parameters, const RunResults& results,
                     Language language) {
     return runHeading(parameters, seed, language) + '\n' + std::string(message(language, "text.results")) + '\n' +
-           resultsText(results);
+           resultsText(results, language);
 }
 
 std::string daysText(const analysis::DaysReport& report, Language language) {

@@ -63,7 +63,7 @@ TEST(OptionValues, MissingValuesAreNamedAndEmptyValuesAreTexts) {
         {{"sweep", "--vary", "--runs=2"}, 2, "--vary needs a value"},
         {with(kSweep, {"--runs", "--threads=1"}), 2, "--runs needs a value, for example --runs=100"},
         {{"run", "--lang"}, 2, "--lang needs a value"},
-        {with(kRun, {"--exchange-rate="}), 1, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n"},
+        {with(kRun, {"--exchange-rate="}), 1, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n"},
         {with(kRun, {"--support-delta="}), 0, ""},                                    // an empty text reads as 0
         {with(kRun, {"--support-delta", "-3"}), 0, ""},                               // a negative number is a value
         {with(kRun, {"--support-delta", "--3"}), 0, "--support-delta=--3 has no number"},  // "--", no letter: a value
@@ -259,7 +259,7 @@ TEST(OptionValues, TextsReadInPartAreWarnedAbout) {
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err,
               "pachisim: warning: --exchange-rate=5x is read as 5; the rest 'x' is ignored\n"
-              "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n");
+              "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n");
     // The sweep warns about its other conditions too.
     EXPECT_NE(runArgs(with(kSweep, {"--runs=2", "--balls-per-round=71,0"})).err.find("--balls-per-round=71,0 is read as 71"),
               std::string::npos);

@@ -147,7 +147,7 @@ TEST(DaysCommand, TextShowsTableAndSummary) {
 TEST(DaysCommand, BrokenRuleAndUsageErrors) {
     const Outcome bad = runArgs({"days", "--spin-rate=15"});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_EQ(bad.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n");
+    EXPECT_EQ(bad.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください (spin rate: a number above 15)\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"days", "--format=xml"},
                                                  std::vector<std::string>{"days", "--plot"}}) {
         const Outcome o = runArgs(args);

@@ -115,7 +115,7 @@ TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
 TEST(SweepCommand, BrokenRuleOfAnotherParameterGivesItsMessage) {
     const Outcome o = runArgs({"sweep", "--vary=spin-rate=16:17:1", "--days=0"});
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");
+    EXPECT_EQ(o.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください (days: a whole number from 1 to 1000)\n");
 }
 
 TEST(SweepCommand, TextShowsSeedsGridAndBreakEven) {
