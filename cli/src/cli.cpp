@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
+#include "wrap.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -29,7 +30,7 @@ render::Language languageOfEnvironment() {
 
 // Reads `args` and runs the command; its exit code.
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-             render::Language language) {
+             render::Language language, std::size_t helpWidth) {
     CLI::App app{"help.program", "pachisim"};
     app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
     app.set_help_flag("-h,--help", "help.flag.help");
@@ -60,7 +61,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kExitUsage;
     }
     if (request.kind == Request::Kind::Help) {
-        out << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
+        out << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
@@ -105,9 +106,9 @@ render::Language languageOf(const std::vector<std::string>& args, std::optional<
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-           std::optional<render::Language> defaultLanguage) {
+           std::optional<render::Language> defaultLanguage, std::size_t helpWidth) {
     const render::Language language = languageOf(args, defaultLanguage);
-    const int code = dispatch(args, out, err, errIsTerminal, language);
+    const int code = dispatch(args, out, err, errIsTerminal, language, helpWidth);
     // Whatever the command, output that did not reach its destination is a failure.
     out.flush();
     if (!out) {

@@ -2,6 +2,7 @@
 // runs the command and writes its output, for main() and for tests.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,9 +18,11 @@ namespace pachisim::cli {
 // `out` is flushed before it returns. `errIsTerminal`: `err` is a terminal,
 // where long commands show progress. `defaultLanguage`: the language of the
 // texts when --lang is not given; none: the one LC_ALL, LC_MESSAGES and LANG
-// ask for.
+// ask for. `helpWidth`: the columns the help is wrapped to (main gives the
+// terminal's width when standard output is one).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool errIsTerminal = false, std::optional<render::Language> defaultLanguage = std::nullopt);
+           bool errIsTerminal = false, std::optional<render::Language> defaultLanguage = std::nullopt,
+           std::size_t helpWidth = 80);
 
 // The language of the texts for `args`: that of --lang, else `defaultLanguage`
 // or the locale's, as runCli chooses it.

@@ -8,6 +8,7 @@
 
 #include "cli.hpp"
 #include "output_file.hpp"
+#include "wrap.hpp"
 
 int main(int argc, char** argv) {
     using namespace pachisim::cli;
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     DescriptorOutput standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
-    int code = runCli(args, out, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    int code = runCli(args, out, std::cerr, ::isatty(STDERR_FILENO) == 1, std::nullopt, helpWidth());
     // runCli has reported a failed write already; the close can fail on its own.
     const bool reported = !out;
     if (!standardOutput.close() && !reported) {

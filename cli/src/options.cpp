@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <chrono>
+#include <utility>
 #include <limits>
 #include <ostream>
 
@@ -51,10 +52,29 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
       key(std::move(messageKey)),
       arguments(std::move(messageArguments)) {}
 
+namespace {
+
+// The messages whose argument counts spins in billions ("210.0"); Japanese
+// counts them in 億 (hundred millions, "2,100").
+constexpr std::pair<std::string_view, std::size_t> kBillionsOfSpins[] = {
+    {"error.sweep.spins", 0}, {"error.compare.spins", 0}, {"error.measured.sweepSpins", 2}};
+
+std::vector<std::string> argumentsIn(render::Language language, std::string_view key, std::vector<std::string> arguments) {
+    if (language != render::Language::Japanese) return arguments;
+    for (const auto& [name, at] : kBillionsOfSpins) {
+        if (key != name || at >= arguments.size()) continue;
+        const double billions = parseDecimalText(arguments[at]);
+        if (std::isfinite(billions)) arguments[at] = render::groupedNumber(billions * 10, 0);
+    }
+    return arguments;
+}
+
+}  // namespace
+
 std::string UsageError::text(render::Language language) const {
     // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
     if (key.empty()) return render::withRuleReadings(what(), language);
-    return render::withRuleReadings(render::message(language, key, arguments), language);
+    return render::withRuleReadings(render::message(language, key, argumentsIn(language, key, arguments)), language);
 }
 
 std::optional<double> readBallsPer100Yen(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -19,8 +20,9 @@ namespace pachisim::render {
 
 // The parameter block: label, value, unit (in English with the condition's
 // English name beside it); the field `variedField` (0-7), if any, shows
-// "varied" in place of its value.
-std::string parametersText(const RunParameters& parameters, Language language, int variedField = -1);
+// the catalogue's `variedKey` ("varied") in place of its value and unit.
+std::string parametersText(const RunParameters& parameters, Language language, int variedField = -1,
+                           std::string_view variedKey = "text.varied");
 
 // The six figures with the form's labels and units; in English, each with
 // its English name beside it.
