@@ -7,7 +7,7 @@
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 RUN_LOG := build/make-run.log
 
-.PHONY: all build run install test fuzz bench bench-web windows gui web serve clean
+.PHONY: all build run install check test fuzz bench bench-web windows gui web serve clean
 
 all: build
 
@@ -32,6 +32,15 @@ install:
 	cmake --install build/default --prefix "$(PREFIX)"
 	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; \
 	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there (for example in ~/.profile)" ;; esac
+
+# The quick loop while working: the default build and its suites (about a
+# minute from scratch, seconds after a small change). `make test` is the
+# whole run.
+check:
+	scripts/install-deps --quiet native test
+	cmake --preset default >/dev/null
+	cmake --build --preset default
+	ctest --preset default
 
 test:
 	scripts/install-deps --quiet native test bench windows fuzz web
@@ -60,11 +69,15 @@ fuzz:
 	scripts/install-deps --quiet native fuzz
 	scripts/run-fuzz
 
+# The engine's benchmarks on one core (BENCH_CORE, default the last one),
+# five repetitions interleaved at random, medians, and each goal's ratio
+# beside the goal at the end.
 bench:
 	scripts/install-deps --quiet native bench
 	cmake --preset default >/dev/null
 	cmake --build --preset default --target pachisim_bench
-	build/default/bench/pachisim_bench
+	taskset -c $${BENCH_CORE:-$$(($$(nproc) - 1))} build/default/bench/pachisim_bench --benchmark_repetitions=5 \
+	    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 # The Windows program build/windows/app/pachisim.exe and the Windows builds
 # of the tests, cross-built with mingw-w64.

@@ -5,6 +5,7 @@
 // generation at each level. Every run is seeded the same way.
 #include <benchmark/benchmark.h>
 
+#include "bench_ratios.hpp"
 #include "pachisim/simulation.hpp"
 
 namespace pachisim {
@@ -107,13 +108,14 @@ void BlockGeneration(benchmark::State& state) {
     if (!simdLevelSupported(level)) return state.SkipWithError("level not supported here");
     RandomSource source;
     source.seed(kSeed);
+    GeneratorWords words;
+    words.load(source.words);
     BlockOutputs block;
     for (auto _ : state) {
-        generateBlock(source.words, block, level);
+        generateBlock(words, block, machineHitBounds, level);
         benchmark::DoNotOptimize(block);
     }
-    state.counters["per_output"] = benchmark::Counter(
-        RandomSource::kStateSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::setPerSpin(state, RandomSource::kStateSize);
 }
 
 BENCHMARK(LargestRun_Reference)->Unit(benchmark::kMillisecond);
@@ -127,6 +129,12 @@ BENCHMARK(AwkwardCost_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypicalRun_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypicalRun_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BlockGeneration)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
+
+const bool kRatios[] = {
+    bench::addRatio({"largest run per spin / generation floor per output", "LargestRun_Fast", "GenerationFloor", 1.8}),
+    bench::addRatio({"AVX2 block generation / generation floor, per output", "BlockGeneration/1", "GenerationFloor", 0}),
+    bench::addRatio({"reference / fast, largest run", "LargestRun_Reference", "LargestRun_Fast", 0}),
+};
 
 }  // namespace
 }  // namespace pachisim

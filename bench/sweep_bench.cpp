@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_ratios.hpp"
 #include "pachisim/replay.hpp"
 
 namespace pachisim {
@@ -124,8 +125,7 @@ std::int64_t spinsOfLargestRun() {
 }
 
 void setOutputs(benchmark::State& state, std::int64_t outputs) {
-    state.counters["per_output"] = benchmark::Counter(
-        static_cast<double>(outputs), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::setPerSpin(state, static_cast<double>(outputs));
 }
 
 void LargestRun_Run(benchmark::State& state) {
@@ -158,10 +158,12 @@ void LargestRun_Generation(benchmark::State& state) {
     RandomSource source;
     BlockOutputs block;
     const SimdLevel level = bestSimdLevel();
+    GeneratorWords words;
     for (auto _ : state) {
         source.seed(5489);
+        words.load(source.words);
         for (std::int64_t b = 0; b < blocks; ++b) {
-            generateBlock(source.words, block, level);
+            generateBlock(words, block, machineHitBounds, level);
             benchmark::DoNotOptimize(block);
         }
     }
@@ -171,6 +173,11 @@ void LargestRun_Generation(benchmark::State& state) {
 BENCHMARK(LargestRun_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_Record)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_Generation)->Unit(benchmark::kMillisecond);
+
+const bool kRatios[] = {
+    bench::addRatio({"generation of the largest run's outputs / floor", "LargestRun_Generation", "GenerationFloor", 0}),
+    bench::addRatio({"recorder / fast run, largest run", "LargestRun_Record", "LargestRun_Run", 0}),
+};
 
 }  // namespace
 }  // namespace pachisim

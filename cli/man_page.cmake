@@ -14,8 +14,11 @@ endfunction()
 # The help holds Japanese, in UTF-8; the C locale makes it the English help.
 set(ENV{LC_ALL} C.UTF-8)
 
+include(${CMAKE_CURRENT_LIST_DIR}/program_commands.cmake)
+program_commands("${PROGRAM}" commands)
+
 set(sections "[COMMANDS]\n")
-foreach(command run days sweep)
+foreach(command IN LISTS commands)
   execute_process(COMMAND "${PROGRAM}" ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "pachisim ${command} --help failed with ${code}")

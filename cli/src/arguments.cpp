@@ -95,6 +95,14 @@ std::vector<std::string> optionNames(const CLI::App& command) {
     return names;
 }
 
+// The arguments (positional options) of `command`, in order.
+std::vector<const CLI::Option*> positionalsOf(const CLI::App& command) {
+    std::vector<const CLI::Option*> positionals;
+    for (const CLI::Option* opt : command.get_options())
+        if (opt->get_positional()) positionals.push_back(opt);
+    return positionals;
+}
+
 // "--days=1000", "--plot=FILE.svg": how the option is written with a value.
 std::string exampleOf(const CLI::Option& opt) {
     const std::string name = opt.get_lnames().empty() ? "-" + opt.get_snames().front() : "--" + opt.get_lnames().front();
@@ -182,6 +190,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
 
     std::map<const CLI::Option*, int> seen;
     std::vector<std::string> topics;  // the words after "help"
+    std::size_t positionalsTaken = 0;  // arguments of the command given so far
     Request request;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -238,6 +247,13 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
             continue;
         }
         if (!isOptionWord(a)) {
+            // A word that is not an option fills the command's next argument, if it has one.
+            const std::vector<const CLI::Option*> positionals = positionalsOf(*command);
+            if (positionalsTaken < positionals.size()) {
+                ++seen[positionals[positionalsTaken++]];
+                request.arguments.push_back(a);
+                continue;
+            }
             fail("error.unexpectedArgument", {a});
             continue;
         }
@@ -292,8 +308,11 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
         return request;
     }
     for (const CLI::Option* option : command->get_options()) {
-        if (option->get_required() && seen[option] == 0)
-            throw ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, command);
+        if (!option->get_required() || seen[option] != 0) continue;
+        if (option->get_positional())
+            throw ArgumentError("error.requiredArgument",
+                                {command->get_name(), option->get_name(), option->get_type_name()}, command);
+        throw ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, command);
     }
     request.command = command;
     request.arguments.insert(request.arguments.begin(), command->get_name());

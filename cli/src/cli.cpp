@@ -9,6 +9,7 @@
 
 #include "arguments.hpp"
 #include "commands.hpp"
+#include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
 #include "wrap.hpp"
@@ -47,6 +48,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     commands.push_back(addRiskCommand(app));
     commands.push_back(addCompareCommand(app));
     commands.push_back(addMeasuredCommand(app));
+    commands.push_back(addCompletionCommand(app));
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "help.help");
     help->add_option("COMMAND", topic, "help.help.command");

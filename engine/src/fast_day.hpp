@@ -28,17 +28,22 @@ inline constexpr int kBlockSize = RandomSource::kStateSize;
 inline constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
 inline constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
 
-// The source's words with the outputs of the current block, and the index
-// of the next output to draw (624: the block is used up).
+// The source's words (with the generator's spare words), the outputs of
+// the current block, and the index of the next output to draw (624: the
+// block is used up). The words go back to the source at the end.
 struct BlockStream {
     RandomSource& source;
     SimdLevel level;
+    HitBounds bounds;
+    GeneratorWords state;
     BlockOutputs block;
     int next;
 
-    BlockStream(RandomSource& s, SimdLevel l) : source(s), level(l), block(), next(s.position) {
+    BlockStream(RandomSource& s, SimdLevel l, const HitBounds& b = machineHitBounds)
+        : source(s), level(l), bounds(b), state(), block(), next(s.position) {
+        state.load(source.words);
         if (next < kBlockSize) {
-            temperBlock(source.words, block, level);
+            temperBlock(state, block, bounds, level);
         } else {
             next = kBlockSize;
         }
@@ -47,15 +52,22 @@ struct BlockStream {
     // Twists in the next block, seeding first as nextOutput would; the
     // next output is then the block's first.
     void refill() {
-        if (source.position == RandomSource::kUnseeded) source.seed(RandomSource::kDefaultSeed);
-        generateBlock(source.words, block, level);
+        if (source.position == RandomSource::kUnseeded) {
+            source.seed(RandomSource::kDefaultSeed);
+            state.load(source.words);
+        }
+        generateBlock(state, block, bounds, level);
         source.position = 0;
     }
 
-    // Hands the position back, so that the source goes on where the run
-    // stopped; a source that was never drawn from stays unseeded.
+    // Hands the words and the position back, so that the source goes on
+    // where the run stopped; a source that was never drawn from stays
+    // unseeded.
     void release() {
-        if (source.position != RandomSource::kUnseeded) source.position = next;
+        if (source.position != RandomSource::kUnseeded) {
+            state.store(source.words);
+            source.position = next;
+        }
     }
 };
 
@@ -134,11 +146,11 @@ inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     const std::uint32_t normalBelow = lotteryOutputBound(intoTimeShortening - 1, normalLotteryLimit);
     const std::uint32_t changeBelow = lotteryOutputBound(intoTimeShortening - 1, probabilityChangeLotteryLimit);
     rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &block.probabilityChange, probabilityChangeLotteryLimit, changeBelow,
+        &block.hits[kProbabilityChangeOdds], probabilityChangeLotteryLimit, changeBelow,
         static_cast<std::int64_t>(probabilityChangeSpinCap),
         modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
     rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &block.normal, normalLotteryLimit, normalBelow, static_cast<std::int64_t>(timeShorteningSpins),
+        &block.hits[kNormalOdds], normalLotteryLimit, normalBelow, static_cast<std::int64_t>(timeShorteningSpins),
         modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
     rules.normalChangeBelow = normalBelow;
     return rules;
@@ -215,7 +227,7 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, next, blocks.block.normal, budgetLeft);
+        const SpinRun run = drawRun(blocks, next, blocks.block.hits[kNormalOdds], budgetLeft);
         day.daySpins += run.spins;
         play.normalRun(run.spins);
         if (!run.hit) break;

@@ -2,7 +2,8 @@
 // and AVX-512 code compiled through GCC target attributes, so that a portable
 // build still uses the vector units when the processor has them; the level
 // is chosen at run time. The vector code twists, tempers and compares a
-// vector of words in one pass.
+// vector of words in one pass. The hit bounds are arguments, so that the
+// same code marks the hits of any odds.
 
 #include "pachisim/fast_generator.hpp"
 
@@ -22,7 +23,6 @@
 namespace pachisim {
 namespace {
 
-using Words = std::array<std::uint32_t, RandomSource::kStateSize>;
 
 constexpr int kSize = RandomSource::kStateSize;
 constexpr int kMiddle = RandomSource::kMiddle;
@@ -40,8 +40,7 @@ constexpr std::uint32_t twistWord(std::uint32_t upper, std::uint32_t lower, std:
 }
 
 // Twists words [from, to) in place; `to` is at most 623.
-void twistRange(Words& words, int from, int to) {
-    std::uint32_t* w = words.data();
+void twistRange(std::uint32_t* w, int from, int to) {
     for (int k = from; k < to; ++k) {
         const int far = k < kSize - kMiddle ? k + kMiddle : k + kMiddle - kSize;
         w[k] = twistWord(w[k], w[k + 1], w[far]);
@@ -49,33 +48,35 @@ void twistRange(Words& words, int from, int to) {
 }
 
 // The last word wraps around to the renewed first one.
-void twistLast(Words& words) { words[kSize - 1] = twistWord(words[kSize - 1], words[0], words[kMiddle - 1]); }
+void twistLast(std::uint32_t* w) { w[kSize - 1] = twistWord(w[kSize - 1], w[0], w[kMiddle - 1]); }
 
-void temperBlockScalar(const Words& words, BlockOutputs& block) {
+void temperBlockScalar(const std::uint32_t* words, BlockOutputs& block, const HitBounds& bounds) {
     // The bits gather in registers, one 64-bit word of each mask at a time.
     for (int w = 0; w < HitMask::kWords; ++w) {
         // Each output enters at the top and moves down one place per output.
         const int count = std::min(64, kSize - 64 * w);
-        std::uint64_t normal = 0;
-        std::uint64_t change = 0;
+        std::array<std::uint64_t, kHitOdds> marks{};
         for (int b = 0; b < count; ++b) {
             const auto at = static_cast<std::size_t>(64 * w + b);
             const std::uint32_t k = temper(words[at]);
             block.outputs[at] = k;
-            normal = (normal >> 1) | (std::uint64_t{k < normalHitBound} << 63);
-            change = (change >> 1) | (std::uint64_t{k < probabilityChangeHitBound} << 63);
+            for (int i = 0; i < kHitOdds; ++i) {
+                marks[static_cast<std::size_t>(i)] = (marks[static_cast<std::size_t>(i)] >> 1) |
+                                                      (std::uint64_t{k < bounds.below[static_cast<std::size_t>(i)]} << 63);
+            }
         }
-        block.normal.bits[static_cast<std::size_t>(w)] = normal >> (64 - count);
-        block.probabilityChange.bits[static_cast<std::size_t>(w)] = change >> (64 - count);
+        for (int i = 0; i < kHitOdds; ++i) {
+            block.hits[static_cast<std::size_t>(i)].bits[static_cast<std::size_t>(w)] =
+                marks[static_cast<std::size_t>(i)] >> (64 - count);
+        }
     }
-    finishMask(block.normal);
-    finishMask(block.probabilityChange);
+    for (HitMask& mask : block.hits) finishMask(mask);
 }
 
-void generateBlockScalar(Words& words, BlockOutputs& block) {
+void generateBlockScalar(std::uint32_t* words, BlockOutputs& block, const HitBounds& bounds) {
     twistRange(words, 0, kSize - 1);
     twistLast(words);
-    temperBlockScalar(words, block);
+    temperBlockScalar(words, block, bounds);
 }
 
 #if PACHISIM_X86_DISPATCH
@@ -85,32 +86,25 @@ void generateBlockScalar(Words& words, BlockOutputs& block) {
 #define PACHISIM_AVX2 __attribute__((target("avx2"), always_inline)) inline
 #define PACHISIM_AVX512 __attribute__((target("avx512f"), always_inline)) inline
 
-// The vector twist: the first 224 words read old words 397 ahead, words
-// 240 (or 232) on read renewed words 227 behind. One vector in between mixes
-// both, and the last vector wraps around to the renewed first word; those
-// two are put together from the words they need, so every vector of words
-// and marks starts at a multiple of its width.
-constexpr int kFirstPartEnd = (kSize - kMiddle) / 16 * 16;  // 224
-static_assert(kFirstPartEnd % 8 == 0 && kFirstPartEnd + 8 >= kSize - kMiddle, "one mixed vector");
-
 PACHISIM_AVX2 __m256i load8(const std::uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+PACHISIM_AVX2 void store8(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
 PACHISIM_AVX2 __m256i splat8(std::uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
 
-// The twist of eight words from their upper parts, their successors'
-// lower parts and the words they are combined with.
+// The twist of eight words from their upper parts, their successors (whose
+// lower parts count) and the words they are combined with.
 PACHISIM_AVX2 __m256i twist8(__m256i upper, __m256i lower, __m256i far) {
-    const __m256i y = _mm256_or_si256(_mm256_and_si256(upper, splat8(kUpperMask)),
-                                      _mm256_and_si256(lower, splat8(kLowerMask)));
-    // All ones where y is odd: the matrix is applied exactly there. An and
-    // with a compare keeps the vector shift unit, which the twist and the
-    // tempering load already, free of two more shifts.
-    const __m256i one = splat8(1);
-    const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(y, one), one);
-    return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)),
-                            _mm256_and_si256(odd, splat8(kMatrix)));
+    const __m256i upperMask = splat8(kUpperMask);
+    const __m256i y = _mm256_or_si256(_mm256_and_si256(upper, upperMask), _mm256_andnot_si256(upperMask, lower));
+    // The matrix where y is odd, that is where the successor is: a blend
+    // on the sign of the successor shifted left by 31, one shift and one
+    // blend where an and and a compare would take three instructions.
+    const __m256i matrix = _mm256_castps_si256(_mm256_blendv_ps(
+        _mm256_setzero_ps(), _mm256_castsi256_ps(splat8(kMatrix)), _mm256_castsi256_ps(_mm256_slli_epi32(lower, 31))));
+    return _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)), matrix);
 }
 
 PACHISIM_AVX2 __m256i temper8(__m256i y) {
@@ -120,68 +114,72 @@ PACHISIM_AVX2 __m256i temper8(__m256i y) {
     return _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
 }
 
-// Tempers and marks the eight words of `y`, which start at word 8 * chunk.
-// Unsigned k < bound is a signed comparison with the top bits of both flipped.
-PACHISIM_AVX2 void mark8(__m256i y, int chunk, std::uint32_t* outputs, unsigned char* normal, unsigned char* change) {
+// The hit marks of a block as they are made: byte j of mask i holds
+// outputs 8j to 8j+7 (x86 is little-endian, so these are the bits of the
+// 64-bit words), and the bounds with their top bits flipped, since an
+// unsigned k < bound is a signed comparison with the top bits of both
+// flipped.
+struct Marks8 {
+    std::array<unsigned char*, kHitOdds> bytes;
+    __m256i below[kHitOdds];
+};
+
+PACHISIM_AVX2 Marks8 marksOf(BlockOutputs& block, const HitBounds& bounds) {
+    Marks8 marks{};
+    for (int i = 0; i < kHitOdds; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        marks.bytes[at] = reinterpret_cast<unsigned char*>(block.hits[at].bits.data());
+        marks.below[i] = splat8(bounds.below[at] ^ 0x80000000u);
+    }
+    return marks;
+}
+
+// Tempers and marks the eight words of `y`, which start at word k.
+PACHISIM_AVX2 void mark8(__m256i y, int k, std::uint32_t* outputs, const Marks8& marks) {
     const __m256i tempered = temper8(y);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + 8 * chunk), tempered);
-    const __m256i k = _mm256_xor_si256(tempered, splat8(0x80000000u));
-    const __m256i normalHit = _mm256_cmpgt_epi32(splat8(normalHitBound ^ 0x80000000u), k);
-    const __m256i changeHit = _mm256_cmpgt_epi32(splat8(probabilityChangeHitBound ^ 0x80000000u), k);
-    normal[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(normalHit)));
-    change[chunk] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(changeHit)));
+    store8(outputs + k, tempered);
+    const __m256i flipped = _mm256_xor_si256(tempered, splat8(0x80000000u));
+    for (int i = 0; i < kHitOdds; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const __m256i hit = _mm256_cmpgt_epi32(marks.below[i], flipped);
+        marks.bytes[at][k / 8] = static_cast<unsigned char>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+    }
 }
 
-// x86 is little-endian: byte j of the marks holds outputs 8j to 8j+7.
-PACHISIM_AVX2 void storeMarks8(const unsigned char* normal, const unsigned char* change, BlockOutputs& block) {
-    std::memcpy(block.normal.bits.data(), normal, sizeof block.normal.bits);
-    std::memcpy(block.probabilityChange.bits.data(), change, sizeof block.probabilityChange.bits);
-    finishMask(block.normal);
-    finishMask(block.probabilityChange);
+PACHISIM_AVX2 void finishMarks8(BlockOutputs& block) {
+    for (HitMask& mask : block.hits) finishMask(mask);  // which also sets bytes 78 and 79
 }
 
-__attribute__((target("avx2"))) void temperBlockAvx2(const Words& words, BlockOutputs& block) {
-    unsigned char normal[HitMask::kWords * 8] = {};
-    unsigned char change[HitMask::kWords * 8] = {};
-    for (int j = 0; j < kSize / 8; ++j) mark8(load8(words.data() + 8 * j), j, block.outputs.data(), normal, change);
-    storeMarks8(normal, change, block);
+__attribute__((target("avx2"))) void temperBlockAvx2(const std::uint32_t* w, BlockOutputs& block, const HitBounds& bounds) {
+    const Marks8 marks = marksOf(block, bounds);
+    for (int k = 0; k < kSize; k += 8) mark8(load8(w + k), k, block.outputs.data(), marks);
+    finishMarks8(block);
 }
 
-__attribute__((target("avx2"))) void generateBlockAvx2(Words& words, BlockOutputs& block) {
-    unsigned char normal[HitMask::kWords * 8] = {};
-    unsigned char change[HitMask::kWords * 8] = {};
-    std::uint32_t* w = words.data();
-    const __m256i tail = load8(w + kSize - 8);  // words 616-623, before they are renewed
-    // Each vector reads its eight successors before it overwrites them.
-    for (int k = 0; k < kFirstPartEnd; k += 8) {
-        const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
-    }
-    {
-        // Words 224-226 read old words 621-623, words 227-231 renewed words 0-4.
-        const __m256i oldFar = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(5, 6, 7, 0, 0, 0, 0, 0));
-        const __m256i newFar = _mm256_permutevar8x32_epi32(load8(w), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
-        const int k = kFirstPartEnd;
-        const __m256i y = twist8(load8(w + k), load8(w + k + 1), _mm256_blend_epi32(oldFar, newFar, 0xf8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
-    }
-    for (int k = kFirstPartEnd + 8; k < kSize - 8; k += 8) {
-        const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + k + kMiddle - kSize));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
-    }
-    {
-        // Word 623 takes its low bits from the renewed word 0.
-        const __m256i shifted = _mm256_permutevar8x32_epi32(tail, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-        const __m256i next = _mm256_blend_epi32(shifted, _mm256_set1_epi32(static_cast<int>(w[0])), 0x80);
-        const int k = kSize - 8;
-        const __m256i y = twist8(tail, next, load8(w + k + kMiddle - kSize));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + k), y);
-        mark8(y, k / 8, block.outputs.data(), normal, change);
-    }
-    storeMarks8(normal, change, block);
+// Twists, tempers and marks words k to k+7 with the words at `far`.
+PACHISIM_AVX2 void step8(std::uint32_t* w, int k, int far, std::uint32_t* outputs, const Marks8& marks) {
+    const __m256i y = twist8(load8(w + k), load8(w + k + 1), load8(w + far));
+    store8(w + k, y);
+    mark8(y, k, outputs, marks);
+}
+
+// Each vector reads its eight successors before it overwrites them. Words
+// 0 to 231 read the words 397 ahead, which for words 224 to 231 are the
+// old words 621 to 623 and the spare words 624 to 628, copies of the
+// renewed words 0 to 4; words 232 on read renewed words 227 behind, and
+// words 616 to 623 take the successor of word 623 from spare word 624.
+__attribute__((target("avx2"))) void generateBlockAvx2(std::uint32_t* w, BlockOutputs& block, const HitBounds& bounds) {
+    static_assert(GeneratorWords::kSpare >= 8 && kSize % 8 == 0, "the spare words cover one vector");
+    constexpr int kFarAhead = (kSize - kMiddle + 8) / 8 * 8;  // 232: the first vector to read behind
+    static_assert(kFarAhead - 8 + kMiddle + 8 <= kSize + GeneratorWords::kSpare && kFarAhead + kMiddle >= kSize,
+                  "the vectors ahead end within the spare words, those behind start at word 0");
+    const Marks8 marks = marksOf(block, bounds);
+    std::uint32_t* outputs = block.outputs.data();
+    step8(w, 0, kMiddle, outputs, marks);
+    store8(w + kSize, load8(w));  // the spare words
+    for (int k = 8; k < kFarAhead; k += 8) step8(w, k, k + kMiddle, outputs, marks);
+    for (int k = kFarAhead; k < kSize; k += 8) step8(w, k, k + kMiddle - kSize, outputs, marks);
+    finishMarks8(block);
 }
 
 // GCC 12 warns that some unmasked AVX-512 intrinsics read an undefined
@@ -214,57 +212,73 @@ PACHISIM_AVX512 __m512i temper16(__m512i y) {
     return _mm512_xor_si512(y, shiftRight16<18>(y));
 }
 
-PACHISIM_AVX512 void mark16(__m512i y, int chunk, std::uint32_t* outputs, std::uint16_t* normal, std::uint16_t* change) {
-    const __m512i k = temper16(y);
-    _mm512_storeu_si512(outputs + 16 * chunk, k);
-    normal[chunk] = _mm512_cmplt_epu32_mask(k, splat16(normalHitBound));
-    change[chunk] = _mm512_cmplt_epu32_mask(k, splat16(probabilityChangeHitBound));
+// The vector twist at this width: the first 224 words read old words 397
+// ahead, words 240 on read renewed words 227 behind; the vector of words
+// 224-239 mixes both and the last one wraps around to the renewed first
+// word, each put together from two vectors.
+constexpr int kFirstPartEnd = (kSize - kMiddle) / 16 * 16;  // 224
+
+struct Marks16 {
+    std::array<std::uint16_t*, kHitOdds> lanes;
+    std::array<std::uint32_t, kHitOdds> below;
+};
+
+PACHISIM_AVX512 Marks16 marksOf16(BlockOutputs& block, const HitBounds& bounds) {
+    Marks16 marks{};
+    for (int i = 0; i < kHitOdds; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        marks.lanes[at] = reinterpret_cast<std::uint16_t*>(block.hits[at].bits.data());
+        marks.below[at] = bounds.below[at];
+    }
+    return marks;
 }
 
-PACHISIM_AVX512 void storeMarks16(const std::uint16_t* normal, const std::uint16_t* change, BlockOutputs& block) {
-    std::memcpy(block.normal.bits.data(), normal, sizeof block.normal.bits);
-    std::memcpy(block.probabilityChange.bits.data(), change, sizeof block.probabilityChange.bits);
-    finishMask(block.normal);
-    finishMask(block.probabilityChange);
+PACHISIM_AVX512 void mark16(__m512i y, int k, std::uint32_t* outputs, const Marks16& marks) {
+    const __m512i tempered = temper16(y);
+    _mm512_storeu_si512(outputs + k, tempered);
+    for (int i = 0; i < kHitOdds; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        marks.lanes[at][k / 16] = _mm512_cmplt_epu32_mask(tempered, splat16(marks.below[at]));
+    }
 }
 
-__attribute__((target("avx512f"))) void temperBlockAvx512(const Words& words, BlockOutputs& block) {
-    std::uint16_t normal[HitMask::kWords * 4] = {};
-    std::uint16_t change[HitMask::kWords * 4] = {};
-    for (int j = 0; j < kSize / 16; ++j) mark16(load16(words.data() + 16 * j), j, block.outputs.data(), normal, change);
-    storeMarks16(normal, change, block);
+__attribute__((target("avx512f"))) void temperBlockAvx512(const std::uint32_t* w, BlockOutputs& block,
+                                                          const HitBounds& bounds) {
+    const Marks16 marks = marksOf16(block, bounds);
+    for (int k = 0; k < kSize; k += 16) mark16(load16(w + k), k, block.outputs.data(), marks);
+    for (HitMask& mask : block.hits) finishMask(mask);
 }
 
-__attribute__((target("avx512f"))) void generateBlockAvx512(Words& words, BlockOutputs& block) {
-    std::uint16_t normal[HitMask::kWords * 4] = {};
-    std::uint16_t change[HitMask::kWords * 4] = {};
-    std::uint32_t* w = words.data();
+__attribute__((target("avx512f"))) void generateBlockAvx512(std::uint32_t* w, BlockOutputs& block,
+                                                            const HitBounds& bounds) {
+    const Marks16 marks = marksOf16(block, bounds);
+    std::uint32_t* outputs = block.outputs.data();
     const __m512i tail = load16(w + kSize - 16);  // words 608-623, before they are renewed
     for (int k = 0; k < kFirstPartEnd; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k, outputs, marks);
     }
     {
         // Words 224-226 read old words 621-623, words 227-239 renewed words 0-12.
         const int k = kFirstPartEnd;
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), alignLanes16<13>(load16(w), tail));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k, outputs, marks);
     }
     for (int k = kFirstPartEnd + 16; k < kSize - 16; k += 16) {
         const __m512i y = twist16(load16(w + k), load16(w + k + 1), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k, outputs, marks);
     }
     {
         // Word 623 takes its low bits from the renewed word 0.
         const int k = kSize - 16;
         const __m512i y = twist16(tail, alignLanes16<1>(load16(w), tail), load16(w + k + kMiddle - kSize));
         _mm512_storeu_si512(w + k, y);
-        mark16(y, k / 16, block.outputs.data(), normal, change);
+        mark16(y, k, outputs, marks);
     }
-    storeMarks16(normal, change, block);
+    for (HitMask& mask : block.hits) finishMask(mask);
 }
 
 #endif  // PACHISIM_X86_DISPATCH
@@ -306,29 +320,31 @@ SimdLevel bestSimdLevel() {
     return best;
 }
 
-void generateBlock(Words& words, BlockOutputs& block, SimdLevel level) {
+void generateBlock(GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level) {
+    std::uint32_t* w = state.words.data();
     switch (level) {
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: generateBlockAvx2(words, block); return;
-        case SimdLevel::Avx512: generateBlockAvx512(words, block); return;
+        case SimdLevel::Avx2: generateBlockAvx2(w, block, bounds); return;
+        case SimdLevel::Avx512: generateBlockAvx512(w, block, bounds); return;
 #endif
 #if PACHISIM_WASM_SIMD128
-        case SimdLevel::Simd128: generateBlockSimd128(words, block); return;
+        case SimdLevel::Simd128: generateBlockSimd128(w, block, bounds); return;
 #endif
-        default: generateBlockScalar(words, block); return;
+        default: generateBlockScalar(w, block, bounds); return;
     }
 }
 
-void temperBlock(const Words& words, BlockOutputs& block, SimdLevel level) {
+void temperBlock(const GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level) {
+    const std::uint32_t* w = state.words.data();
     switch (level) {
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: temperBlockAvx2(words, block); return;
-        case SimdLevel::Avx512: temperBlockAvx512(words, block); return;
+        case SimdLevel::Avx2: temperBlockAvx2(w, block, bounds); return;
+        case SimdLevel::Avx512: temperBlockAvx512(w, block, bounds); return;
 #endif
 #if PACHISIM_WASM_SIMD128
-        case SimdLevel::Simd128: temperBlockSimd128(words, block); return;
+        case SimdLevel::Simd128: temperBlockSimd128(w, block, bounds); return;
 #endif
-        default: temperBlockScalar(words, block); return;
+        default: temperBlockScalar(w, block, bounds); return;
     }
 }
 

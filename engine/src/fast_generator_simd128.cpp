@@ -22,12 +22,6 @@ constexpr std::uint32_t kUpperMask = 0x80000000u;
 constexpr std::uint32_t kTemperB = 0x9d2c5680u;
 constexpr std::uint32_t kTemperC = 0xefc60000u;
 
-// Words 0-226 read old words 397 ahead, words 228 on read renewed words
-// 227 behind; the vector of words 224-227 reads both, and the vector of
-// words 620-623 wraps around to the renewed word 0.
-constexpr int kMixedStart = (kSize - kMiddle) / 4 * 4;  // 224
-static_assert(kMixedStart + 4 > kSize - kMiddle && kSize % 4 == 0, "one mixed vector");
-
 inline v128_t load4(const std::uint32_t* p) { return wasm_v128_load(p); }
 inline void store4(std::uint32_t* p, v128_t v) { wasm_v128_store(p, v); }
 inline v128_t splat4(std::uint32_t value) { return wasm_u32x4_splat(value); }
@@ -38,7 +32,7 @@ inline v128_t twist4(v128_t upper, v128_t lower, v128_t far) {
     // The top bit of the word, the lower 31 bits of its successor.
     const v128_t y = wasm_v128_bitselect(upper, lower, splat4(kUpperMask));
     // All ones where y is odd: the matrix is applied exactly there.
-    const v128_t odd = wasm_i32x4_shr(wasm_i32x4_shl(y, 31), 31);
+    const v128_t odd = wasm_i32x4_shr(wasm_i32x4_shl(lower, 31), 31);
     return wasm_v128_xor(wasm_v128_xor(far, wasm_u32x4_shr(y, 1)), wasm_v128_and(odd, splat4(kMatrix)));
 }
 
@@ -51,66 +45,62 @@ inline v128_t temper4(v128_t y) {
 
 // The hit marks of a block, gathered four bits at a time.
 struct Marks {
-    std::uint64_t normal[HitMask::kWords] = {};
-    std::uint64_t change[HitMask::kWords] = {};
+    std::array<std::array<std::uint64_t, HitMask::kWords>, kHitOdds> bits{};
+    std::array<v128_t, kHitOdds> below;
 };
 
 // Tempers and marks the four words of `y`, which start at word k.
 inline void mark4(v128_t y, int k, BlockOutputs& block, Marks& marks) {
     const v128_t tempered = temper4(y);
     store4(block.outputs.data() + k, tempered);
-    const std::uint64_t normal = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(normalHitBound)));
-    const std::uint64_t change = wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, splat4(probabilityChangeHitBound)));
-    marks.normal[k >> 6] |= normal << (k & 63);
-    marks.change[k >> 6] |= change << (k & 63);
+    for (std::size_t i = 0; i < kHitOdds; ++i) {
+        const auto hits = static_cast<std::uint64_t>(wasm_i32x4_bitmask(wasm_u32x4_lt(tempered, marks.below[i])));
+        marks.bits[i][static_cast<std::size_t>(k >> 6)] |= hits << (k & 63);
+    }
+}
+
+Marks marksFor(const HitBounds& bounds) {
+    Marks marks;
+    for (std::size_t i = 0; i < kHitOdds; ++i) marks.below[i] = splat4(bounds.below[i]);
+    return marks;
 }
 
 void storeMarks(const Marks& marks, BlockOutputs& block) {
-    std::memcpy(block.normal.bits.data(), marks.normal, sizeof marks.normal);
-    std::memcpy(block.probabilityChange.bits.data(), marks.change, sizeof marks.change);
-    finishMask(block.normal);
-    finishMask(block.probabilityChange);
+    for (std::size_t i = 0; i < kHitOdds; ++i) {
+        block.hits[i].bits = marks.bits[i];
+        finishMask(block.hits[i]);
+    }
+}
+
+// Twists, tempers and marks words k to k+3 with the words at `far`.
+inline void step4(std::uint32_t* w, int k, int far, BlockOutputs& block, Marks& marks) {
+    const v128_t y = twist4(load4(w + k), load4(w + k + 1), load4(w + far));
+    store4(w + k, y);
+    mark4(y, k, block, marks);
 }
 
 }  // namespace
 
-void temperBlockSimd128(const std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block) {
-    Marks marks;
-    for (int k = 0; k < kSize; k += 4) mark4(load4(words.data() + k), k, block, marks);
+void temperBlockSimd128(const std::uint32_t* words, BlockOutputs& block, const HitBounds& bounds) {
+    Marks marks = marksFor(bounds);
+    for (int k = 0; k < kSize; k += 4) mark4(load4(words + k), k, block, marks);
     storeMarks(marks, block);
 }
 
-void generateBlockSimd128(std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block) {
-    Marks marks;
-    std::uint32_t* w = words.data();
-    // Each vector reads its four successors before it overwrites them.
-    for (int k = 0; k < kMixedStart; k += 4) {
-        const v128_t y = twist4(load4(w + k), load4(w + k + 1), load4(w + k + kMiddle));
-        store4(w + k, y);
-        mark4(y, k, block, marks);
-    }
-    {
-        // Words 224-226 read old words 621-623, word 227 the renewed word 0.
-        const int k = kMixedStart;
-        const v128_t far = wasm_i32x4_shuffle(load4(w + kSize - 4), load4(w), 1, 2, 3, 4);
-        const v128_t y = twist4(load4(w + k), load4(w + k + 1), far);
-        store4(w + k, y);
-        mark4(y, k, block, marks);
-    }
-    for (int k = kMixedStart + 4; k < kSize - 4; k += 4) {
-        const v128_t y = twist4(load4(w + k), load4(w + k + 1), load4(w + k + kMiddle - kSize));
-        store4(w + k, y);
-        mark4(y, k, block, marks);
-    }
-    {
-        // Word 623 takes its low bits from the renewed word 0.
-        const int k = kSize - 4;
-        const v128_t upper = load4(w + k);
-        const v128_t lower = wasm_i32x4_shuffle(upper, splat4(w[0]), 1, 2, 3, 4);
-        const v128_t y = twist4(upper, lower, load4(w + k + kMiddle - kSize));
-        store4(w + k, y);
-        mark4(y, k, block, marks);
-    }
+// Each vector reads its four successors before it overwrites them. Words
+// 0 to 227 read the words 397 ahead, which for words 224 to 227 are the old
+// words 621 to 623 and the spare word 624, a copy of the renewed word 0;
+// words 228 on read renewed words 227 behind, and words 620 to 623 take the
+// successor of word 623 from the spare word 624.
+void generateBlockSimd128(std::uint32_t* w, BlockOutputs& block, const HitBounds& bounds) {
+    constexpr int kFarAhead = (kSize - kMiddle + 4) / 4 * 4;  // 228
+    static_assert(kSize % 4 == 0 && kFarAhead + kMiddle <= kSize + GeneratorWords::kSpare && kFarAhead + kMiddle >= kSize,
+                  "the vectors ahead end within the spare words, those behind start at word 0");
+    Marks marks = marksFor(bounds);
+    step4(w, 0, kMiddle, block, marks);
+    store4(w + kSize, load4(w));  // the spare words
+    for (int k = 4; k < kFarAhead; k += 4) step4(w, k, k + kMiddle, block, marks);
+    for (int k = kFarAhead; k < kSize; k += 4) step4(w, k, k + kMiddle - kSize, block, marks);
     storeMarks(marks, block);
 }
 

@@ -14,8 +14,9 @@
 namespace pachisim {
 
 // As generateBlock and temperBlock at the scalar level, four words at a time.
-void generateBlockSimd128(std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block);
-void temperBlockSimd128(const std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block);
+// `words` are a GeneratorWords' words, spare words included.
+void generateBlockSimd128(std::uint32_t* words, BlockOutputs& block, const HitBounds& bounds);
+void temperBlockSimd128(const std::uint32_t* words, BlockOutputs& block, const HitBounds& bounds);
 
 }  // namespace pachisim
 #endif

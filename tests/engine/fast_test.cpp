@@ -32,28 +32,40 @@ using testing::randomSource;
 using testing::supportedLevels;
 
 
-// The outputs against the tempered words, every bit of both masks against
-// the lottery.
-void expectBlockMatches(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const BlockOutputs& block) {
+// The outputs against the tempered words, every bit of each mask against
+// its bound.
+void expectBlockMatches(const std::array<std::uint32_t, RandomSource::kStateSize>& words, const BlockOutputs& block,
+                        const HitBounds& bounds) {
     for (std::size_t i = 0; i < words.size(); ++i) ASSERT_EQ(block.outputs[i], temper(words[i])) << i;
-    for (const HitMask* mask : {&block.normal, &block.probabilityChange}) {
-        const std::uint32_t limit = mask == &block.normal ? normalLotteryLimit : probabilityChangeLotteryLimit;
+    for (std::size_t odds = 0; odds < kHitOdds; ++odds) {
+        SCOPED_TRACE(odds);
+        const HitMask& mask = block.hits[odds];
         for (int i = 0; i < 640; ++i) {
             const auto word = static_cast<std::size_t>(i / 64);
-            const bool marked = (mask->bits[word] >> (i % 64)) & 1;
+            const bool marked = (mask.bits[word] >> (i % 64)) & 1;
             if (i >= RandomSource::kStateSize) {
                 ASSERT_TRUE(marked) << i;  // the block end stops every scan
                 continue;
             }
             const std::uint32_t k = temper(words[static_cast<std::size_t>(i)]);
-            ASSERT_EQ(marked, lotteryNumberOfOutput(k, limit) <= 100) << i;
+            ASSERT_EQ(marked, k < bounds.below[odds]) << i;
         }
         for (int w = 0; w < HitMask::kWords; ++w) {
             int after = 64 * (w + 1);
-            while (after < 640 && ((mask->bits[static_cast<std::size_t>(after / 64)] >> (after % 64)) & 1) == 0) ++after;
-            ASSERT_EQ(mask->markedAfter[static_cast<std::size_t>(w)], std::min(after, 624)) << w;
+            while (after < 640 && ((mask.bits[static_cast<std::size_t>(after / 64)] >> (after % 64)) & 1) == 0) ++after;
+            ASSERT_EQ(mask.markedAfter[static_cast<std::size_t>(w)], std::min(after, 624)) << w;
         }
     }
+}
+
+// The machine's bounds, bounds at the extremes (no output, every output
+// but the largest, the sign bit) and random ones: the bounds are values.
+std::vector<HitBounds> boundsToTry() {
+    std::vector<HitBounds> all{machineHitBounds, HitBounds{{0, 0xffffffffu}}, HitBounds{{0x80000000u, 0x7fffffffu}},
+                               HitBounds{{1, 0x80000001u}}};
+    std::mt19937 random(11);
+    for (int i = 0; i < 4; ++i) all.push_back(HitBounds{{static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random() >> (i * 4))}});
+    return all;
 }
 
 TEST(FastGenerator, TemperedBlocksMarkExactlyTheHits) {
@@ -61,11 +73,15 @@ TEST(FastGenerator, TemperedBlocksMarkExactlyTheHits) {
     source.seed(2024);
     for (int round = 0; round < 20; ++round) {
         twistState(source.words);
+        GeneratorWords state;
+        state.load(source.words);
         for (SimdLevel level : supportedLevels()) {
             SCOPED_TRACE(static_cast<int>(level));
-            BlockOutputs block;
-            temperBlock(source.words, block, level);
-            expectBlockMatches(source.words, block);
+            for (const HitBounds& bounds : boundsToTry()) {
+                BlockOutputs block;
+                temperBlock(state, block, bounds, level);
+                expectBlockMatches(source.words, block, bounds);
+            }
         }
     }
 }
@@ -75,13 +91,20 @@ TEST(FastGenerator, GeneratedBlocksMatchTheReferenceAtEveryLevel) {
         SCOPED_TRACE(static_cast<int>(level));
         RandomSource reference;
         reference.seed(5489);
-        auto words = reference.words;
-        for (int round = 0; round < 20; ++round) {
+        GeneratorWords state;
+        state.load(reference.words);
+        // Whatever the spare words hold before, the generator overwrites them.
+        std::fill(state.words.begin() + RandomSource::kStateSize, state.words.end(), 0xdeadbeefu);
+        const std::vector<HitBounds> bounds = boundsToTry();
+        for (int round = 0; round < 40; ++round) {
             twistState(reference.words);
             BlockOutputs block;
-            generateBlock(words, block, level);
+            const HitBounds& b = bounds[static_cast<std::size_t>(round) % bounds.size()];
+            generateBlock(state, block, b, level);
+            std::array<std::uint32_t, RandomSource::kStateSize> words{};
+            state.store(words);
             ASSERT_EQ(words, reference.words) << "block " << round;
-            expectBlockMatches(words, block);
+            expectBlockMatches(words, block, b);
         }
     }
 }
@@ -109,6 +132,8 @@ TEST(FastGenerator, NextMarkedFindsTheNextHitOrTheBlockEnd) {
 TEST(HitBounds, AreTheCountsOfHittingOutputs) {
     EXPECT_EQ(normalHitBound, 33423871u);
     EXPECT_EQ(probabilityChangeHitBound, 334238701u);
+    EXPECT_EQ(machineHitBounds.below[kNormalOdds], normalHitBound);
+    EXPECT_EQ(machineHitBounds.below[kProbabilityChangeOdds], probabilityChangeHitBound);
 }
 
 // Both formulas are monotone in the output, so agreeing on both sides of

@@ -43,6 +43,20 @@ inline constexpr std::uint32_t normalHitBound = lotteryOutputBound(100, normalLo
 inline constexpr std::uint32_t probabilityChangeHitBound =
     lotteryOutputBound(100, probabilityChangeLotteryLimit);
 
+// The odds a block is marked for, by index into HitBounds and BlockOutputs::hits.
+inline constexpr int kHitOdds = 2;
+inline constexpr int kNormalOdds = 0;             // odds 128.5: Normal and TimeShortening
+inline constexpr int kProbabilityChangeOdds = 1;  // odds 12.85: ProbabilityChange
+
+// What marks a block: an output below below[i] is a hit at odds i. The
+// generator takes the bounds as values, so they may come from anywhere.
+struct HitBounds {
+    std::array<std::uint32_t, kHitOdds> below{};
+};
+
+// The bounds of this machine's two odds.
+inline constexpr HitBounds machineHitBounds{{normalHitBound, probabilityChangeHitBound}};
+
 // Which outputs of one block are hits at one odds. Bit i of the 640-bit
 // mask stands for output i; bits 624 to 639 are always set, so that a scan
 // for the next hit stops at the end of the block.
@@ -57,21 +71,35 @@ struct HitMask {
 // its markedAfter table.
 void finishMask(HitMask& mask);
 
+// The generator's state: the 624 words of MT19937 and eight spare words
+// after them, which the generator overwrites with the renewed first eight
+// words, so that the vectors that wrap around read them with one plain
+// load. Only the first 624 words are the state.
+struct GeneratorWords {
+    static constexpr int kSpare = 8;
+    alignas(32) std::array<std::uint32_t, RandomSource::kStateSize + kSpare> words{};
+
+    void load(const std::array<std::uint32_t, RandomSource::kStateSize>& state) {
+        std::copy(state.begin(), state.end(), words.begin());
+    }
+    void store(std::array<std::uint32_t, RandomSource::kStateSize>& state) const {
+        std::copy(words.begin(), words.begin() + RandomSource::kStateSize, state.begin());
+    }
+};
+
 // One block as the fast run reads it: the tempered outputs, and which of
 // them are hits at each odds.
 struct BlockOutputs {
     std::array<std::uint32_t, RandomSource::kStateSize> outputs{};
-    HitMask normal;             // output < normalHitBound
-    HitMask probabilityChange;  // output < probabilityChangeHitBound
+    std::array<HitMask, kHitOdds> hits;  // output < below[i] of the bounds it was marked with
 };
 
-// Regenerates all 624 words in place, as twistState does, and tempers and
+// Regenerates the 624 words in place, as twistState does, and tempers and
 // marks the outputs of the new block.
-void generateBlock(std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block, SimdLevel level);
+void generateBlock(GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level);
 
 // Tempers and marks the outputs of the current block, which stays as it is.
-void temperBlock(const std::array<std::uint32_t, RandomSource::kStateSize>& words, BlockOutputs& block,
-                 SimdLevel level);
+void temperBlock(const GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level);
 
 // The index of the first marked output at or after `from` (0-623), or 624
 // when the rest of the block has no hit. Free of branches, since where the
