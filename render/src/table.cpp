@@ -41,6 +41,8 @@ std::string textTable(const std::vector<std::string>& headings, const std::vecto
     std::string text;
     const auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t k = 0; k < cells.size() && k < widths.size(); ++k) text += "  " + padLeft(cells[k], widths[k]);
+        // A heading line whose last cells are empty ends without their spaces.
+        while (!text.empty() && text.back() == ' ') text.pop_back();
         text += '\n';
     };
     // A heading of fewer lines than the others sits on the last ones.

@@ -32,7 +32,7 @@ std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCoun
     };
     std::string out;
     const auto row = [&](std::string_view label, const std::string& value) {
-        out += "  " + padRight(label, 20) + value + '\n';
+        out += "  " + padRight(label, 21) + value + '\n';
     };
     out += resultsText(s.results, language);
     out += '\n';

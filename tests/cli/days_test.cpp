@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.hpp"
+#include "pachisim/render/format.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "support/files.hpp"
 
@@ -162,9 +163,9 @@ TEST(DaysCommand, BrokenRuleAndUsageErrors) {
 TEST(DaysCommand, EdgeValuesInEveryFormat) {
     const std::vector<std::string> tiny{"days", "--seed=1", "--days=2", "--play-hours=1e-320"};
     EXPECT_EQ(jsonOf(with(tiny, {"--format=json"}))["summary"]["expectedHourlyResult"], "-Infinity");
-    EXPECT_NE(runArgs(tiny).out.find("expected hourly       -inf 円 per hour"), std::string::npos);
+    EXPECT_NE(runArgs(tiny).out.find("expected hourly      -inf 円\n"), std::string::npos);
     const Outcome huge = runArgs({"days", "--seed=1", "--days=2", "--play-hours=1e-300"});
-    EXPECT_NE(huge.out.find("expected hourly       -3.75e+301 円 per hour"), std::string::npos) << huge.out;
+    EXPECT_NE(huge.out.find("expected hourly      -3.75e+301 円\n"), std::string::npos) << huge.out;
     EXPECT_EQ(huge.out.find("00000000000000000000"), std::string::npos);  // no 300-digit number
 
     const std::vector<std::string> infinite{"days", "--seed=1", "--days=2", "--play-hours=1", "--spin-rate=1e999"};
@@ -210,6 +211,20 @@ TEST(DaysCommand, UnwritablePlotIsRefusedBeforeTheRun) {
         EXPECT_NE(o.err.find("cannot write '" + path + "'"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(dir.names().empty());
+}
+
+// The text of 1000 days of the default conditions fits 80 columns, in
+// both languages (the table's headings take two lines).
+TEST(DaysCommand, TextFitsEightyColumns) {
+    for (const char* lang : {"--lang=en", "--lang=ja"}) {
+        SCOPED_TRACE(lang);
+        const Outcome o = runArgs({"days", "--seed=5489", lang});
+        ASSERT_EQ(o.code, 0);
+        std::istringstream lines(o.out);
+        std::size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) EXPECT_LE(render::displayWidth(line), 80u) << line;
+        EXPECT_GT(n, 1000u);
+    }
 }
 
 // The plots are SVG: a file name that does not end in .svg is refused with
