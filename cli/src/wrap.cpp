@@ -159,14 +159,16 @@ std::string wrapText(std::string_view text, std::size_t width) {
 
 std::size_t helpWidth() {
     constexpr std::size_t kDefault = 80;
-    if (::isatty(STDOUT_FILENO) == 0) return kDefault;
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    if (const char* columns = std::getenv("COLUMNS")) {
-        const long n = std::strtol(columns, nullptr, 10);
-        if (n > 0 && n < 10000) return static_cast<std::size_t>(n);
+    std::size_t columns = 0;
+    if (const char* text = std::getenv("COLUMNS")) {
+        const long n = std::strtol(text, nullptr, 10);
+        if (n >= 20 && n < 10000) columns = static_cast<std::size_t>(n);
     }
-    return kDefault;
+    if (::isatty(STDOUT_FILENO) == 1) {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    }
+    return columns != 0 ? columns : kDefault;
 }
 
 }  // namespace pachisim::cli

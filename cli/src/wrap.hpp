@@ -15,8 +15,8 @@ namespace pachisim::cli {
 std::string wrapText(std::string_view text, std::size_t width);
 
 // The width the help is wrapped to: the terminal's columns when standard
-// output is a terminal (COLUMNS when it is set and the terminal's size is
-// unknown), else 80.
+// output is a terminal; else COLUMNS when it is set (20 or more; the man
+// page is made that way), else 80.
 std::size_t helpWidth();
 
 }  // namespace pachisim::cli
