@@ -95,11 +95,11 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
     const auto compare = fixedCompare();
     const auto measured = fixedMeasured();
     const std::string riskJa = riskText(risk, Language::Japanese), riskEn = riskText(risk, Language::English);
-    expectPieces(riskJa, {"軍資金", "破産確率", "勝率", "収支", "円", "3日のあいだ 95 %の確率で足りなくならない軍資金は 3,000 円"});
+    expectPieces(riskJa, {"軍資金", "破産確率", "勝ち試行率", "収支", "円", "3日のあいだ 95 %の確率で足りなくならない軍資金は 3,000 円"});
     expectPieces(riskEn, {"Bankroll", "Risk of ruin", "chance ahead", "net gain", "yen",
                           "To be 95 % sure of not running short in 3 days, bring 3,000 yen"});
     const std::string compareJa = compareText(compare, Language::Japanese), compareEn = compareText(compare, Language::English);
-    expectPieces(compareJa, {"収支", "勝率", "円", "B のほうが良い"});
+    expectPieces(compareJa, {"収支", "勝ち試行率", "円", "B のほうが良い"});
     expectPieces(compareEn, {"net gain", "yen", "B is better"});
     const std::string measuredJa = measuredText(measured, Language::Japanese);
     const std::string measuredEn = measuredText(measured, Language::English);
