@@ -2,6 +2,9 @@
 // every help of every command within the width in both languages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +66,22 @@ TEST(Help, EveryLineFitsTheWidth) {
             }
         }
     }
+}
+
+// Off a terminal the help is 80 columns wide, or COLUMNS (as the man page
+// asks for 72).
+TEST(Help, WidthOffATerminalIsColumnsOr80) {
+    if (::isatty(STDOUT_FILENO) == 1) GTEST_SKIP() << "standard output is a terminal";
+    const char* saved = std::getenv("COLUMNS");
+    const std::string before = saved != nullptr ? saved : "";
+    ::unsetenv("COLUMNS");
+    EXPECT_EQ(helpWidth(), 80u);
+    ::setenv("COLUMNS", "72", 1);
+    EXPECT_EQ(helpWidth(), 72u);
+    ::setenv("COLUMNS", "junk", 1);
+    EXPECT_EQ(helpWidth(), 80u);
+    if (saved != nullptr) ::setenv("COLUMNS", before.c_str(), 1);
+    else ::unsetenv("COLUMNS");
 }
 
 }  // namespace
