@@ -52,10 +52,9 @@ struct Piece {
 
 // The pieces of `text`: words between spaces, and within a word of
 // Japanese every place where a line may break: after a mark such as 、 or
-// ）, and beside a wide character,
-// but never before a closing mark or after an opening one, and never
-// between an ASCII letter or digit and a wide character ("1000日" stays
-// whole).
+// ）, and beside a wide character, but never before a closing mark or after
+// an opening one, and never between an ASCII letter or digit and a wide
+// character ("1000日" stays whole).
 std::vector<Piece> piecesOf(std::string_view text) {
     std::vector<Piece> pieces;
     bool space = false;
