@@ -59,10 +59,12 @@ web:
 	cmake --preset web >/dev/null
 	cmake --build --preset web
 
-# Serves build/web on http://127.0.0.1:$(PORT)/, loopback only.
+# Serves build/web on http://127.0.0.1:$(PORT)/, loopback only, as a careful
+# static host would: the precompressed copies, long caching for the files
+# with a digest in their name, none for index.html and sw.js.
 PORT ?= 8000
 serve: web
-	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
+	node scripts/serve-web.mjs --dir build/web --port $(PORT)
 
 # The largest run in WebAssembly under node beside the native fast path.
 bench-web: web

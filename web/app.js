@@ -38,6 +38,9 @@
   let language = "ja";
   let worker = null;
   let workerLevel = null;
+  let workerBroken = false;  // its module did not load
+  // The longest text an input takes (its maxlength), as the binding's limit allows.
+  const MAX_TEXT = 1000;
   let nextId = 1;
   let current = null;  // the request under way: {id, kind}
   let pane = "run";
@@ -118,7 +121,8 @@
   function drawAlert() {
     const alert = shown.alert;
     const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
-    alertBox.textContent = alert ? (alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message) : "";
+    alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
+      : alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message;
     // In English the form's Japanese words get their reading below them.
     const reading = !alert || language !== "en" ? "" : alert.seed ? "seedMessage"
       : Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : "";
@@ -152,7 +156,8 @@
   }
 
   function setBusy(busy) {
-    root.setAttribute("aria-busy", busy ? "true" : "false");
+    // For the tests and styles; aria-busy belongs on a region, not on the document.
+    root.dataset.busy = busy ? "true" : "false";
     startButton.disabled = busy;
     document.getElementById("border-start").disabled = busy;
     for (const kind of Object.values(ANALYSES)) document.getElementById(`${kind}-start`).disabled = busy;
@@ -195,19 +200,48 @@
     for (const name of Object.values(PANE_INPUTS).flat()) {
       if (query.has(name)) paneInput(name).value = query.get(name);
     }
-    const paneName = PANE_INPUTS[query.get("pane")] ? query.get("pane") : "run";
+    // Only the panes' own names: a name such as "constructor" or "__proto__"
+    // is not a pane, whatever the objects inherit.
+    const named = query.get("pane");
+    const paneName = named !== null && Object.hasOwn(PANE_INPUTS, named) ? named : "run";
     if (paneName !== "run") showPane(paneName);
     return query.get("run") === "1" ? paneName : null;
   }
 
   // ---- the worker
 
+  // The engine module this browser runs.
+  const moduleName = () => (simdSupported() ? "simd" : "scalar");
+
+  // The engine's bytes for this browser, fetched while the worker's script
+  // loads (so neither waits for the other); null when the fetch fails.
+  function fetchModule() {
+    const url = moduleName() === "simd" ? "pachisim-simd.wasm" : "pachisim-scalar.wasm";
+    return fetch(url).then((response) => (response.ok ? response.arrayBuffer() : null), () => null);
+  }
+
   function startWorker() {
     workerLevel = null;
-    worker = new Worker("worker.js");
+    workerBroken = false;
+    const started = new Worker("worker.js");
+    worker = started;
     worker.onmessage = (event) => receive(event.data);
-    worker.onerror = () => failed();
-    worker.postMessage({ type: "load", module: simdSupported() ? "simd" : "scalar" });
+    worker.onerror = (event) => {
+      event.preventDefault();
+      failed(current ? current.id : undefined);
+    };
+    fetchModule().then((wasm) => {
+      if (worker !== started) return;  // replaced meanwhile
+      if (wasm) worker.postMessage({ type: "load", wasm }, [wasm]);
+      else failed();
+    });
+  }
+
+  // A worker whose engine failed is never asked again: a module that trapped
+  // stays broken, so the next request gets a fresh one.
+  function replaceWorker() {
+    worker.terminate();
+    startWorker();
   }
 
   function receive(message) {
@@ -218,7 +252,7 @@
       drawFooter();
       if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
     } else if (message.type === "failed") {
-      failed();
+      failed(message.id);
     } else if (current && message.id === current.id) {
       if (message.type === "progress") {
         progressBar.max = message.total;
@@ -229,6 +263,7 @@
         current = null;
         setBusy(false);
         showStatus(null);
+        registerServiceWorker();
         if (request.kind === "run") showRun(message.answer);
         if (request.kind === "sweep") showBorder(message.answer);
         if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
@@ -236,10 +271,15 @@
     }
   }
 
-  function failed() {
+  // The engine failed: during the request `id` (the worker is replaced at
+  // once), or while loading (a fresh worker is tried with the next request).
+  function failed(id) {
+    const during = id !== undefined;
+    if (during) replaceWorker();
+    else workerBroken = true;
     current = null;
     setBusy(false);
-    showStatus(["loadFailed"]);
+    showStatus([during ? "engineFailed" : "loadFailed"]);
   }
 
   // ---- Run
@@ -257,9 +297,26 @@
     return input("seed").value.trim() === "" ? freshSeed() : input("seed").value;
   }
 
-  // Sends `request` to the worker as the one job under way.
-  function send(kind, request) {
+  // The first of `texts` ({name: text}) longer than an input takes, shown as
+  // an error on its input; true then. An address can hold longer texts than
+  // an input lets a player type.
+  function refusedAsTooLong(texts) {
+    for (const [name, value] of Object.entries(texts)) {
+      if (String(value).length <= MAX_TEXT) continue;
+      const field = document.getElementsByName(name)[0];
+      const label = field && field.labels && field.labels[0] ? field.labels[0].textContent : name;
+      showAlert({ page: ["tooLong", label, MAX_TEXT] });
+      return true;
+    }
+    return false;
+  }
+
+  // Sends `request` to the worker as the one job under way; `inputs` are its
+  // texts by input name.
+  function send(kind, request, inputs) {
     if (current) return;
+    if (refusedAsTooLong(inputs)) return;
+    if (workerBroken) replaceWorker();
     current = { id: nextId++, kind };
     showAlert(null);
     setBusy(true);
@@ -267,8 +324,11 @@
     worker.postMessage({ ...request, type: kind, id: current.id });
   }
 
+  // The conditions' texts and the seed's, by input name.
+  const conditionInputs = () => Object.fromEntries([...FIELD_KEYS, "seed"].map((key) => [key, input(key).value]));
+
   function start() {
-    send("run", { texts: fieldTexts(), seed: seedText() });
+    send("run", { texts: fieldTexts(), seed: seedText() }, conditionInputs());
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
@@ -321,7 +381,7 @@
       step: value("borderStep"),
       runs: value("borderRuns"),
       seed: seedText(),
-    });
+    }, { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS.border.map((name) => [name, value(name)])) });
   }
 
   function showBorder(answer) {
@@ -384,7 +444,9 @@
         runs: value("measuredRuns"),
       });
     }
-    send(kind, request);
+    const paneName = Object.keys(ANALYSES).find((name) => ANALYSES[name] === kind);
+    send(kind, request,
+      { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, value(name)])) });
   }
 
   function showAnalysis(kind, answer) {
@@ -460,15 +522,21 @@
     for (const pane of document.querySelectorAll(".pane")) pane.hidden = pane.dataset.pane !== name;
   }
 
+  // The service worker keeps the page and this browser's module for offline
+  // use. It is registered only after the first result, so that its downloads
+  // never compete with the first visit's, and its own script is always
+  // fetched afresh.
+  let serviceWorkerAsked = false;
+  function noteOffline() {
+    shown.offline = Boolean(navigator.serviceWorker && navigator.serviceWorker.controller);
+    drawFooter();
+  }
+
   function registerServiceWorker() {
-    if (!("serviceWorker" in navigator)) return;
-    const note = () => {
-      shown.offline = Boolean(navigator.serviceWorker.controller);
-      drawFooter();
-    };
-    navigator.serviceWorker.addEventListener("controllerchange", note);
-    navigator.serviceWorker.register("sw.js").then(note, () => {});
-    note();
+    if (serviceWorkerAsked || !("serviceWorker" in navigator)) return;
+    serviceWorkerAsked = true;
+    navigator.serviceWorker.register(`sw.js?module=${moduleName()}`, { updateViaCache: "none" })
+      .then(noteOffline, () => {});
   }
 
   form.addEventListener("submit", (event) => {
@@ -501,7 +569,10 @@
   showStatus(["loading"]);
   startWorker();
   const paneToRun = readAddress();
-  registerServiceWorker();
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.addEventListener("controllerchange", noteOffline);
+    noteOffline();
+  }
   if (paneToRun === "run") start();
   else if (paneToRun === "border") startBorder();
   else if (paneToRun) startAnalysis(ANALYSES[paneToRun]);

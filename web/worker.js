@@ -1,8 +1,10 @@
-// The page's worker: loads one engine module (SIMD128 or scalar, as the
-// page chose) and answers requests one at a time, so that the page never
-// waits on the engine. The page cancels a request by ending the worker.
+// The page's worker: runs one engine module (SIMD128 or scalar, as the
+// page chose and fetched) and answers requests one at a time, so that the
+// page never waits on the engine. The page cancels a request by ending the
+// worker. The site's worker file is the module's JavaScript followed by
+// this file (see layout.mjs).
 //
-// Messages in:  {type: "load", module: "simd" | "scalar"}
+// Messages in:  {type: "load", wasm: the module's bytes (ArrayBuffer)}
 //               {type: "run", id, texts: [8 field texts], seed: "text"}
 //               {type: "sweep", id, texts, from, to, step, runs, seed}
 //               {type: "risk", id, texts, runs, bankrolls, seed}
@@ -11,7 +13,10 @@
 // Messages out: {type: "ready", level, loadMs}
 //               {type: "progress", id, done, total}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
-//               {type: "failed", message}
+//               {type: "failed", id, message}  (id: the request that broke
+//               the engine, absent when the module did not load; the page
+//               then starts a fresh worker, since a module that trapped
+//               stays broken)
 "use strict";
 
 let engine = null;
@@ -31,7 +36,7 @@ function progress(done, total) {
 self.onmessage = (event) => {
   const request = event.data;
   if (request.type === "load") {
-    load(request.module);
+    load(request.wasm);
   } else if (engine) {
     answer(request);
   } else {
@@ -39,15 +44,12 @@ self.onmessage = (event) => {
   }
 };
 
-function load(name) {
+// `wasm`: the module's bytes, fetched by the page while this script loaded.
+// The module's JavaScript (the same for both builds) is at the top of this
+// file, so nothing waits for another script.
+function load(wasm) {
   const started = performance.now();
-  try {
-    importScripts(`pachisim-${name}.js`);
-  } catch (error) {
-    self.postMessage({ type: "failed", message: String(error) });
-    return;
-  }
-  createPachisim({ printErr: () => {} }).then(
+  createPachisim({ wasmBinary: new Uint8Array(wasm), printErr: () => {} }).then(
     (module) => {
       engine = module;
       engine.onProgress = progress;
@@ -59,35 +61,46 @@ function load(name) {
   );
 }
 
-const STRINGS = (count) => new Array(count).fill("string");
+// Calls the module's export `name` with `texts` and returns its answer.
+// Each text is copied into memory of its own (malloc), never onto the
+// module's small stack, which a long text would overrun; the binding
+// refuses a text longer than its limit with a message.
+function callEngine(module, name, texts) {
+  const pointers = [];
+  try {
+    for (const value of texts) {
+      const text = String(value);
+      const size = module.lengthBytesUTF8(text) + 1;
+      const pointer = module._malloc(size);
+      if (!pointer) throw new Error("out of memory");
+      pointers.push(pointer);
+      module.stringToUTF8(text, pointer, size);
+    }
+    return module.UTF8ToString(module[`_${name}`](...pointers));
+  } finally {
+    for (const pointer of pointers) module._free(pointer);
+  }
+}
+
+// Each request's export and its texts after the eight field texts.
+const REQUESTS = {
+  run: ["pachisim_run", (r) => [r.seed]],
+  sweep: ["pachisim_sweep", (r) => [r.from, r.to, r.step, r.runs, r.seed]],
+  risk: ["pachisim_risk", (r) => [r.runs, r.bankrolls, r.seed]],
+  compare: ["pachisim_compare", (r) => [r.changes, r.runs, r.seed]],
+  measured: ["pachisim_measured", (r) => [r.spins, r.yen, r.breakEven, r.runs, r.seed]],
+};
 
 function answer(next) {
   request = next;
   lastProgress = performance.now();
-  let text;
-  if (request.type === "run") {
-    text = engine.ccall("pachisim_run", "string", STRINGS(9), [...request.texts, request.seed]);
-  } else if (request.type === "sweep") {
-    const { from, to, step, runs, seed } = request;
-    text = engine.ccall("pachisim_sweep", "string", STRINGS(13), [...request.texts, from, to, step, runs, seed]);
-  } else if (request.type === "risk") {
-    const { runs, bankrolls, seed } = request;
-    text = engine.ccall("pachisim_risk", "string", STRINGS(11), [...request.texts, runs, bankrolls, seed]);
-  } else if (request.type === "compare") {
-    const { changes, runs, seed } = request;
-    text = engine.ccall("pachisim_compare", "string", STRINGS(11), [...request.texts, changes, runs, seed]);
-  } else if (request.type === "measured") {
-    const { spins, yen, breakEven, runs, seed } = request;
-    text = engine.ccall("pachisim_measured", "string", STRINGS(13), [...request.texts, spins, yen, breakEven, runs, seed]);
-  } else {
-    return;
-  }
-  let parsed;
+  if (!Object.hasOwn(REQUESTS, request.type)) return;
+  const [name, rest] = REQUESTS[request.type];
   try {
-    parsed = JSON.parse(text);
+    const text = callEngine(engine, name, [...request.texts, ...rest(request)]);
+    self.postMessage({ type: "result", id: request.id, answer: JSON.parse(text) });
   } catch (error) {
-    self.postMessage({ type: "failed", message: String(error) });
-    return;
+    engine = null;  // a module that trapped is not called again
+    self.postMessage({ type: "failed", id: request.id, message: String(error) });
   }
-  self.postMessage({ type: "result", id: request.id, answer: parsed });
 }

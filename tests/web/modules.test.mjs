@@ -12,7 +12,8 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, repo, runRequests, siteDir, webBuildDir } from "./support.mjs";
+import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
+  siteFile, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -44,6 +45,39 @@ const ANALYSES = [
   { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1" },
   { kind: "measured", texts: SHORT, spins: "210", yen: "10002", breakEven: "19", runs: "1", seed: "1" },
 ];
+
+// Requests of every kind with one text of a million characters or more (up
+// to 3 million) in a random place, of digits or of other characters, and
+// texts around the limit of 4096 bytes: the long ones are refused with a
+// message, not copied onto the module's stack (which broke it before).
+function longTextRequests(seed) {
+  const r = random(seed);
+  const bases = [RUNS[1], SWEEPS[0], ANALYSES[0], ANALYSES[4], ANALYSES[8]];
+  const pieces = ["9", "９", "1e", " ", "\u0007", "\u001b[2J", "😀", "円", ",", "-", "\n"];
+  const textCount = (request) => 8 + Object.keys(request).filter((k) => !["kind", "texts"].includes(k)).length;
+  const requests = [];
+  const place = (request, index, text) => {
+    const copy = structuredClone(request);
+    if (index < 8) copy.texts[index] = text;
+    else copy[Object.keys(copy).filter((k) => !["kind", "texts"].includes(k))[index - 8]] = text;
+    return copy;
+  };
+  for (let i = 0; i < 24; ++i) {
+    const base = r.pick(bases);
+    const piece = r.pick(pieces);
+    const length = r.int(1000000, 3000000);
+    requests.push(place(base, r.int(0, textCount(base) - 1), piece.repeat(Math.ceil(length / piece.length))));
+  }
+  // At the limit a text is read by its rule; one byte more is refused.
+  for (const base of bases) {
+    for (let index = 0; index < textCount(base); ++index) {
+      requests.push(place(base, index, "1".repeat(4096)), place(base, index, `${"円".repeat(1365)}1`));
+      requests.push(place(base, index, "1".repeat(4097)));
+    }
+  }
+  return requests;
+}
+const LONG = longTextRequests(20261218);
 
 const expectedRuns = nativeAnswers(RUNS);
 const expectedSweeps = nativeAnswers(SWEEPS);
@@ -93,16 +127,46 @@ for (const name of ["simd", "scalar"]) {
       }
       assert.equal(errors, 5);
     });
+
+    test("texts of a million characters are refused with a message, and the module goes on", () => {
+      const expected = nativeAnswers(LONG);
+      let refused = 0;
+      for (let i = 0; i < LONG.length; ++i) {
+        const answer = ask(module, LONG[i]);
+        const lengths = [...LONG[i].texts, ...Object.values(LONG[i])].filter((t) => typeof t === "string")
+          .map((t) => Buffer.byteLength(t));
+        const message = `long request ${i}: ${LONG[i].kind}, texts of ${lengths.join(", ")} bytes`;
+        if (answer !== expected[i] && LONG[i].kind === "measured") {
+          assertSameMeasured(assert, JSON.parse(answer).report, JSON.parse(expected[i]).report, message);
+        } else {
+          assert.equal(answer, expected[i], message);
+        }
+        const error = JSON.parse(answer).error;
+        const tooLong = Math.max(...lengths) > 4096;
+        assert.equal(error?.messageEn?.startsWith("a text of ") ?? false, tooLong, message);
+        if (tooLong) {
+          assert.match(error.messageJa, /^入力が長すぎます/);
+          ++refused;
+        }
+      }
+      assert.ok(refused >= 24, `${refused} refused`);
+      // The module still answers as before.
+      for (let i = 0; i < 5; ++i) assert.equal(ask(module, RUNS[i]), expectedRuns[i]);
+    });
   });
 }
 
 test("the page's texts are the catalogues', and its Japanese labels, defaults and messages the engine's", async () => {
   const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
   const context = {};
-  const scripts = [path.join(siteDir, "messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
+  const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
   vm.runInNewContext(`${scripts.join(";\n")}; this.page = PACHISIM_PAGE; this.catalogues = PACHISIM_CATALOGUES;`, context);
+  // The page gets the catalogues' page.* lines as they are, and no others.
   for (const language of ["ja", "en"]) {
-    assert.equal(context.catalogues[language], fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8"));
+    const lines = fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8").split("\n");
+    const page = lines.filter((line) => /^[ \t]*page\./.test(line));
+    assert.ok(page.length > 100 && page.length < lines.length / 2, `${page.length} of ${lines.length} lines`);
+    assert.equal(context.catalogues[language], page.map((line) => `${line}\n`).join(""));
   }
   const ja = (key, ...args) => context.page.text("ja", key, ...args);
   const en = (key, ...args) => context.page.text("en", key, ...args);
@@ -121,6 +185,14 @@ test("the page's texts are the catalogues', and its Japanese labels, defaults an
     assert.match(en(`ruleMessage.${rule}`), /^[A-Z][a-z -]+: enter /);
   });
   assert.equal(ja("start"), "シミュレーション開始！");
+  // Every input takes at most the binding's number of characters, and the
+  // page refuses a longer text from the address by the same number.
+  const fields = [...html.matchAll(/<(input|textarea)\b[^>]*>/g)].map(([tag]) => tag);
+  assert.ok(fields.length > 15);
+  for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${catalogue.maxTextCharacters}"`), tag);
+  assert.match(fs.readFileSync(path.join(repo, "web/app.js"), "utf8"),
+    new RegExp(`const MAX_TEXT = ${catalogue.maxTextCharacters};`));
+  assert.ok(3 * catalogue.maxTextCharacters <= catalogue.maxTextBytes);
   // What the page shows before its script runs is the Japanese of the catalogue.
   const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];
   assert.ok(inline.length > 50, `${inline.length} texts`);

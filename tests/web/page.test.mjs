@@ -68,7 +68,7 @@ async function setFields(page, values) {
   }
 }
 
-const idle = (page) => page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "false", WAIT);
+const idle = (page) => page.waitForFunction(() => document.documentElement.dataset.busy === "false", WAIT);
 
 // Presses a button and waits until the job it started is over.
 async function press(page, selector) {
@@ -397,7 +397,7 @@ test("a long sweep can be cancelled, and the page goes on", async () => {
   await setFields(page, { borderFrom: "16", borderTo: "30", borderStep: "0.5", borderRuns: "10000" });
   await page.click("#border-start");
   // Busy, with progress coming in, and the page still answers.
-  await page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "true" &&
+  await page.waitForFunction(() => document.documentElement.dataset.busy === "true" &&
     document.getElementById("progress").value > 0, WAIT);
   assert.equal(await page.evaluate(() => 1 + 1), 2);
   await page.click("#cancel");
@@ -418,7 +418,7 @@ test("a long bankroll analysis can be cancelled through the same job bar", async
   await page.click('.tab[data-pane="bankroll"]');
   await setFields(page, { riskRuns: "5000" });
   await page.click("#risk-start");
-  await page.waitForFunction(() => document.documentElement.getAttribute("aria-busy") === "true" &&
+  await page.waitForFunction(() => document.documentElement.dataset.busy === "true" &&
     document.getElementById("progress").value > 0, WAIT);
   await page.click("#cancel");
   await idle(page);
@@ -433,10 +433,13 @@ test("a long bankroll analysis can be cancelled through the same job bar", async
 test("after the first visit the page works offline", async (t) => {
   const own = await serveSite();
   const page = await openPage("", own.url);
-  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, WAIT);
   await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
   const loadMs = await page.evaluate(() => performance.getEntriesByName("pachisim-ready")[0]?.startTime);
   t.diagnostic(`first load: module ready ${Math.round(loadMs)} ms after navigation`);
+  // The service worker comes with the first result.
+  await setFields(page, { dayCount: "5", seed: "1" });
+  await press(page, "#start");
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, WAIT);
   await own.stop();
   await assert.rejects(fetch(own.url));
   await page.reload();

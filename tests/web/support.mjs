@@ -4,6 +4,7 @@
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
+import vm from "node:vm";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
@@ -22,34 +23,47 @@ export function program(dir, relative) {
   return file;
 }
 
-// One of the page's engine modules ("simd" or "scalar"), ready to call.
-export async function loadModule(name) {
-  const require = createRequire(import.meta.url);
-  const create = require(program(siteDir, `pachisim-${name}.js`));
-  return create({ wasmBinary: fs.readFileSync(program(siteDir, `pachisim-${name}.wasm`)) });
+// The site's file of `name` ("app.js" is app.DIGEST.js in the site).
+export function siteFile(name, dir = siteDir) {
+  const dot = name.indexOf(".");
+  const pattern = new RegExp(`^${name.slice(0, dot)}\\.[0-9a-f]{10}${name.slice(dot).replace(/\./g, "\\.")}$`);
+  const found = fs.existsSync(dir) ? fs.readdirSync(dir).filter((file) => pattern.test(file)) : [];
+  if (found.length !== 1) throw new Error(`${dir} has ${found.length} files for ${name}: build the web preset first`);
+  return path.join(dir, found[0]);
 }
 
-const strings = (count) => new Array(count).fill("string");
+// The site's worker script run in a context of its own, as a browser's
+// worker would run it (the engine module's JavaScript comes first in it).
+let workerContext = null;
+function worker() {
+  if (workerContext) return workerContext;
+  const context = {
+    self: { location: { href: "http://localhost/" }, postMessage() {} },
+    importScripts() {},
+    performance, console, TextDecoder, TextEncoder, setTimeout, clearTimeout, WebAssembly, URL,
+  };
+  vm.runInNewContext(fs.readFileSync(siteFile("worker.js"), "utf8"), context);
+  workerContext = context;
+  return context;
+}
 
-// The module's answer to a request, as text.
+// One of the page's engine modules ("simd" or "scalar"), ready to call.
+export async function loadModule(name) {
+  return worker().createPachisim({ wasmBinary: fs.readFileSync(siteFile(`pachisim-${name}.wasm`)) });
+}
+
+// The worker's own way of calling the module: its table of requests and
+// callEngine, which copies every text into the module's memory.
+export function workerCalls() {
+  const context = worker();
+  return { callEngine: context.callEngine, requests: vm.runInContext("REQUESTS", context) };
+}
+
+// The module's answer to a request, as text, asked as the worker asks it.
 export function ask(module, request) {
-  if (request.kind === "run") {
-    return module.ccall("pachisim_run", "string", strings(9), [...request.texts, request.seed]);
-  }
-  if (request.kind === "risk") {
-    const { runs, bankrolls, seed } = request;
-    return module.ccall("pachisim_risk", "string", strings(11), [...request.texts, runs, bankrolls, seed]);
-  }
-  if (request.kind === "compare") {
-    const { changes, runs, seed } = request;
-    return module.ccall("pachisim_compare", "string", strings(11), [...request.texts, changes, runs, seed]);
-  }
-  if (request.kind === "measured") {
-    const { spins, yen, breakEven, runs, seed } = request;
-    return module.ccall("pachisim_measured", "string", strings(13), [...request.texts, spins, yen, breakEven, runs, seed]);
-  }
-  const { from, to, step, runs, seed } = request;
-  return module.ccall("pachisim_sweep", "string", strings(13), [...request.texts, from, to, step, runs, seed]);
+  const { callEngine, requests } = workerCalls();
+  const [name, rest] = requests[request.kind];
+  return callEngine(module, name, [...request.texts, ...rest(request)]);
 }
 
 // The native binding's answers to `requests`, one text each.

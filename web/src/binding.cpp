@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +167,27 @@ bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std
     return runs >= least && runs <= most;
 }
 
+// The first text of a request longer than maxTextBytes, refused before
+// anything reads it.
+std::optional<std::string> tooLong(std::initializer_list<std::string_view> texts) {
+    for (const std::string_view text : texts) {
+        if (text.size() > maxTextBytes) {
+            return errorJson(analysis::usageError("error.textTooLong",
+                                                  "a text of {0} bytes is too long; each text of a request may "
+                                                  "have at most {1} bytes",
+                                                  {std::to_string(text.size()), std::to_string(maxTextBytes)}));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> tooLong(const ParameterTexts& texts, std::initializer_list<std::string_view> more) {
+    for (const std::string& text : texts.texts) {
+        if (auto refused = tooLong({text})) return refused;
+    }
+    return tooLong(more);
+}
+
 analysis::Error runsError(std::int64_t least, std::int64_t most) {
     return analysis::usageError("runs must be a whole number from " + std::to_string(least) + " to " +
                                 std::to_string(most));
@@ -229,6 +252,7 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed) {
 }
 
 std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
+    if (auto refused = tooLong(texts, {seedText})) return *refused;
     const auto parameters = analysis::checkedParameters(texts);
     if (!parameters) return errorJson(parameters.error());
     std::uint32_t seed = 0;
@@ -280,6 +304,7 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
 std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
                       std::string_view step, std::string_view runsText, std::string_view seedText,
                       const Progress& progress) {
+    if (auto refused = tooLong(texts, {from, to, step, runsText, seedText})) return *refused;
     // The spin rate is what varies; the other fields are judged first.
     ParameterTexts conditions = texts;
     conditions.texts[indexOf(Condition::SpinRate)] = std::string(conditionFields[1].defaultText);
@@ -352,6 +377,7 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
 
 std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
                      std::string_view seedText, const Progress& progress) {
+    if (auto refused = tooLong(texts, {runsText, bankrollsText, seedText})) return *refused;
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
     std::int64_t runs = 0;
     if (!parseRuns(runsText, 1, analysis::maxRiskRuns, runs)) return errorJson(runsError(1, analysis::maxRiskRuns));
@@ -374,6 +400,7 @@ std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std
 
 std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
                         std::string_view seedText, const Progress& progress) {
+    if (auto refused = tooLong(texts, {changesText, runsText, seedText})) return *refused;
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
     std::int64_t runs = 0;
     if (!parseRuns(runsText, 2, analysis::maxCompareRuns, runs)) {
@@ -405,6 +432,7 @@ std::string compareJson(const ParameterTexts& texts, std::string_view changesTex
 std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
                          std::string_view breakEvenText, std::string_view runsText, std::string_view seedText,
                          const Progress& progress) {
+    if (auto refused = tooLong(texts, {spinsText, yenText, breakEvenText, runsText, seedText})) return *refused;
     analysis::MeasuredRequest request;
     request.texts = texts;
     request.spins = std::string(trimmed(spinsText));
@@ -443,7 +471,10 @@ std::string catalogueJson() {
     }
     json.close(']').key("messages").open('[');
     for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) json.string(ruleMessage(rule));
-    return json.close(']').close('}').take();
+    json.close(']');
+    json.key("maxTextBytes").integer(static_cast<std::int64_t>(maxTextBytes));
+    json.key("maxTextCharacters").integer(static_cast<std::int64_t>(maxTextCharacters));
+    return json.close('}').take();
 }
 
 }  // namespace pachisim::web

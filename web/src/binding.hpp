@@ -4,6 +4,7 @@
 // modules with, so both give the same bytes for the same request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,14 @@
 #include "pachisim/parameters.hpp"
 
 namespace pachisim::web {
+
+// The longest text a request may give, in bytes of UTF-8: a longer one is
+// refused before any rule reads it. The page's inputs take at most
+// maxTextCharacters characters (their maxlength), which always fit: a
+// UTF-16 unit is at most 3 bytes of UTF-8.
+inline constexpr std::size_t maxTextBytes = 4096;
+inline constexpr std::size_t maxTextCharacters = 1000;
+static_assert(3 * maxTextCharacters <= maxTextBytes);
 
 // The seed rule of the page: a whole number from 0 to 4294967295 in plain
 // digits, at most 10 of them; surrounding white space is ignored. False
@@ -69,7 +78,7 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
 
 // The engine's catalogue as the page shows it: {"conditions":[{"key",
 // "label","unit","defaultText"}],"figures":[{"key","label","unit"}],
-// "messages":[the eight rule messages]}.
+// "messages":[the eight rule messages],"maxTextBytes","maxTextCharacters"}.
 std::string catalogueJson();
 
 }  // namespace pachisim::web
