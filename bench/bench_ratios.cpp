@@ -49,7 +49,8 @@ std::vector<Ratio>& ratios() {
 // Each benchmark's measurements: seconds per spin and per iteration.
 struct Samples {
     std::vector<double> perSpin;
-    std::vector<double> perIteration;
+    std::vector<double> cpuPerIteration;
+    std::vector<double> wallPerIteration;
 };
 
 double median(std::vector<double> v) {
@@ -78,7 +79,9 @@ public:
             Samples& s = isMedian ? medians_[run.run_name.str()] : samples_[run.run_name.str()];
             const auto perSpin = run.counters.find("per_spin");
             if (perSpin != run.counters.end()) s.perSpin.push_back(perSpin->second.value);
-            s.perIteration.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            s.cpuPerIteration.push_back(run.GetAdjustedCPUTime() / unit);
+            s.wallPerIteration.push_back(run.GetAdjustedRealTime() / unit);
         }
         Base::ReportRuns(runs);
     }
@@ -92,8 +95,11 @@ public:
             const Samples* bottom = find(r.denominator);
             if (top == nullptr || bottom == nullptr) continue;
             const bool perSpin = !top->perSpin.empty() && !bottom->perSpin.empty();
-            const double a = median(perSpin ? top->perSpin : top->perIteration);
-            const double b = median(perSpin ? bottom->perSpin : bottom->perIteration);
+            const auto& pick = [&](const Samples& s) -> const std::vector<double>& {
+                return perSpin ? s.perSpin : r.wallTime ? s.wallPerIteration : s.cpuPerIteration;
+            };
+            const double a = median(pick(*top));
+            const double b = median(pick(*bottom));
             if (!(b > 0)) continue;
             const double ratio = a / b;
             if (r.goal > 0) {

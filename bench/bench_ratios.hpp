@@ -24,12 +24,15 @@ std::int64_t largestRunSpins();
 void setPerSpin(benchmark::State& state, double count);
 
 // A ratio of two benchmarks' medians: the "per_spin" counter when both have
-// it, else the real time per iteration. A goal of 0 is shown as none.
+// it, else the CPU time per iteration (which a loaded machine's other work
+// disturbs least), or the wall time for benchmarks that time other
+// processes. A goal of 0 is shown as none.
 struct Ratio {
     std::string what;
     std::string numerator;    // a benchmark's name as Google Benchmark prints it
     std::string denominator;
     double goal = 0;          // the ratio should be at most this
+    bool wallTime = false;    // compare wall time (programs started and waited for)
 };
 
 // Registers a ratio at static initialisation; returns a dummy for that.

@@ -113,13 +113,19 @@ SideRun sideRunOf(std::span<const double> gains) {
 PairRun playPair(const ComparePlan& plan, std::uint32_t seed) { return {sideRun(plan.a, seed), sideRun(plan.b, seed)}; }
 
 PairRun replayPair(const ComparePlan& plan, std::uint32_t seed) {
+    // One record and one set of day gains per thread, reused from pair to
+    // pair, so that a comparison allocates them once per thread.
+    thread_local RunRecord record;
+    thread_local std::vector<double> gains[2];
     RandomSource source;
     source.seed(seed);
-    const RunRecord record = recordRun(plan.a, source);
+    recordRun(plan.a, source, record);
     const RunParameters variants[] = {plan.a, plan.b};
     RunTally tallies[2];
-    std::vector<double> gains[2];
-    for (std::vector<double>& g : gains) g.reserve(static_cast<std::size_t>(plan.a.dayCount));
+    for (std::vector<double>& g : gains) {
+        g.clear();
+        g.reserve(static_cast<std::size_t>(plan.a.dayCount));
+    }
     replayRun(record, variants, tallies, [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
     return {sideRunOf(gains[0]), sideRunOf(gains[1])};
 }

@@ -25,6 +25,15 @@ std::string billions(double spins) {
 
 }  // namespace
 
+std::size_t replayChunks(std::size_t values, std::size_t runs, std::int32_t days, std::size_t concurrency) {
+    concurrency = std::max<std::size_t>(concurrency, 1);
+    const std::size_t forThreads = (concurrency + runs - 1) / runs;
+    const std::size_t bytesPerValue = sizeof(double) * static_cast<std::size_t>(std::max(days, 1));
+    const std::size_t perChunk = std::max<std::size_t>(1, maxReplayBytes / concurrency / bytesPerValue);
+    const std::size_t forMemory = (values + perChunk - 1) / perChunk;
+    return std::clamp<std::size_t>(std::max(forThreads, forMemory), 1, std::max<std::size_t>(values, 1));
+}
+
 Outcome<SweepPlan> planSweep(const ParameterTexts& texts, Vary vary, std::int64_t runs) {
     SweepPlan plan;
     const auto field = static_cast<std::size_t>(vary.field);
@@ -105,32 +114,46 @@ bool playEveryRun(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
     });
 }
 
+// What one thread reuses from item to item: the record of a seed and the
+// replay's tallies and day gains, so that a sweep allocates (and the
+// system maps fresh pages for) these once per thread, not once per seed.
+struct ReplayScratch {
+    RunRecord record;
+    std::vector<RunTally> tallies;
+    std::vector<std::vector<double>> gains;
+};
+
 // Each seed played once and its money replayed for a chunk of the grid
 // values; there are as many chunks per seed as it takes to give every
-// thread work when the seeds are fewer than the threads.
+// thread work when the seeds are fewer than the threads, and to keep each
+// chunk's day gains within its share of maxReplayBytes.
 bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
                     std::vector<SweepRun>& records) {
     const auto runs = static_cast<std::size_t>(plan.runs);
     const std::size_t values = plan.gridParameters.size();
     const std::int32_t days = plan.base.dayCount;
-    const std::size_t chunks = std::clamp<std::size_t>((executor.concurrency() + runs - 1) / runs, 1, values);
+    const std::size_t chunks = replayChunks(values, runs, days, executor.concurrency());
     return forEachItem(executor, runs * chunks, control, [&](std::size_t item) {
+        thread_local ReplayScratch scratch;
         const std::size_t run = item / chunks;
         const std::size_t chunk = item % chunks;
         const std::size_t first = chunk * values / chunks;
         const std::size_t last = (chunk + 1) * values / chunks;
         RandomSource source;
         source.seed(runSeed(seed, run));
-        RunRecord record;
-        recordRun(plan.gridParameters[first], source, record);
+        recordRun(plan.gridParameters[first], source, scratch.record);
         const std::span<const RunParameters> variants(plan.gridParameters.data() + first, last - first);
-        std::vector<RunTally> tallies(variants.size());
-        std::vector<std::vector<double>> gains(variants.size());
-        for (auto& g : gains) g.reserve(static_cast<std::size_t>(days));
-        replayRun(record, variants, tallies,
+        scratch.tallies.assign(variants.size(), RunTally{});
+        if (scratch.gains.size() < variants.size()) scratch.gains.resize(variants.size());
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            scratch.gains[v].clear();
+            scratch.gains[v].reserve(static_cast<std::size_t>(days));
+        }
+        std::vector<std::vector<double>>& gains = scratch.gains;
+        replayRun(scratch.record, variants, scratch.tallies,
                   [&](std::size_t v, const DayReport& d) { gains[v].push_back(d.outcome.dayNetGain); });
         for (std::size_t v = 0; v < variants.size(); ++v)
-            records[(first + v) * runs + run] = SweepRun{runSpread(gains[v]), summarizeRun(tallies[v], days)};
+            records[(first + v) * runs + run] = SweepRun{runSpread(gains[v]), summarizeRun(scratch.tallies[v], days)};
         return variants.size();
     });
 }

@@ -3,9 +3,13 @@
 
 #include "cli.hpp"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 #include "arguments.hpp"
 #include "commands.hpp"
@@ -29,39 +33,96 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
+// The commands, in the order the help lists them.
+using AddCommand = Command (*)(CLI::App&);
+constexpr std::array<std::pair<std::string_view, AddCommand>, 7> kCommands = {{
+    {"run", addRunCommand},
+    {"days", addDaysCommand},
+    {"sweep", addSweepCommand},
+    {"risk", addRiskCommand},
+    {"compare", addCompareCommand},
+    {"measured", addMeasuredCommand},
+    {"completion", addCompletionCommand},
+}};
+
+// `completion` writes what every command registers, so it is always read
+// with all of them.
+constexpr std::string_view kNeedsEveryCommand = "completion";
+
+// The program with its commands: all of them, or only the one named.
+struct Program {
+    CLI::App app{"help.program", "pachisim"};
+    std::vector<Command> commands;
+    std::string languageText;  // read by readArguments; shown in the help
+    std::string topic;
+
+    Program(render::Language language, std::string_view only) {
+        app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
+        app.set_help_flag("-h,--help", "help.flag.help");
+        app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
+        app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
+        app.require_subcommand(1);
+        app.fallthrough(false);
+        for (const auto& [name, add] : kCommands) {
+            if (only.empty() || name == only) commands.push_back(add(app));
+        }
+        if (!only.empty()) return;
+        CLI::App* help = app.add_subcommand("help", "help.help");
+        help->add_option("COMMAND", topic, "help.help.command");
+        help->footer("help.help.footer");
+        app.footer("help.footer");
+    }
+};
+
+// The command that a plain request to run one names: the first word that
+// is not --lang or its value, when no help or version is asked for anywhere.
+// Empty otherwise. Building only that command's options is most of the
+// start-up of a short run; any error is read again with every command, so
+// the messages stay as they are.
+std::string_view namedCommand(const std::vector<std::string>& args) {
+    std::string_view named;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h" || a == "--help" || a == "-V" || a == "--version") return {};
+        if (!named.empty()) continue;
+        if (a == "--lang") {
+            if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) ++i;
+            continue;
+        }
+        if (a.rfind("--lang=", 0) == 0) continue;
+        for (const auto& command : kCommands) {
+            if (a == command.first && command.first != kNeedsEveryCommand) named = command.first;
+        }
+        if (named.empty()) return {};
+    }
+    return named;
+}
+
 // Reads `args` and runs the command; its exit code.
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
              render::Language language, std::size_t helpWidth) {
-    CLI::App app{"help.program", "pachisim"};
-    app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
-    app.set_help_flag("-h,--help", "help.flag.help");
-    app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
-    std::string languageText;  // read by readArguments; shown in the help
-    app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
-    app.require_subcommand(1);
-    app.fallthrough(false);
-
-    std::vector<Command> commands;
-    commands.push_back(addRunCommand(app));
-    commands.push_back(addDaysCommand(app));
-    commands.push_back(addSweepCommand(app));
-    commands.push_back(addRiskCommand(app));
-    commands.push_back(addCompareCommand(app));
-    commands.push_back(addMeasuredCommand(app));
-    commands.push_back(addCompletionCommand(app));
-    std::string topic;
-    CLI::App* help = app.add_subcommand("help", "help.help");
-    help->add_option("COMMAND", topic, "help.help.command");
-    help->footer("help.help.footer");
-    app.footer("help.footer");
-
+    std::optional<Program> program;
     Request request;
-    try {
-        request = readArguments(app, args);
-    } catch (const ArgumentError& e) {
-        err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
-        return kExitUsage;
+    if (const std::string_view named = namedCommand(args); !named.empty()) {
+        program.emplace(language, named);
+        try {
+            request = readArguments(program->app, args);
+            if (request.kind != Request::Kind::Run) program.reset();
+        } catch (const ArgumentError&) {
+            program.reset();  // read again below with every command
+        }
     }
+    if (!program) {
+        program.emplace(language, std::string_view());
+        try {
+            request = readArguments(program->app, args);
+        } catch (const ArgumentError& e) {
+            err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
+            return kExitUsage;
+        }
+    }
+    CLI::App& app = program->app;
+    const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
         out << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
         return kExitOk;

@@ -170,43 +170,55 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Settles the hit of output `at` at lottery `limit`; returns its next mode,
-// ProbabilityChange for outputs below `changeBelow`.
+// Hides from the compiler what it knows of `value`, so that it cannot turn
+// a choice made from it back into a branch (GCC threads a comparison that
+// picks a mode into a jump to each mode's copy of the loop, and the mode
+// after a hit is chance: about one in three such jumps would mispredict).
+template <class T>
+inline T opaque(T value) {
+#if defined(__GNUC__) && !defined(__wasm__)
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
+// Settles the hit of output `at` at lottery `limit`; returns 1 when its
+// next mode is ProbabilityChange (outputs below `changeBelow`), 0 when it
+// is TimeShortening.
 template <class Play>
-inline PlayMode settleHit(const BlockStream& blocks, int at, std::uint32_t limit, std::uint32_t changeBelow,
-                          DayCounts& day, Play& play) {
+inline std::size_t settleHit(const BlockStream& blocks, int at, std::uint32_t limit, std::uint32_t changeBelow,
+                             DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
     play.hit(static_cast<std::size_t>(lotteryNumberOfOutput(output, limit)));
     day.chain += 1;
-    return output < changeBelow ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+    return opaque(static_cast<std::size_t>(output < changeBelow));
 }
 
-// Plays the support stretches of one chain from the entry into `mode`;
-// true when the machine is back in Normal, false when the day has ended.
+// Plays the support stretches of one chain from a hit whose next mode
+// settleHit gave (1: ProbabilityChange, 0: TimeShortening); true when the
+// machine is back in Normal, false when the day has ended.
 template <class Play>
-inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, DayCounts& day,
+inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, std::size_t intoChange, DayCounts& day,
                       Play& play) {
-    // The rules of both support modes at hand, so that each stretch picks
-    // its own with selections rather than a load that waits for the mode.
-    const SupportRules change = rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
-    const SupportRules shortening = rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)];
+    // The rules of both support modes at hand, indexed by the mode rather
+    // than chosen by a branch on it.
+    const std::array<SupportRules, 2> modes = {rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)],
+                                               rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)]};
+    std::size_t mode = intoChange;
     for (;;) {
-        const bool inChange = mode == PlayMode::ProbabilityChange;
-        const HitMask* mask = inChange ? change.mask : shortening.mask;
-        const std::int64_t stretchLimit = inChange ? change.stretchLimit : shortening.stretchLimit;
-        const std::int64_t allowed = std::min(stretchLimit, rules.supportEnd - day.daySpins);
+        const SupportRules& here = modes[mode];
+        const std::int64_t allowed = std::min(here.stretchLimit, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, next, *mask, allowed);
+        const SpinRun run = drawRun(blocks, next, *here.mask, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            mode = settleHit(blocks, run.at, inChange ? change.lotteryLimit : shortening.lotteryLimit,
-                             inChange ? change.changeBelow : shortening.changeBelow, day, play);
+            mode = settleHit(blocks, run.at, here.lotteryLimit, here.changeBelow, day, play);
             continue;
         }
-        if (run.spins < stretchLimit) return false;  // the budget ran out
-        if (inChange ? change.backToNormal : shortening.backToNormal) return true;
-        mode = PlayMode::TimeShortening;
+        if (run.spins < here.stretchLimit) return false;  // the budget ran out
+        if (here.backToNormal) return true;
+        mode = 0;  // TimeShortening
     }
 }
 
@@ -232,8 +244,8 @@ inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& playe
         play.normalRun(run.spins);
         if (!run.hit) break;
         day.firstHits += 1;
-        const PlayMode mode = settleHit(blocks, run.at, normalLotteryLimit, rules.normalChangeBelow, day, play);
-        const bool backInNormal = playChain(rules, blocks, next, mode, day, play);
+        const std::size_t intoChange = settleHit(blocks, run.at, normalLotteryLimit, rules.normalChangeBelow, day, play);
+        const bool backInNormal = playChain(rules, blocks, next, intoChange, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;

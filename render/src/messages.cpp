@@ -4,8 +4,9 @@
 
 #include "pachisim/render/messages.hpp"
 
-#include <array>
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 namespace pachisim::render {
 
@@ -15,9 +16,12 @@ extern const std::string_view kEnglishCatalogue;
 
 namespace {
 
+// One catalogue as its text has it: each key with its text. Keys and texts
+// without escapes point into the built-in text; only unescaped texts are
+// copies.
 struct Catalogue {
-    std::map<std::string, std::string, std::less<>> texts;
-    std::vector<std::string> keys;
+    std::unordered_map<std::string_view, std::string_view> texts;
+    std::deque<std::string> unescapedTexts;
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -39,8 +43,10 @@ std::string unescaped(std::string_view s) {
     return out;
 }
 
+// The first line of a key counts, as it always has.
 Catalogue parse(std::string_view text) {
     Catalogue c;
+    c.texts.reserve(1024);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
@@ -48,15 +54,44 @@ Catalogue parse(std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         const std::size_t equals = line.find(" = ");
         if (equals == std::string_view::npos) continue;
-        std::string key(trimmed(line.substr(0, equals)));
-        if (c.texts.emplace(key, unescaped(line.substr(equals + 3))).second) c.keys.push_back(std::move(key));
+        const std::string_view key = trimmed(line.substr(0, equals));
+        std::string_view value = line.substr(equals + 3);
+        if (c.texts.contains(key)) continue;
+        if (value.find('\\') != std::string_view::npos) value = c.unescapedTexts.emplace_back(unescaped(value));
+        c.texts.emplace(key, value);
     }
     return c;
 }
 
+// The keys in the file's order, each once (messageKeys only).
+std::vector<std::string> keysInOrder(std::string_view text) {
+    std::vector<std::string> keys;
+    std::vector<std::string_view> seen;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t equals = line.find(" = ");
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        keys.emplace_back(key);
+    }
+    return keys;
+}
+
+// Each language's catalogue is parsed the first time a text of that
+// language is asked for, so a program that speaks one language never reads
+// the other.
 const Catalogue& catalogue(Language language) {
-    static const std::array<Catalogue, 2> catalogues = {parse(kJapaneseCatalogue), parse(kEnglishCatalogue)};
-    return catalogues[language == Language::Japanese ? 0 : 1];
+    if (language == Language::Japanese) {
+        static const Catalogue japanese = parse(kJapaneseCatalogue);
+        return japanese;
+    }
+    static const Catalogue english = parse(kEnglishCatalogue);
+    return english;
 }
 
 }  // namespace
@@ -83,7 +118,7 @@ Language languageFromLocale(const char* lcAll, const char* lcMessages, const cha
 std::string_view message(Language language, std::string_view key) {
     const Catalogue& c = catalogue(language);
     const auto found = c.texts.find(key);
-    return found == c.texts.end() ? key : std::string_view(found->second);
+    return found == c.texts.end() ? key : found->second;
 }
 
 namespace {
@@ -132,7 +167,7 @@ std::string countedMessage(Language language, std::string_view key, long long co
     return message(language, full, {std::to_string(count)});
 }
 
-std::vector<std::string> messageKeys(Language language) { return catalogue(language).keys; }
+std::vector<std::string> messageKeys(Language language) { return keysInOrder(catalogueText(language)); }
 
 std::string_view catalogueText(Language language) {
     return language == Language::Japanese ? kJapaneseCatalogue : kEnglishCatalogue;

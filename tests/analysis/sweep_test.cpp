@@ -164,3 +164,33 @@ TEST(PlanSweep, ChecksAndLimits) {
 
 }  // namespace
 }  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+namespace {
+
+// The values replayed at once hold their day gains within maxReplayBytes
+// whatever the thread count, every thread gets work where there is enough,
+// and a chunk never has fewer than one value.
+TEST(ReplayChunks, KeepTheReplayedDaysWithinTheLimitForAnyThreadCount) {
+    struct Case { std::size_t values, runs; std::int32_t days; std::size_t threads; };
+    const Case cases[] = {{1000, 1000, 1000, 1024}, {1000, 1000, 1000, 1}, {1000, 1000, 1000, 15},
+                          {1000, 20, 1000, 15},     {30, 100, 1000, 15},    {1, 1, 1000, 1024},
+                          {30, 1, 1, 64},           {1000, 1, 1000, 4},     {100000, 10, 1000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values << " values, " << c.runs << " runs, " << c.days << " days, "
+                                        << c.threads << " threads");
+        const std::size_t chunks = replayChunks(c.values, c.runs, c.days, c.threads);
+        ASSERT_GE(chunks, 1u);
+        ASSERT_LE(chunks, c.values);
+        const std::size_t largestChunk = (c.values + chunks - 1) / chunks;
+        const std::size_t atOnce = std::min(c.threads, c.runs * chunks);
+        const std::size_t bytes = atOnce * largestChunk * sizeof(double) * static_cast<std::size_t>(c.days);
+        if (largestChunk > 1) {
+            EXPECT_LE(bytes, maxReplayBytes);
+        }
+        EXPECT_GE(c.runs * chunks, std::min(c.threads, c.runs * c.values));
+    }
+}
+
+}  // namespace
+}  // namespace pachisim::analysis

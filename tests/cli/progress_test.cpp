@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,8 +175,12 @@ public:
         size.ws_col = columns;
         int slave = -1;
         if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+        // The largest sweep there is (10^11 budgeted spins, minutes of work):
+        // the test keeps it stopped but while it waits for redraws, so that
+        // it is still running when the test types Ctrl-C, however slowly the
+        // test itself runs (under valgrind, on a loaded machine).
         std::vector<std::string> words{testing::kProgram, "sweep", "--lang=en", "--vary=spin-rate=16:17:1", "--runs=100000",
-                                       "--days=1000", "--play-hours=1", "--threads=1", "--seed=1"};
+                                       "--days=1000", "--play-hours=2", "--threads=1", "--seed=1"};
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -248,15 +254,42 @@ public:
         ::ioctl(master_, TIOCSWINSZ, &size);
     }
 
-    // Types Ctrl-C on the terminal.
-    void interrupt() const {
+    // Stops the program (SIGSTOP) and waits until it has stopped; false if
+    // it had ended instead (then its wait status is kept for wait()).
+    bool pause() {
+        ::kill(child_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(child_, &status, WUNTRACED) < 0) {
+            if (errno != EINTR) return false;
+        }
+        if (WIFSTOPPED(status)) return true;
+        status_ = status;
+        finished_ = true;
+        return false;
+    }
+
+    void resume() const { ::kill(child_, SIGCONT); }
+
+    // Types Ctrl-C on the stopped program's terminal, waits until the
+    // terminal has raised SIGINT for it (pending while it is stopped), and
+    // lets it go on; whether the signal arrived, at most a minute.
+    bool interrupt() {
         const char ctrlC = '\x03';
         static_cast<void>(::write(master_, &ctrlC, 1));
+        bool pending = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+             !pending && std::chrono::steady_clock::now() < deadline;) {
+            pending = interruptPending();
+            if (!pending) ::poll(nullptr, 0, 10);
+        }
+        resume();
+        return pending;
     }
 
     // Waits for the program to end (at most a minute); its wait status.
     int wait() {
         readUntil([] { return false; });
+        if (finished_) return status_;
         for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
              std::chrono::steady_clock::now() < deadline;) {
             if (::waitpid(child_, &status_, WNOHANG) == child_) {
@@ -271,6 +304,19 @@ public:
     Screen screen;
 
 private:
+    // Whether SIGINT is pending for the program: the shared pending set in
+    // /proc/PID/status, a hexadecimal mask in which signal n is bit n - 1.
+    bool interruptPending() const {
+        std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("ShdPnd:", 0) == 0) {
+                return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+            }
+        }
+        return false;
+    }
+
     int master_ = -1;
     pid_t child_ = -1;
     bool closed_ = false;
@@ -286,14 +332,18 @@ TEST(ProgressBar, FitsTheTerminalAsItIsResizedAndCtrlCClearsIt) {
         SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.then) + " columns");
         TerminalSweep sweep(c.first);
         ASSERT_TRUE(sweep.started());
-        // A few redraws at the first width.
+        // A few redraws at the first width. The program runs only while the
+        // test waits for its redraws.
         ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > 3; }));
+        ASSERT_TRUE(sweep.pause()) << "the sweep ended by itself";
         sweep.drain();
         sweep.resize(c.then);
         // Stretches from here on were drawn after the resize, but for the
         // one being drawn (or sent) while it happened.
         const std::size_t resized = sweep.screen.stretches.size();
+        sweep.resume();
         ASSERT_TRUE(sweep.readUntil([&] { return sweep.screen.stretches.size() > resized + 3; }));
+        ASSERT_TRUE(sweep.pause()) << "the sweep ended by itself";
         const std::size_t seen = sweep.screen.stretches.size() - 1;  // complete stretches
         const std::size_t before = sweep.screen.widest(0, resized - 1), after = sweep.screen.widest(resized + 1, seen);
         EXPECT_LT(before, c.first);
@@ -301,7 +351,7 @@ TEST(ProgressBar, FitsTheTerminalAsItIsResizedAndCtrlCClearsIt) {
         // The bar uses the room it gets: wider at 50 columns than 30 allow.
         EXPECT_GE(std::max(before, after), 30u);
 
-        sweep.interrupt();
+        EXPECT_TRUE(sweep.interrupt()) << "Ctrl-C raised SIGINT";
         const int status = sweep.wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
         // Nothing wrapped, the echoed ^C included; the bar and the ^C are

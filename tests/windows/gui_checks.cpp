@@ -559,6 +559,24 @@ void checkStartCommand(const std::wstring& program) {
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
+// Waits until the program's thread has handled every message posted to it
+// so far: a selection posted to an input field behind them shows. (Needs a
+// field with some text; the selection is left on its first character.)
+bool postedMessagesHandled(const Target& target) {
+    for (int i = 0; i < 8; ++i) {
+        const HWND field = control(target, kFirstInputId + i);
+        if (sendPatiently(field, WM_GETTEXTLENGTH, 0, 0).value_or(0) == 0) continue;
+        sendPatiently(field, EM_SETSEL, 0, 0);
+        PostMessageW(field, EM_SETSEL, 0, 1);
+        const LRESULT mark = MAKELONG(0, 1);
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < kPatienceMs; Sleep(5)) {
+            if (sendPatiently(field, EM_GETSEL, 0, 0) == mark) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // Presses start and checks the message box that the press shows: caption,
 // owner, the one message, no icon and one OK button, which closes it. The
 // result fields must still show `before` afterwards.
@@ -601,7 +619,9 @@ void pressAndExpectMessageBox(const Target& target, const std::string& name, con
     const DWORD start = GetTickCount();
     while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
     report(!IsWindow(box), name + ": OK closes the box");
-    report(findMessageBox(target.thread, 300) == nullptr, name + ": no second box");
+    // A second box would show before the program handles what was posted after the first one's OK.
+    report(postedMessagesHandled(target), name + ": the program handles the messages posted after OK");
+    report(findMessageBox(target.thread, 0) == nullptr, name + ": no second box");
     expectEqual(name + ": results unchanged", joined(resultTexts(target)), joined(before));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,6 +23,20 @@ namespace pachisim::analysis {
 inline constexpr std::int64_t maxSweepRuns = 100000;         // runs at each grid value
 inline constexpr std::int64_t maxSweepTotalRuns = 1000000;   // runs at all grid values together
 inline constexpr double maxSweepBudgetedSpins = 1e11;        // spin budgets of all days of all runs
+
+// The sweep's memory, by the request alone: the results of every run
+// (SweepRun, 40 bytes, at most maxSweepTotalRuns of them: 40 MB) and, while
+// seeds are replayed, the day gains of the grid values being replayed at
+// once, which together stay within maxReplayBytes whatever the number of
+// threads: each item of work replays as many values as its share of
+// maxReplayBytes holds (at least one), plus one seed's record per thread
+// (under 1 MB for the largest run).
+inline constexpr std::size_t maxReplayBytes = std::size_t{160} << 20;
+
+// How many items the values of each seed are replayed in: enough to give
+// `concurrency` threads work, and enough to keep the day gains of all items
+// that run at once within maxReplayBytes.
+std::size_t replayChunks(std::size_t values, std::size_t runs, std::int32_t days, std::size_t concurrency);
 
 // The percentiles of the runs' average daily net gain at each value.
 inline constexpr std::array<int, 3> runPercentiles = {5, 50, 95};
