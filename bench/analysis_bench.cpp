@@ -23,7 +23,7 @@ int threadsOf(const benchmark::State& state) {
 
 void RiskDefaults(benchmark::State& state) {
     const auto plan = analysis::planRisk(defaultParameterTexts(), 1000, {50000, 100000, 200000, 300000}).value();
-    cli::OpenMpExecutor executor(threadsOf(state));
+    cli::ParallelExecutor executor(threadsOf(state));
     for (auto _ : state) {
         auto risk = analysis::runRisk(plan, kSeed, executor);
         benchmark::DoNotOptimize(risk);
@@ -35,7 +35,7 @@ void RiskDefaults(benchmark::State& state) {
 // The statistics of 1000 days over 1000 runs, without playing them.
 void RiskStatistics(benchmark::State& state) {
     const auto plan = analysis::planRisk(defaultParameterTexts(), 1000, {50000, 100000, 200000, 300000}).value();
-    cli::OpenMpExecutor executor(threadsOf(state));
+    cli::ParallelExecutor executor(threadsOf(state));
     std::vector<analysis::RunMoney> runs(1000);
     analysis::SerialExecutor serial;
     // Money of runs shaped like real ones, cheap to make: a drift and a wobble per run.
@@ -58,7 +58,7 @@ void RiskStatistics(benchmark::State& state) {
 // does), or both sides played in full.
 void CompareDefaults(benchmark::State& state, bool replay) {
     const auto plan = analysis::planCompare(defaultParameterTexts(), {"exchange-rate=3.57", "spin-rate=18"}, 200).value();
-    cli::OpenMpExecutor executor(threadsOf(state));
+    cli::ParallelExecutor executor(threadsOf(state));
     const analysis::PairPlayer player = replay ? analysis::replayPair : analysis::playPair;
     for (auto _ : state) {
         auto compare = analysis::runCompare(plan, kSeed, executor, {}, player);
@@ -75,7 +75,7 @@ void MeasuredSweep(benchmark::State& state) {
     request.spins = "210";
     request.yen = "10000";
     const auto plan = analysis::planMeasured(request).value();
-    cli::OpenMpExecutor executor(threadsOf(state));
+    cli::ParallelExecutor executor(threadsOf(state));
     for (auto _ : state) {
         auto measured = analysis::runMeasured(plan, kSeed, executor);
         benchmark::DoNotOptimize(measured);

@@ -1,9 +1,11 @@
 // Fuzz target: the command line of every command. The input is split at
 // NUL bytes into arguments for runCli, with output to string streams; the
-// exit code must be 0, 1, 2 or 3, no exception may escape, a code of 1 comes
-// with one rule message (naming its option, after any warnings), 2 with a
-// usage message and 3 with a failed write (of a plot file: the streams never
-// fail), and JSON output is well-formed.
+// exit code must be 0, 1, 2, 3 or 4, no exception may escape, a code of 1
+// comes with one rule message (naming its option, after any warnings), 2
+// with a usage message, 3 with a failed write (of a plot file: the streams
+// never fail) and 4 with one line, and JSON output is well-formed. Whatever
+// the input's control bytes and broken UTF-8, stdout, stderr and a plot
+// written are lines of printable characters in well-formed UTF-8.
 //
 // The words of the command line (subcommand and option names) are read from
 // the program's own help at start-up, so that every command the program has
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -310,6 +314,38 @@ bool isRuleMessage(const std::string& err) {
     return false;
 }
 
+// Where `text` has a byte that is not a line feed, printable ASCII or part
+// of a well-formed UTF-8 character other than a C1 control; npos if none.
+std::size_t firstUnplainByte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        std::size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 && byte < 0xF0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 0;
+        if (length == 0 || text.size() - i < length) return i;
+        c = byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return i;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c <= 0x9F || c == 0xFFFE || c == 0xFFFF)
+            return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+void expectPlain(std::string_view what, const std::string& text, std::string_view input) {
+    const std::size_t at = firstUnplainByte(text);
+    if (at != std::string_view::npos)
+        pachisim::fuzz::fail(std::string(what) + " has a control byte or broken UTF-8 at " + std::to_string(at), input);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -346,7 +382,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (o.err.find("pachisim: cannot write ") == std::string::npos)
                 pachisim::fuzz::fail("exit 3 without a failed write", input);
             break;
-        default: pachisim::fuzz::fail("exit code other than 0, 1, 2 or 3", input);
+        case 4:  // short of memory: one line
+            if (o.err.rfind("pachisim: ", 0) != 0 || o.err.find('\n') + 1 != o.err.size())
+                pachisim::fuzz::fail("exit 4 without one line", input);
+            break;
+        default: pachisim::fuzz::fail("exit code other than 0, 1, 2, 3 or 4", input);
+    }
+    expectPlain("stdout", o.out, input);
+    expectPlain("stderr", o.err, input);
+    // A plot written into the scratch directory holds only what XML can.
+    const std::filesystem::path plot = vocabulary().scratch / "out.svg";
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(plot, ignored)) {
+        std::ifstream file(plot, std::ios::binary);
+        const std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        expectPlain("the plot", svg, input);
+        std::filesystem::remove(plot, ignored);
     }
     return 0;
 }

@@ -28,11 +28,18 @@ bool readDecimal(std::string_view text, DecimalText& d) {
     return i == text.size() && !(d.integerDigits.empty() && d.fractionDigits.empty());
 }
 
+// The digits of the number as a whole count of 10^-scale (scale >= its
+// fraction digits), without leading zeros.
+std::string scaledDigits(const DecimalText& d, std::size_t scale) {
+    std::string digits = d.integerDigits + d.fractionDigits + std::string(scale - d.fractionDigits.size(), '0');
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits;
+}
+
 // The number as a whole count of 10^-scale (scale >= its fraction digits),
 // or -1 when it needs more than kMaxGridDigits digits.
 std::int64_t scaled(const DecimalText& d, std::size_t scale) {
-    std::string digits = d.integerDigits + d.fractionDigits + std::string(scale - d.fractionDigits.size(), '0');
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::string digits = scaledDigits(d, scale);
     if (digits.size() > static_cast<std::size_t>(kMaxGridDigits)) return -1;
     std::int64_t value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
@@ -94,13 +101,27 @@ Outcome<Vary> parseVary(std::string_view text) {
     const std::size_t scale =
         std::max({from.fractionDigits.size(), to.fractionDigits.size(), step.fractionDigits.size()});
     vary.decimals = static_cast<int>(scale);
+    // A number with too many digits of its own is named first; one that
+    // fits with its own decimals but not with those of another is blamed
+    // on the one with the most decimals.
+    for (const auto& [partText, decimal] : parts)
+        if (scaled(*decimal, decimal->fractionDigits.size()) < 0)
+            return usageError("error.vary.tooManyDigits",
+                              "--vary: '{0}' has too many digits (at most {1} with the decimals of FROM, TO and STEP)",
+                              {*partText, std::to_string(kMaxGridDigits)});
+    const auto widest = std::max_element(std::begin(parts), std::end(parts), [](const auto& x, const auto& y) {
+        return x.second->fractionDigits.size() < y.second->fractionDigits.size();
+    });
     std::int64_t counts[3];
     for (int k = 0; k < 3; ++k) {
         counts[k] = scaled(*parts[k].second, scale);
         if (counts[k] < 0)
-            return usageError("error.vary.tooManyDigits",
-                              "--vary: '{0}' has too many digits (at most {1} with the decimals of FROM, TO and STEP)",
-                              {*parts[k].first, std::to_string(kMaxGridDigits)});
+            return usageError("error.vary.tooManyDecimals",
+                              "--vary: '{0}' has too many decimals: with its {1} decimals, {2} takes {3} digits "
+                              "(at most {4} with the decimals of FROM, TO and STEP)",
+                              {*widest->first, std::to_string(scale), *parts[k].first,
+                               std::to_string(scaledDigits(*parts[k].second, scale).size()),
+                               std::to_string(kMaxGridDigits)});
         if (parts[k].second->negative) counts[k] = -counts[k];
     }
     const auto [fromCount, toCount, stepCount] = counts;

@@ -6,17 +6,21 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "arguments.hpp"
+#include "codeset.hpp"
 #include "commands.hpp"
 #include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
 #include "wrap.hpp"
+#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -98,9 +102,26 @@ std::string_view namedCommand(const std::vector<std::string>& args) {
     return named;
 }
 
+// Where dispatch writes: `out` as it is for CSV and JSON, `text` for what a
+// person reads (in the locale's codeset), and `err`.
+struct Streams {
+    std::ostream& out;
+    std::ostream& text;
+    std::ostream& err;
+};
+
+// Whether the command's output is for a program (CSV, JSON) rather than a person.
+bool dataFormat(const CLI::App& command) {
+    const CLI::Option* format = command.get_option_no_throw("--format");
+    if (format == nullptr || format->count() == 0) return false;
+    const std::string& name = format->results().front();
+    return name == "csv" || name == "json";
+}
+
 // Reads `args` and runs the command; its exit code.
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
+int dispatch(const std::vector<std::string>& args, const Streams& streams, bool errIsTerminal, bool plainTerminal,
              render::Language language, std::size_t helpWidth) {
+    std::ostream& err = streams.err;
     std::optional<Program> program;
     Request request;
     if (const std::string_view named = namedCommand(args); !named.empty()) {
@@ -124,11 +145,11 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App& app = program->app;
     const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
-        out << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
+        streams.text << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
-        out << "pachisim " << PACHISIM_VERSION << '\n';
+        streams.text << "pachisim " << PACHISIM_VERSION << '\n';
         return kExitOk;
     }
 
@@ -139,7 +160,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
-        err << "pachisim: " << e.what() << '\n' << usageHint(request.command, language);
+        err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }
 
@@ -147,7 +168,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (c.app != request.command) continue;
         err << partlyReadWarnings(*c.app, language);
         try {
-            return c.execute(Io{out, err, language, errIsTerminal});
+            std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
+            return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const RuleError& e) {
             err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(*c.app, language) : std::string());
             return kExitBadParameter;
@@ -169,15 +191,45 @@ render::Language languageOf(const std::vector<std::string>& args, std::optional<
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal,
-           std::optional<render::Language> defaultLanguage, std::size_t helpWidth) {
+           std::optional<render::Language> defaultLanguage, const Surroundings& surroundings) {
     const render::Language language = languageOf(args, defaultLanguage);
-    const int code = dispatch(args, out, err, errIsTerminal, language, helpWidth);
+    // Texts for a person in the locale's codeset where it is not UTF-8.
+    std::optional<CodesetOutput> outConverter, errConverter;
+    std::optional<std::ostream> outText, errText;
+    if (!surroundings.codeset.empty()) {
+        outConverter.emplace(*out.rdbuf(), surroundings.codeset);
+        errConverter.emplace(*err.rdbuf(), surroundings.codeset);
+        if (outConverter->converts()) {
+            outText.emplace(&*outConverter);
+            errText.emplace(&*errConverter);
+        }
+    }
+    std::ostream& text = outText ? *outText : out;
+    std::ostream& messages = errText ? *errText : err;
+
+    int code = kExitOk;
+    try {
+        code = dispatch(args, {out, text, messages}, errIsTerminal, surroundings.plainTerminal, language,
+                        surroundings.helpWidth);
+    } catch (const std::bad_alloc&) {
+        messages << "pachisim: " << render::message(language, "error.resource.memory") << '\n' << std::flush;
+        return kExitResource;
+    } catch (const std::system_error& e) {  // a thread, a pipe or the like that the system refused
+        messages << "pachisim: "
+                 << render::message(language, "error.resource.system", {errorText(e.code().value(), language)}) << '\n'
+                 << std::flush;
+        return kExitResource;
+    }
     // Whatever the command, output that did not reach its destination is a failure.
+    text.flush();
+    if (outConverter && !outConverter->good()) out.setstate(std::ios::badbit);
     out.flush();
     if (!out) {
-        err << "pachisim: " << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
-        return kExitWriteFailed;
+        messages << "pachisim: "
+                 << render::message(language, "error.cannotWriteOutput", {outputFailureReason(out, language)}) << '\n';
+        code = kExitWriteFailed;
     }
+    messages.flush();
     return code;
 }
 

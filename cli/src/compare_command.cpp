@@ -4,6 +4,7 @@
 // and which side is better; text, CSV or JSON, and optionally a histogram.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands.hpp"
@@ -27,21 +28,28 @@ struct CompareOptions {
 };
 
 int executeCompare(const CompareOptions& options, const Io& io) {
+    // A change's value is read by its condition's rule, as if it were typed
+    // into that option, and warned about as that option's text is.
+    for (const std::string& text : options.vs)
+        if (const auto change = analysis::parseChange(text))
+            io.err << partlyReadWarning("--vs=" + change->name, change->field, change->text, io.language);
     const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
-    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto compare = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal);
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal, io.plainTerminal);
         return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!compare) return reportError(compare.error(), io.err);
 
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
     if (!options.plot.empty())
-        writeFileAtomically(options.plot, render::comparePlotSvg(*compare, io.language), io.language);
+        plotFailure = writePlotFile(options.plot, render::comparePlotSvg(*compare, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.compareSeeds",
@@ -51,6 +59,7 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     } else {
         io.out << (options.format == "json" ? render::compareJson(*compare) : render::compareText(*compare, io.language));
     }
+    if (plotFailure) throw *plotFailure;
     return kExitOk;
 }
 

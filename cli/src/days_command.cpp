@@ -2,6 +2,7 @@
 // day with a summary; optionally the balance graph as an SVG plot.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands.hpp"
@@ -30,8 +31,10 @@ int executeDays(const DaysOptions& options, const Io& io) {
     const std::uint32_t seed = seedOrClock(options.seed);
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
 
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
     if (!options.plot.empty())
-        writeFileAtomically(options.plot, render::daysPlotSvg(report, io.language), io.language);
+        plotFailure = writePlotFile(options.plot, render::daysPlotSvg(report, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.daysSeed", {std::to_string(seed)}) << '\n';
@@ -39,6 +42,7 @@ int executeDays(const DaysOptions& options, const Io& io) {
     } else {
         io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report, io.language));
     }
+    if (plotFailure) throw *plotFailure;
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 // the posterior density.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands.hpp"
@@ -31,18 +32,20 @@ int executeMeasured(const MeasuredOptions& options, const CLI::App& command, con
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
-    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto measured = [&] {
         const std::uint64_t runs =
             plan->sweep ? plan->sweep->gridParameters.size() * static_cast<std::uint64_t>(plan->sweep->runs) : 0;
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, runs, io.language, io.errIsTerminal && runs > 0);
+        Progress progress(io.err, runs, io.language, io.errIsTerminal && runs > 0, io.plainTerminal);
         return analysis::runMeasured(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!measured) return reportError(measured.error(), io.err);
 
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
     if (!options.plot.empty())
-        writeFileAtomically(options.plot, render::measuredPlotSvg(*measured, io.language), io.language);
+        plotFailure = writePlotFile(options.plot, render::measuredPlotSvg(*measured, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty() && measured->sweep)
             io.err << render::message(io.language, "note.measuredSeeds",
@@ -53,6 +56,7 @@ int executeMeasured(const MeasuredOptions& options, const CLI::App& command, con
         io.out << (options.format == "json" ? render::measuredJson(*measured)
                                             : render::measuredText(*measured, io.language));
     }
+    if (plotFailure) throw *plotFailure;
     return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/text.hpp"
 
@@ -26,29 +27,24 @@ bool restMatters(std::string_view rest) {
     return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
-// `text` as a message may show it on one line of a terminal: control
-// characters become C escapes ("\n", "\t", "\x1b").
-std::string shown(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (byte < 0x20 || byte == 0x7f) out += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
-        else out += c;
-    }
-    return out;
+}  // namespace
+
+namespace {
+
+// The arguments of a message as it echoes them (render::shownText).
+std::vector<std::string> shownArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> shown;
+    shown.reserve(arguments.size());
+    for (const std::string& a : arguments) shown.push_back(render::shownText(a));
+    return shown;
 }
 
 }  // namespace
 
-UsageError::UsageError(const std::string& message) : std::runtime_error(message) {}
+UsageError::UsageError(const std::string& message) : std::runtime_error(render::shownText(message)) {}
 
 UsageError::UsageError(std::string messageKey, std::vector<std::string> messageArguments)
-    : std::runtime_error(render::message(render::Language::English, messageKey, messageArguments)),
+    : std::runtime_error(render::message(render::Language::English, messageKey, shownArguments(messageArguments))),
       key(std::move(messageKey)),
       arguments(std::move(messageArguments)) {}
 
@@ -74,7 +70,8 @@ std::vector<std::string> argumentsIn(render::Language language, std::string_view
 std::string UsageError::text(render::Language language) const {
     // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
     if (key.empty()) return render::withRuleReadings(what(), language);
-    return render::withRuleReadings(render::message(language, key, argumentsIn(language, key, arguments)), language);
+    return render::withRuleReadings(render::message(language, key, shownArguments(argumentsIn(language, key, arguments))),
+                                    language);
 }
 
 std::optional<double> readBallsPer100Yen(std::string_view text) {
@@ -260,24 +257,21 @@ int reportError(const analysis::Error& error, std::ostream&) {
     throw UsageError(error.key, error.arguments);
 }
 
-namespace {
-
-// The warning about condition `i` given as `option` with `text`, if its rule
-// reads the text only in part; empty otherwise.
-std::string partlyReadWarning(std::size_t i, const std::string& option, const std::string& text,
+std::string partlyReadWarning(std::string_view option, std::size_t condition, const std::string& text,
                               render::Language language) {
-    const bool decimal = i < decimalConditionCount;
+    const bool decimal = condition < decimalConditionCount;
     const std::size_t length = decimal ? decimalPrefixLength(text) : integerPrefixLength(text);
     const std::string_view rest = std::string_view(text).substr(length);
     if (!restMatters(rest)) return {};
-    if (length == 0) return "pachisim: " + render::message(language, "warning.noNumber", {option, shown(text)}) + '\n';
+    const std::string name(option);
+    if (length == 0)
+        return "pachisim: " + render::message(language, "warning.noNumber", {name, render::shownText(text)}) + '\n';
     const std::string read =
         decimal ? render::readableNumber(parseDecimalText(text)) : std::to_string(parseIntegerText(text));
-    return "pachisim: " + render::message(language, "warning.partlyRead", {option, shown(text), read, shown(rest)}) +
+    return "pachisim: " +
+           render::message(language, "warning.partlyRead", {name, render::shownText(text), read, render::shownText(rest)}) +
            '\n';
 }
-
-}  // namespace
 
 std::string partlyReadWarnings(const CLI::App& command, render::Language language) {
     std::string warnings;
@@ -285,17 +279,7 @@ std::string partlyReadWarnings(const CLI::App& command, render::Language languag
         const std::string option = "--" + std::string(conditionFields[i].option);
         const CLI::Option* given = command.get_option_no_throw(option);
         if (given == nullptr || given->count() == 0) continue;
-        warnings += partlyReadWarning(i, option, given->results().front(), language);
-    }
-    // compare's --vs=NAME=VALUE: the value is read as the condition's option reads it.
-    if (const CLI::Option* vs = command.get_option_no_throw("--vs"); vs != nullptr) {
-        for (const std::string& change : vs->results()) {
-            const std::size_t equals = change.find('=');
-            if (equals == std::string::npos) continue;
-            for (std::size_t i = 0; i < conditionCount; ++i)
-                if (change.compare(0, equals, conditionFields[i].option) == 0)
-                    warnings += partlyReadWarning(i, "--vs=" + change.substr(0, equals), change.substr(equals + 1), language);
-        }
+        warnings += partlyReadWarning(option, i, given->results().front(), language);
     }
     return warnings;
 }

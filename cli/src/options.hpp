@@ -24,11 +24,16 @@ namespace pachisim::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadParameter = 1;
 inline constexpr int kExitUsage = 2;
+// (3, a failed write, is in output_file.hpp.)
+// The system could not give what the command needs: memory, threads.
+inline constexpr int kExitResource = 4;
 
 // A usage error (a bad option value, a bad grid, a path that cannot be
 // written): reported as "pachisim: MESSAGE" with a hint to the help, exit
 // code 2. Its message is a catalogue key with arguments, written in the
 // language of the output, or a text as it stands; what() is the English.
+// Every text it echoes (each argument, a text as it stands) is shown by
+// render::shownText, so the message stays one line of plain characters.
 struct UsageError : std::runtime_error {
     explicit UsageError(const std::string& message);
     UsageError(std::string key, std::vector<std::string> arguments);
@@ -45,6 +50,7 @@ struct Io {
     std::ostream& err;
     render::Language language = render::Language::English;  // of the texts a person reads
     bool errIsTerminal = false;  // long commands show a progress bar on a terminal
+    bool plainTerminal = false;  // one that takes no escape sequences (TERM=dumb)
 };
 
 // A subcommand and what runs it once its arguments are parsed.
@@ -126,5 +132,12 @@ int reportError(const analysis::Error& error, std::ostream& err);
 // The warnings of the condition options given to `command` whose text the
 // rule read only in part ("2,5" is read as 2), one line each.
 std::string partlyReadWarnings(const CLI::App& command, render::Language language);
+
+// The warning for `text` of condition `condition` given as `option` ("--spin-rate",
+// or "--vs=spin-rate" for a change of compare) if its rule reads it only in
+// part or not at all, one line; empty when it reads the whole text (white
+// space after the number aside).
+std::string partlyReadWarning(std::string_view option, std::size_t condition, const std::string& text,
+                              render::Language language);
 
 }  // namespace pachisim::cli

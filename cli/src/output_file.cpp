@@ -3,17 +3,21 @@
 #include "output_file.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <system_error>
 
 #include "options.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
@@ -22,6 +26,8 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 // As many symbolic links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
+// Looks at a path of links before its end is taken for another file.
+constexpr int kLooks = 5;
 
 // The catalogue's name of the errors a write commonly meets; others are
 // told in the system's words.
@@ -44,11 +50,14 @@ const char* errorName(int error) {
         case ENXIO: return "ENXIO";
         case EEXIST: return "EEXIST";
         case EXDEV: return "EXDEV";
+        case EAGAIN: return "EAGAIN";
+        case ENOMEM: return "ENOMEM";
         default: return nullptr;
     }
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+// A path as a message shows it: in quotes, escaped as every echoed text is.
+std::string quoted(const std::string& path) { return "'" + render::shownText(path) + "'"; }
 
 // The directory part of a path: "." for a bare name, "/" for a name in the root.
 std::string directoryOf(const std::string& path) {
@@ -115,6 +124,40 @@ bool followLinks(std::string& path, int& error) {
     }
 }
 
+// Whether the process has the capability `capability` in effect (glibc has
+// no call for capget).
+bool hasCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+// The immutable and append-only attributes of `path` (not followed if a link).
+bool fixedByAttributes(const std::string& path) {
+    struct statx attributes {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &attributes) != 0) return false;
+    const auto fixed = static_cast<std::uint64_t>(STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
+    return (attributes.stx_attributes & attributes.stx_attributes_mask & fixed) != 0;
+}
+
+// Why the rename that replaces the regular file `file` (status `status`)
+// would be refused, as a catalogue key; null when it would not. A sticky
+// directory (such as /tmp) lets only the owner of a file, the owner of the
+// directory, or a process with CAP_FOWNER replace it; an immutable or
+// append-only file or directory lets no one.
+const char* replacementRefusal(const std::string& file, const struct stat& status) {
+    const std::string directory = directoryOf(file);
+    struct stat folder {};
+    if (::stat(directory.c_str(), &folder) != 0) return nullptr;  // the write will tell why
+    if (fixedByAttributes(file) || fixedByAttributes(directory)) return "error.write.fixed";
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && status.st_uid != user && folder.st_uid != user &&
+        !hasCapability(CAP_FOWNER))
+        return "error.write.sticky";
+    return nullptr;
+}
+
 Destination destinationOf(const std::string& path, render::Language language) {
     Destination d;
     d.path = path;
@@ -142,13 +185,28 @@ Destination destinationOf(const std::string& path, render::Language language) {
             d.kind = Kind::Standard;
             return d;
         }
-        int error = 0;
-        if (!followLinks(d.path, error)) return refuse(errorText(error, language));
-        // The name the links lead to must be the file itself; a link the
-        // system resolves in its own way (such as /proc/self/fd/N) may not.
-        struct stat end {};
-        if (::lstat(d.path.c_str(), &end) != 0 || end.st_dev != status.st_dev || end.st_ino != status.st_ino)
-            return refuseWith("error.write.links");
+        struct stat own {};
+        if (::lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode)) {
+            // No link: the name is the file. (Its status is lstat's, as
+            // another writer may have renamed a new file over it since.)
+            status = own;
+        } else {
+            // The name the links lead to must be the file itself; a link
+            // the system resolves in its own way (such as /proc/self/fd/N)
+            // may not. Another writer's rename can come between the two
+            // looks, so a mismatch is looked at again a few times.
+            bool same = false;
+            for (int look = 0; look < kLooks && !same; ++look) {
+                d.path = path;
+                int error = 0;
+                if (!followLinks(d.path, error)) return refuse(errorText(error, language));
+                struct stat end {};
+                same = ::lstat(d.path.c_str(), &end) == 0 && S_ISREG(end.st_mode) &&
+                       ::stat(path.c_str(), &status) == 0 && end.st_dev == status.st_dev && end.st_ino == status.st_ino;
+            }
+            if (!same) return refuseWith("error.write.links");
+        }
+        if (const char* refusal = replacementRefusal(d.path, status)) return refuseWith(refusal);
         d.kind = Kind::RegularFile;
         d.existing = status;
         return d;
@@ -359,6 +417,15 @@ void writeFileAtomically(const std::string& path, std::string_view content, rend
     } else {
         replaceFile(path, d, content, language);
     }
+}
+
+std::optional<WriteError> writePlotFile(const std::string& path, std::string_view content, render::Language language) {
+    try {
+        writeFileAtomically(path, content, language);
+    } catch (const WriteError& failure) {
+        return failure;
+    }
+    return std::nullopt;
 }
 
 }  // namespace pachisim::cli

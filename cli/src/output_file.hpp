@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -86,5 +87,11 @@ void checkWritable(const std::string& path, render::Language language = render::
 // then unchanged and no temporary file remains.
 void writeFileAtomically(const std::string& path, std::string_view content,
                          render::Language language = render::Language::English);
+
+// writeFileAtomically for a command's plot: its failure is returned rather
+// than thrown, so that the command still writes its output (the finished
+// table) before it reports the failure with exit code 3.
+std::optional<WriteError> writePlotFile(const std::string& path, std::string_view content,
+                                        render::Language language = render::Language::English);
 
 }  // namespace pachisim::cli

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <system_error>
 #include <ostream>
 #include <vector>
 
@@ -30,13 +32,13 @@ constexpr const char* kEraseToEnd = "\033[K";
 // Without a width from the terminal.
 constexpr std::size_t kDefaultColumns = 80;
 
-// The write end of the pipe that wakes the live progress bar: 'i' for an
-// interrupt, 's' to stop. -1 while no bar shows.
+// The write end of the pipe that wakes the live progress bar: the number of
+// a signal that came, 's' to stop. -1 while no bar shows.
 std::atomic<int> wakePipe{-1};
 
-void onInterrupt(int) {
+void onSignal(int signal) {
     const int fd = wakePipe.load();
-    const char byte = 'i';
+    const char byte = static_cast<char>(signal);
     if (fd >= 0) static_cast<void>(::write(fd, &byte, 1));
 }
 
@@ -130,39 +132,48 @@ std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds
     return std::to_string(done).substr(0, limit);
 }
 
-Progress::Progress(std::ostream& err, std::uint64_t total, render::Language language, bool enabled)
-    : err_(err), total_(total), language_(language) {
+Progress::Progress(std::ostream& err, std::uint64_t total, render::Language language, bool enabled, bool plain)
+    : err_(err), total_(total), language_(language), plain_(plain) {
     if (!enabled) return;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead_ = fds[0];
         wakeWrite_ = fds[1];
-        // One bar at a time takes Ctrl-C, and only where it is not ignored.
+        // One bar at a time takes the signals, each only where it is not ignored.
         int expected = -1;
-        struct sigaction action = {};
-        action.sa_handler = onInterrupt;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        if (::sigaction(SIGINT, nullptr, &previousInterrupt_) == 0 && previousInterrupt_.sa_handler != SIG_IGN &&
-            wakePipe.compare_exchange_strong(expected, wakeWrite_)) {
-            handlesInterrupt_ = ::sigaction(SIGINT, &action, nullptr) == 0;
-            if (!handlesInterrupt_) wakePipe.store(-1);
+        if (wakePipe.compare_exchange_strong(expected, wakeWrite_)) {
+            handlesSignals_ = true;
+            struct sigaction action = {};
+            action.sa_handler = onSignal;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            for (std::size_t k = 0; k < std::size(kSignals); ++k)
+                taken_[k] = ::sigaction(kSignals[k], nullptr, &previous_[k]) == 0 &&
+                            previous_[k].sa_handler != SIG_IGN && ::sigaction(kSignals[k], &action, nullptr) == 0;
         }
     }
     draw();
-    reporter_ = std::thread([this] {
-        for (;;) {
-            pollfd p{wakeRead_, POLLIN, 0};
-            if (wakeRead_ >= 0) {
-                ::poll(&p, 1, kRedrawMs);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kRedrawMs));
+    try {
+        reporter_ = std::thread([this] {
+            for (;;) {
+                pollfd p{wakeRead_, POLLIN, 0};
+                if (wakeRead_ >= 0) {
+                    ::poll(&p, 1, kRedrawMs);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kRedrawMs));
+                }
+                if (const int signal = signalPending()) ended(signal);
+                if (stop_.load()) return;
+                draw();
             }
-            if (interruptPending()) interrupted();
-            if (stop_.load()) return;
-            draw();
-        }
-    });
+        });
+    } catch (const std::system_error&) {
+        // No thread for the bar (the system is short of threads or memory):
+        // the command goes on without it.
+        release();
+        erase();
+        err_ << std::flush;
+    }
 }
 
 Progress::~Progress() {
@@ -171,51 +182,75 @@ Progress::~Progress() {
     const char byte = 's';
     if (wakeWrite_ >= 0) static_cast<void>(::write(wakeWrite_, &byte, 1));
     reporter_.join();
-    if (handlesInterrupt_) {
-        wakePipe.store(-1);
-        ::sigaction(SIGINT, &previousInterrupt_, nullptr);
-        // A Ctrl-C after the thread's last look still counts.
-        if (interruptPending()) interrupted();
-    }
-    if (wakeRead_ >= 0) ::close(wakeRead_);
-    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+    // A signal after the thread's last look still counts.
+    if (const int signal = signalPending()) ended(signal);
+    release();
     erase();
     err_ << std::flush;
 }
 
-bool Progress::interruptPending() {
-    bool interrupt = false;
+void Progress::release() {
+    if (handlesSignals_) {
+        wakePipe.store(-1);
+        for (std::size_t k = 0; k < std::size(kSignals); ++k)
+            if (taken_[k]) ::sigaction(kSignals[k], &previous_[k], nullptr);
+        handlesSignals_ = false;
+    }
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+    wakeRead_ = wakeWrite_ = -1;
+}
+
+int Progress::signalPending() {
+    int signal = 0;
     char bytes[16];
     ssize_t got = 0;
     while (wakeRead_ >= 0 && (got = ::read(wakeRead_, bytes, sizeof bytes)) > 0)
-        for (ssize_t k = 0; k < got; ++k) interrupt = interrupt || (bytes[k] == 'i' && handlesInterrupt_);
-    return interrupt;
+        for (ssize_t k = 0; k < got; ++k)
+            if (signal == 0 && bytes[k] != 's' && handlesSignals_) signal = static_cast<unsigned char>(bytes[k]);
+    return signal;
 }
 
 void Progress::draw() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::string line =
         progressLine(done_.load(std::memory_order_relaxed), total_, seconds, language_, terminalColumns());
+    const std::size_t width = displayWidth(line);
     // Erasing to the end of the line clears what a longer line before left,
-    // and what a wider terminal left before it was narrowed.
+    // and what a wider terminal left before it was narrowed; a plain
+    // terminal gets spaces over what the line before had beyond this one.
     // One write: stderr is unbuffered, and a terminal that is resized
     // between a lone '\r' and its line would wrap the line.
-    err_ << ("\r" + line + kEraseToEnd) << std::flush;
+    if (plain_) {
+        err_ << ("\r" + line + std::string(shownWidth_ > width ? shownWidth_ - width : 0, ' ')) << std::flush;
+    } else {
+        err_ << ("\r" + line + kEraseToEnd) << std::flush;
+    }
+    shownWidth_ = width;
 }
 
-void Progress::erase() { err_ << (std::string("\r") + kEraseToEnd); }
+void Progress::erase(std::size_t echoed) {
+    if (plain_) {
+        if (shownWidth_ + echoed > 0) err_ << ("\r" + std::string(shownWidth_ + echoed, ' ') + "\r");
+    } else {
+        err_ << (std::string("\r") + kEraseToEnd);
+    }
+    shownWidth_ = 0;
+}
 
-void Progress::interrupted() {
+void Progress::ended(int signal) {
     // Also erases the "^C" that the terminal has echoed after the bar.
-    erase();
-    err_ << "pachisim: " << render::message(language_, "progress.interrupted") << '\n' << std::flush;
-    // End as the signal ends a program, so that the shell sees it (exit status 130).
+    erase(signal == SIGINT ? 2 : 0);
+    // The shell says nothing of a program that Ctrl-C ended; it does of the others ("Terminated").
+    if (signal == SIGINT) err_ << "pachisim: " << render::message(language_, "progress.interrupted") << '\n';
+    err_ << std::flush;
+    // End as the signal ends a program, so that the shell sees it (exit status 128 + the signal).
     struct sigaction end = {};
     end.sa_handler = SIG_DFL;
     sigemptyset(&end.sa_mask);
-    ::sigaction(SIGINT, &end, nullptr);
-    std::raise(SIGINT);
-    ::_exit(128 + SIGINT);
+    ::sigaction(signal, &end, nullptr);
+    std::raise(signal);
+    ::_exit(128 + signal);
 }
 
 }  // namespace pachisim::cli

@@ -4,6 +4,7 @@
 // gain by horizon; text, CSV or JSON, and optionally the fan chart.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands.hpp"
@@ -34,16 +35,18 @@ int executeRisk(const RiskOptions& options, const Io& io) {
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
-    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const auto risk = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal);
+        Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal, io.plainTerminal);
         return analysis::runRisk(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!risk) return reportError(risk.error(), io.err);
 
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
     if (!options.plot.empty())
-        writeFileAtomically(options.plot, render::riskPlotSvg(*risk, io.language), io.language);
+        plotFailure = writePlotFile(options.plot, render::riskPlotSvg(*risk, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             io.err << render::message(io.language, "note.riskSeeds",
@@ -53,6 +56,7 @@ int executeRisk(const RiskOptions& options, const Io& io) {
     } else {
         io.out << (options.format == "json" ? render::riskJson(*risk) : render::riskText(*risk, io.language));
     }
+    if (plotFailure) throw *plotFailure;
     return kExitOk;
 }
 

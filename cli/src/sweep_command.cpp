@@ -3,6 +3,7 @@
 // break-even value; text, CSV or JSON, and optionally a plot.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands.hpp"
@@ -42,17 +43,19 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
 
-    OpenMpExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+    ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
     const std::size_t runs = plan->gridParameters.size() * static_cast<std::size_t>(plan->runs);
     const auto sweep = [&] {
         // The bar is erased when it goes out of scope, before any output.
-        Progress progress(err, runs, io.language, io.errIsTerminal);
+        Progress progress(err, runs, io.language, io.errIsTerminal, io.plainTerminal);
         return analysis::runSweep(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!sweep) return reportError(sweep.error(), err);
 
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
     if (!options.plot.empty())
-        writeFileAtomically(options.plot, render::sweepPlotSvg(*sweep, io.language), io.language);
+        plotFailure = writePlotFile(options.plot, render::sweepPlotSvg(*sweep, io.language), io.language);
     if (options.format == "csv") {
         if (options.seed.empty())
             err << render::message(io.language, "note.sweepSeeds",
@@ -62,6 +65,7 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     } else {
         io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep, io.language));
     }
+    if (plotFailure) throw *plotFailure;
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/table.hpp"
@@ -24,15 +25,15 @@ std::string conditionValue(const RunParameters& p, std::size_t i) {
     return std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
 }
 
-// "exchange-rate=3.57, spin-rate=20".
-// "spin-rate=20, exchange-rate=3.57"; in Japanese "回転率を 20 に、換金率を 3.57 に".
+// "spin-rate=20, exchange-rate=3.57", each value as given, as a message
+// echoes it; in Japanese "回転率を 20 に、換金率を 3.57 に".
 std::string changesText(const analysis::ComparePlan& plan, Language l) {
     std::string text;
     for (const analysis::Change& c : plan.changes) {
         if (l == Language::Japanese)
-            text += (text.empty() ? "" : "、") + std::string(conditionFields[c.field].label) + "を " + c.text + " に";
+            text += (text.empty() ? "" : "、") + std::string(conditionFields[c.field].label) + "を " + shownText(c.text) + " に";
         else
-            text += (text.empty() ? "" : ", ") + c.name + "=" + c.text;
+            text += (text.empty() ? "" : ", ") + c.name + "=" + shownText(c.text);
     }
     return text;
 }

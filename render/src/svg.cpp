@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/text.hpp"
 #include "svg_kit.hpp"
@@ -20,19 +21,7 @@ namespace detail {
 // Picture coordinate with two decimals ("-0.00" shows as "0.00").
 std::string coordinate(double v) { return formatFixed(v, 2); }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string escaped(std::string_view text) { return xmlText(text); }
 
 // The range [lo, hi] with 0 in it, widened by a margin, never empty. A
 // range narrower than a billionth of its values (two values a rounding

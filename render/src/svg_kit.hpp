@@ -30,7 +30,8 @@ struct Frame {
 // Picture coordinate with two decimals ("-0.00" shows as "0.00").
 std::string coordinate(double v);
 
-// `text` with &, <, > and " escaped for XML.
+// `text` for XML (xmlText): &, <, > and " as entities, U+FFFD for what XML
+// cannot hold.
 std::string escaped(std::string_view text);
 
 // The range [lo, hi] (with 0 in it when `withZero`), widened by a margin, never empty.

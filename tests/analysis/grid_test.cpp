@@ -69,8 +69,12 @@ TEST(VaryOption, BadSpecsAreUsageErrorsWithTheirReason) {
         {"spin-rate=16::1", "'' is not a plain decimal"},       // empty part
         {"spin-rate=16:1016:1", "1001 grid values"},            // one value too many
         {"spin-rate=0:1e15:1", "is not a plain decimal"},       // exponent in TO
-        {"spin-rate=16:999999999999999999:1", "too many digits"},
-        {"spin-rate=16:17:0.0000000000000001", "too many digits"},
+        {"spin-rate=16:999999999999999999:1", "'999999999999999999' has too many digits"},
+        {"spin-rate=16.00000000000000000001:17:1", "'16.00000000000000000001' has too many digits"},
+        // Each fits alone; the step's decimals are what make FROM and TO too long.
+        {"spin-rate=16:17:0.0000000000000001",
+         "'0.0000000000000001' has too many decimals: with its 16 decimals, 16 takes 18 digits (at most 15"},
+        {"spin-rate=16.0000000000001:170:1", "'16.0000000000001' has too many decimals: with its 13 decimals, 170 takes 16 digits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vary);
