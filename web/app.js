@@ -50,13 +50,14 @@
     risk: null, compare: null, measured: null,
   };
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
-  const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured" };
+  const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
   // The inputs of each pane but the run's, kept in the address with its results.
   const PANE_INPUTS = {
     border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
     bankroll: ["riskRuns", "riskBankrolls"],
-    ab: ["compareChanges", "compareRuns"],
+    ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
     measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
+    table: ["tableRuns"],
   };
   const paneInput = (name) => document.getElementsByName(name)[0];
 
@@ -85,13 +86,18 @@
     for (const element of document.querySelectorAll("[data-placeholder]")) {
       element.placeholder = text(element.dataset.placeholder);
     }
+    for (const element of document.querySelectorAll("[data-label]")) {
+      element.setAttribute("aria-label", text(element.dataset.label));
+    }
     drawAlert();
     drawSeed();
     drawStatus();
     drawFooter();
+    drawCarryOver();
     drawRunSummary();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
+    if (document.querySelector("#ab-fields tbody tr")) markSideB();
   }
 
   function storedLanguage() {
@@ -151,19 +157,73 @@
   }
 
   function drawFooter() {
-    engineLine.textContent = shown.engineLevel ? text(`engine.${shown.engineLevel}`) : "";
+    // Which module runs is for the tests (data-level), not a player's words.
+    engineLine.dataset.level = shown.engineLevel || "";
     offlineLine.textContent = shown.offline ? text("offlineReady") : "";
   }
+
+  // While a job runs the focus is on its cancel button (the start buttons
+  // are disabled), and comes back to where it was when the job ends.
+  let focusBeforeJob = null;
 
   function setBusy(busy) {
     // For the tests and styles; aria-busy belongs on a region, not on the document.
     root.dataset.busy = busy ? "true" : "false";
+    if (busy) focusBeforeJob = document.activeElement;
     startButton.disabled = busy;
     document.getElementById("border-start").disabled = busy;
     for (const kind of Object.values(ANALYSES)) document.getElementById(`${kind}-start`).disabled = busy;
     cancelButton.hidden = !busy;
     progressBar.hidden = !busy;
-    if (busy) progressBar.removeAttribute("value");
+    if (busy) {
+      progressBar.removeAttribute("value");
+      cancelButton.focus();
+    } else if (document.activeElement === cancelButton || document.activeElement === document.body) {
+      if (focusBeforeJob && focusBeforeJob.isConnected) focusBeforeJob.focus();
+      focusBeforeJob = null;
+    }
+  }
+
+  // ---- what a phone's keyboard types
+
+  // Full-width digits, point, minus and plus (a Japanese keyboard's) become
+  // ASCII as they are typed, and a grouped amount such as 2,500 loses its
+  // commas; a list such as 50000,100000 keeps them. The text shown is the
+  // text read, by the same rules as the command line's.
+  function tidied(text) {
+    const ascii = text.replace(/[\uff10-\uff19]/g, (c) => String.fromCharCode(c.charCodeAt(0) - 0xfee0))
+      .replace(/\uff0e/g, ".").replace(/[\uff0d\u2212]/g, "-").replace(/\uff0b/g, "+");
+    return /^[0-9]{1,3}(,[0-9]{3})+$/.test(ascii) ? ascii.replace(/,/g, "") : ascii;
+  }
+
+  document.addEventListener("input", (event) => {
+    const field = event.target;
+    if (!(field instanceof HTMLInputElement) || field.type !== "text") return;
+    const tidy = tidied(field.value);
+    if (tidy !== field.value) field.value = tidy;
+    if (field.name === "carryOver") drawCarryOver();
+  }, true);
+
+  // 持ち越し as a switch over its text: "1" plays a running chain out at
+  // closing, "0" stops it; another text (from an address) shows as neither.
+  const carrySwitch = document.getElementById("carry-switch");
+  function drawCarryOver() {
+    const value = input("carryOver").value;
+    carrySwitch.setAttribute("aria-checked", value === "1" ? "true" : value === "0" ? "false" : "mixed");
+    carrySwitch.textContent = text(value === "0" ? "carryOff" : "carryOn");
+  }
+  carrySwitch.addEventListener("click", () => {
+    input("carryOver").value = carrySwitch.getAttribute("aria-checked") === "true" ? "0" : "1";
+    input("carryOver").dispatchEvent(new Event("input", { bubbles: true }));
+  });
+
+  // Exchange-rate presets, as balls per 100 yen: the rate is 100 / N yen a
+  // ball, written as the shortest text that reads back as that double.
+  for (const preset of document.querySelectorAll("[data-balls]")) {
+    preset.addEventListener("click", () => {
+      input("exchangeRate").value = String(100 / Number(preset.dataset.balls));
+      input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
+    });
   }
 
   // ---- settings in the address
@@ -182,12 +242,41 @@
     return query;
   }
 
-  // After a pane's result: the address repeats it, and so does its link.
+  // After a pane's result: the address repeats it, and so does its link,
+  // with a button that shares it.
   function keepInAddress(seed, paneName) {
     history.replaceState(null, "", `?${settingsQuery(seed, false, paneName)}`);
     const link = paneName === "run" ? shareLink : document.getElementById(`${paneName}-share`);
     link.href = `?${settingsQuery(seed, true, paneName)}`;
     link.hidden = false;
+    link.nextElementSibling.hidden = false;
+  }
+
+  // Shares a result's link (the Web Share API), or copies it where the
+  // browser cannot share.
+  async function shareResult(link) {
+    const url = link.href;
+    try {
+      if (navigator.share) {
+        await navigator.share({ title: document.title, url });
+        return;
+      }
+      await navigator.clipboard.writeText(url);
+      showStatus(["linkCopied"]);
+    } catch (error) {
+      if (error && error.name === "AbortError") return;  // the player closed the share sheet
+      showStatus(["linkNotShared"]);
+    }
+  }
+
+  for (const link of document.querySelectorAll("a[id$='share']")) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "share-button";
+    button.dataset.text = "shareButton";
+    button.hidden = true;
+    button.addEventListener("click", () => shareResult(link));
+    link.after(button);
   }
 
   // Fills the form and the panes' inputs from the address and shows the
@@ -262,11 +351,16 @@
         const request = current;
         current = null;
         setBusy(false);
-        showStatus(null);
+        // After a result the conditions fold, so that the answer and the
+        // questions share the first screen.
+        if (!message.answer.error) document.getElementById("conditions-box").open = false;
+        // The one polite live region says that the result is there.
+        showStatus(message.answer.error ? null : ["resultReady"]);
         registerServiceWorker();
         if (request.kind === "run") showRun(message.answer);
         if (request.kind === "sweep") showBorder(message.answer);
-        if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
+        if (request.kind === "compareSides") showAnalysis("compare", message.answer);
+        else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
       }
     }
   }
@@ -306,6 +400,7 @@
       const field = document.getElementsByName(name)[0];
       const label = field && field.labels && field.labels[0] ? field.labels[0].textContent : name;
       showAlert({ page: ["tooLong", label, MAX_TEXT] });
+      markField(field || null);
       return true;
     }
     return false;
@@ -319,6 +414,7 @@
     if (workerBroken) replaceWorker();
     current = { id: nextId++, kind };
     showAlert(null);
+    markField(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
     worker.postMessage({ ...request, type: kind, id: current.id });
@@ -332,17 +428,68 @@
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
-  function shownAsError(answer) {
+  // The input an error is about: a condition's (A's or B's), the seed's.
+  function errorField(error) {
+    if (error.kind === "seed") return input("seed");
+    if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
+    return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
+  }
+
+  const alertHome = alertBox.parentElement;
+  // Marks `field` as the one in error, with the message beside it, and moves
+  // the focus there; null clears the mark and puts the message back.
+  function markField(field) {
+    for (const marked of document.querySelectorAll('[aria-invalid="true"]')) {
+      marked.removeAttribute("aria-invalid");
+      marked.removeAttribute("aria-describedby");
+    }
+    const place = field ? field.closest(".field") || field.parentElement : null;
+    if (place) {
+      const box = field.closest("details");
+      if (box) box.open = true;
+      place.after(alertBox, alertTranslation);
+      field.setAttribute("aria-invalid", "true");
+      field.setAttribute("aria-describedby", "alert");
+      field.focus();
+    } else if (alertBox.parentElement !== alertHome) {
+      alertHome.append(alertBox, alertTranslation);
+    }
+  }
+
+  // The result of the kind of request `kind` is cleared: no old figures stay
+  // beside an error.
+  function clearResult(kind) {
+    if (kind === "run") {
+      for (const key of FIGURE_KEYS) document.querySelector(`[data-figure="${key}"]`).textContent = "";
+      shown.run = null;
+      drawRunSummary();
+      shareLink.hidden = true;
+      shareLink.nextElementSibling.hidden = true;
+    } else if (kind === "sweep") {
+      shown.border = null;
+      drawBorder();
+    } else {
+      const analysis = kind === "compareSides" ? "compare" : kind;
+      shown[analysis] = null;
+      drawAnalysis(analysis);
+    }
+  }
+
+  // An answer that is an error shows it on its field and clears the old
+  // result of that kind; true then.
+  function shownAsError(answer, kind) {
     if (!answer.error) return false;
     const error = answer.error;
     const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
     showAlert(error.kind === "seed" ? { seed: true }
       : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
+    clearResult(kind);
+    markField(errorField(error));
     return true;
   }
 
   function showRun(answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, "run")) return;
     for (const key of FIGURE_KEYS) {
       document.querySelector(`[data-figure="${key}"]`).textContent = String(answer.results[key]);
     }
@@ -356,8 +503,15 @@
   function drawRunSummary() {
     const run = shown.run;
     runSummary.hidden = !run;
+    const answer = document.getElementById("run-answer");
+    answer.hidden = !run;
     if (!run) return;
-    document.getElementById("run-chart").innerHTML = svgMarkup(run.svg[language]);
+    // The answer first: the day's expected result and the hourly one, with
+    // their errors, over the run's days.
+    const s = run.summary;
+    answer.textContent = s.meanErrorText === null ? text("runAnswerOneDay", s.meanText, s.hourlyText)
+      : text("runAnswer", s.meanText, s.meanErrorText, s.hourlyText, s.hourlyErrorText, run.days);
+    placeChart("run-chart", run.svg[language]);
     const d = run.summary.drawdown;
     document.getElementById("drawdown").textContent =
       d.amount > 0 ? text("drawdown", d.amountText, d.peakDay, d.troughDay) : text("noDrawdown");
@@ -368,6 +522,22 @@
   // The library's SVG document as markup to place in the page.
   function svgMarkup(svg) {
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
+  }
+
+  // Places a chart at its own size (its texts stay at least 11 px) in a
+  // box that scrolls sideways on a phone; a screen reader hears one picture
+  // named by the chart's title, not every tick.
+  function placeChart(id, svg) {
+    const box = document.getElementById(id);
+    box.innerHTML = svgMarkup(svg);
+    const picture = box.querySelector("svg");
+    if (!picture) return;
+    const title = picture.querySelector("title");
+    picture.setAttribute("role", "img");
+    picture.setAttribute("aria-label", title ? title.textContent : "");
+    box.tabIndex = 0;
+    box.setAttribute("role", "group");
+    box.setAttribute("aria-label", text("chartScrolls"));
   }
 
   // ---- Border
@@ -385,7 +555,7 @@
   }
 
   function showBorder(answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, "sweep")) return;
     shown.border = answer;
     shown.seed = answer.seed;
     drawSeed();
@@ -397,7 +567,7 @@
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
-    document.getElementById("border-chart").innerHTML = svgMarkup(language === "en" ? sweep.svg : sweep.svgJa);
+    placeChart("border-chart", language === "en" ? sweep.svg : sweep.svgJa);
     const b = sweep.breakEven;
     let headline;
     if (b) {
@@ -429,6 +599,54 @@
     }));
   }
 
+  // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
+
+  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
+  const sideB = (key) => (key === "dayCount" ? input("dayCount") : paneInput(`compareB.${key}`));
+
+  function buildSideB() {
+    const body = document.querySelector("#ab-fields tbody");
+    for (const key of B_FIELDS) {
+      const row = document.createElement("tr");
+      row.dataset.key = key;
+      const label = document.createElement("th");
+      label.scope = "row";
+      label.dataset.text = `fields.${key}.label`;
+      const a = document.createElement("td");
+      a.className = "side-a";
+      const b = document.createElement("td");
+      const field = document.createElement("input");
+      field.name = `compareB.${key}`;
+      field.id = `c-b-${key}`;
+      field.maxLength = MAX_TEXT;
+      field.spellcheck = false;
+      field.setAttribute("form", "compare");
+      field.inputMode = input(key).inputMode || "decimal";
+      field.value = key === "spinRate" ? "21" : "";  // blank: the same as A
+      field.addEventListener("input", markSideB);
+      const mark = document.createElement("span");
+      mark.className = "changed-mark";
+      mark.dataset.text = "compareChanged";
+      b.append(field, mark);
+      row.append(label, a, b);
+      body.append(row);
+    }
+    form.addEventListener("input", markSideB);
+    markSideB();
+  }
+
+  // A's texts beside B's inputs, and B's differences marked.
+  function markSideB() {
+    for (const row of document.querySelectorAll("#ab-fields tbody tr")) {
+      const key = row.dataset.key;
+      row.querySelector(".side-a").textContent = input(key).value;
+      sideB(key).placeholder = input(key).value;
+      const changed = sideB(key).value !== "" && sideB(key).value !== input(key).value;
+      row.classList.toggle("changed", changed);
+      sideB(key).setAttribute("aria-label", text("compareB", text(`fields.${key}.label`)));
+    }
+  }
+
   // ---- Bankroll, A/B and the measured spin rate
 
   const analysisValue = (kind, name) => document.getElementById(kind).elements.namedItem(name).value;
@@ -437,7 +655,12 @@
     const value = (name) => analysisValue(kind, name);
     const request = { texts: fieldTexts(), seed: seedText() };
     if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
-    if (kind === "compare") Object.assign(request, { changes: value("compareChanges"), runs: value("compareRuns") });
+    if (kind === "compare") {
+      // A blank field of B is A's text.
+      const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
+      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns") });
+    }
+    if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {
       Object.assign(request, {
         spins: value("measuredSpins"), yen: value("measuredYen"), breakEven: value("measuredBreakEven"),
@@ -445,12 +668,12 @@
       });
     }
     const paneName = Object.keys(ANALYSES).find((name) => ANALYSES[name] === kind);
-    send(kind, request,
-      { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, value(name)])) });
+    send(kind === "compare" ? "compareSides" : kind, request,
+      { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, paneInput(name).value])) });
   }
 
   function showAnalysis(kind, answer) {
-    if (shownAsError(answer)) return;
+    if (shownAsError(answer, kind)) return;
     shown[kind] = answer;
     // measured plays seeds only for the border it finds.
     const seed = answer.report.seed ?? answer.report.sweep?.seed;
@@ -478,7 +701,7 @@
     const report = answer.report;
     if (kind === "risk") {
       const need = report.bankrollNeeded;
-      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95)));
+      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95), report.parameters.dayCount));
       document.getElementById("risk-ruin").replaceChildren(...report.ruin.map((r) => {
         const item = document.createElement("li");
         item.textContent = text("riskRuin", yen(r.bankroll), percent(r.share));
@@ -488,6 +711,8 @@
       const d = report.difference;
       setText("compare-headline", text(`compareVerdict.${d.verdict}`));
       setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
+    } else if (kind === "table") {
+      drawTable(answer);
     } else {
       const r = report.spinRate;
       setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
@@ -495,11 +720,51 @@
         : text("measuredChance", rate(report.breakEven), percent(report.aboveBreakEven)));
     }
     const english = language === "en";
-    document.getElementById(`${kind}-chart`).innerHTML = svgMarkup(english ? answer.svgEn : answer.svgJa);
-    setText(`${kind}-text`, english ? answer.textEn : answer.textJa);
+    if (kind !== "table") placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
     // The command line's --format=json of the same request, to keep or to check.
     document.getElementById(`${kind}-json`).href =
       `data:application/json;charset=utf-8,${encodeURIComponent(JSON.stringify(report))}`;
+  }
+
+  // The hall table from the binding's texts of each cell (as the command
+  // line writes them).
+  function drawTable(answer) {
+    const report = answer.report;
+    const p = report.parameters;
+    setText("table-headline", text("tableHeadline", rate(p.spinRate), p.playHours, report.runs));
+    const table = document.getElementById("hall-table");
+    table.tHead.rows[0].replaceChildren(...[0, 1, 2].map((column) => {
+      const cell = document.createElement("th");
+      cell.scope = "col";
+      cell.textContent = text(`tableColumns.${column}`);
+      return cell;
+    }));
+    table.tBodies[0].replaceChildren(...report.rows.map((row, r) => {
+      const tr = document.createElement("tr");
+      const head = document.createElement("th");
+      head.scope = "row";
+      head.textContent = row.ballsPer100Yen === 25 ? text("tableEven") : text("tableBalls", row.ballsPer100Yen);
+      tr.append(head);
+      answer.texts[r].forEach((cell, c) => {
+        const b = row.cells[c].border;
+        const low = b && b.lowAtGridEnd ? text("borderBelow", cell.low) : cell.low;
+        const high = b && b.highAtGridEnd ? text("borderAbove", cell.high) : cell.high;
+        // The border above the hourly result, in one cell of the column.
+        const td = document.createElement("td");
+        const border = document.createElement("span");
+        border.className = "border";
+        border.textContent = b === null ? text("tableNoBorder") : cell.border;
+        const range = document.createElement("span");
+        range.className = "range";
+        range.textContent = b === null ? "" : text("tableRange", low, high);
+        const hourly = document.createElement("span");
+        hourly.className = "hourly";
+        hourly.textContent = text("tableHourly", cell.hourly, cell.hourlyError);
+        td.append(border, range, hourly);
+        tr.append(td);
+      });
+      return tr;
+    }));
   }
 
   function cancel() {
@@ -556,6 +821,12 @@
     });
   }
   cancelButton.addEventListener("click", cancel);
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && current) {
+      event.preventDefault();
+      cancel();
+    }
+  });
   document.getElementById("language").addEventListener("click", () => {
     const next = language === "ja" ? "en" : "ja";
     storeLanguage(next);
@@ -565,10 +836,12 @@
     tab.addEventListener("click", () => showPane(tab.dataset.pane));
   }
 
+  buildSideB();
   applyLanguage(storedLanguage());
   showStatus(["loading"]);
   startWorker();
   const paneToRun = readAddress();
+  drawCarryOver();
   if ("serviceWorker" in navigator) {
     navigator.serviceWorker.addEventListener("controllerchange", noteOffline);
     noteOffline();

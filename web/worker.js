@@ -10,6 +10,8 @@
 //               {type: "risk", id, texts, runs, bankrolls, seed}
 //               {type: "compare", id, texts, changes, runs, seed}
 //               {type: "measured", id, texts, spins, yen, breakEven, runs, seed}
+//               {type: "table", id, texts, runs, seed}
+//               {type: "compareSides", id, texts, textsB: [8 texts], runs, seed}
 // Messages out: {type: "ready", level, loadMs}
 //               {type: "progress", id, done, total}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -89,6 +91,8 @@ const REQUESTS = {
   risk: ["pachisim_risk", (r) => [r.runs, r.bankrolls, r.seed]],
   compare: ["pachisim_compare", (r) => [r.changes, r.runs, r.seed]],
   measured: ["pachisim_measured", (r) => [r.spins, r.yen, r.breakEven, r.runs, r.seed]],
+  table: ["pachisim_table", (r) => [r.runs, r.seed]],
+  compareSides: ["pachisim_compare_sides", (r) => [...r.textsB, r.runs, r.seed]],
 };
 
 function answer(next) {

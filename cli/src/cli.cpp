@@ -39,13 +39,14 @@ render::Language languageOfEnvironment() {
 
 // The commands, in the order the help lists them.
 using AddCommand = Command (*)(CLI::App&);
-constexpr std::array<std::pair<std::string_view, AddCommand>, 7> kCommands = {{
+constexpr std::array<std::pair<std::string_view, AddCommand>, 8> kCommands = {{
     {"run", addRunCommand},
     {"days", addDaysCommand},
     {"sweep", addSweepCommand},
     {"risk", addRiskCommand},
     {"compare", addCompareCommand},
     {"measured", addMeasuredCommand},
+    {"table", addTableCommand},
     {"completion", addCompletionCommand},
 }};
 

@@ -12,5 +12,6 @@ Command addSweepCommand(CLI::App& app);
 Command addRiskCommand(CLI::App& app);
 Command addCompareCommand(CLI::App& app);
 Command addMeasuredCommand(CLI::App& app);
+Command addTableCommand(CLI::App& app);
 
 }  // namespace pachisim::cli

@@ -172,7 +172,7 @@ std::string compareJson(const analysis::CompareResult& c) {
     });
 }
 
-std::string comparePlotSvg(const analysis::CompareResult& c, Language language) {
+std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names) {
     const Language l = language;
     const analysis::Difference& d = c.difference;
     std::vector<double> differences;
@@ -202,8 +202,14 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language) 
 
     const std::string title = message(l, "compare.plot.title", {runCount(l, c.plan.runs)});
     std::string changes;
-    for (const analysis::Change& change : c.plan.changes)
-        changes += (changes.empty() ? "" : ", ") + change.name + "=" + change.text;
+    for (const analysis::Change& change : c.plan.changes) {
+        std::string named = change.name + "=" + change.text;
+        if (const auto field = conditionByOption(change.name); names == ChangeNames::Labels && field) {
+            const std::string key = "page.fields." + std::string(conditionFields[*field].key) + ".label";
+            named = std::string(message(l, key)) + " " + change.text;
+        }
+        changes += (changes.empty() ? "" : ", ") + named;
+    }
     const std::string subtitle =
         message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
     std::string svg = header(title, subtitle, l);

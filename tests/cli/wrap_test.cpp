@@ -54,12 +54,14 @@ std::vector<std::size_t> lineWidths(const std::string& text) {
 TEST(Help, EveryLineFitsTheWidth) {
     for (const std::size_t width : {80u, 100u, 60u}) {
         for (const char* lang : {"--lang=en", "--lang=ja"}) {
-            for (const char* command : {"", "run", "days", "sweep", "risk", "compare", "measured", "completion", "help"}) {
+            for (const char* command : {"", "run", "days", "sweep", "risk", "compare", "measured", "table", "completion", "help"}) {
                 std::vector<std::string> args{lang, "--help"};
                 if (*command != '\0') args.insert(args.begin(), command);
                 SCOPED_TRACE(std::string(command) + " " + lang + " " + std::to_string(width));
                 std::ostringstream out, err;
-                ASSERT_EQ(runCli(args, out, err, false, std::nullopt, width), 0);
+                Surroundings surroundings;
+                surroundings.helpWidth = width;
+                ASSERT_EQ(runCli(args, out, err, false, std::nullopt, surroundings), 0);
                 const std::vector<std::size_t> widths = lineWidths(out.str());
                 ASSERT_GT(widths.size(), 5u);
                 for (std::size_t k = 0; k < widths.size(); ++k) EXPECT_LE(widths[k], width) << "line " << k + 1;

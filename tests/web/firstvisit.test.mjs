@@ -67,7 +67,8 @@ test("the engine is ready after two rounds of requests that follow the page", as
     await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
     assert.ok(!first.some((url) => /worker|wasm/.test(url)), first.join(" "));
     assert.ok(!second.some((url) => /app\.|style\.|messages\.|i18n\./.test(url)), second.join(" "));
-    assert.ok(server.held().every((url) => url.startsWith("/sw.js")), server.held().join(" "));
+    // Still held: only what no result waits for (the service worker, the icon, the manifest).
+    assert.ok(server.held().every((url) => /^\/(sw\.js|icon[.-]|manifest\.)/.test(url)), server.held().join(" "));
     await page.closeAll();
     await navigation;
   } finally {

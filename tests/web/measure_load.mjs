@@ -16,7 +16,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 let raw = 0;
 let gzipped = 0;
-for (const name of fs.readdirSync(siteDir).sort()) {
+for (const name of fs.readdirSync(siteDir).sort().filter((n) => !/\.(gz|br)$/.test(n))) {
   const data = fs.readFileSync(path.join(siteDir, name));
   const packed = zlib.gzipSync(data, { level: 9 }).length;
   raw += data.length;
@@ -46,7 +46,7 @@ try {
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
       await page.reload();
       again.push(await ready());
-      levels.add(await page.$eval("#engine", (e) => e.textContent));
+      levels.add(await page.$eval("#engine", (e) => e.dataset.level));
     } finally {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });

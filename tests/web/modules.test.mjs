@@ -44,6 +44,12 @@ const ANALYSES = [
   { kind: "measured", texts: SHORT, spins: "210", yen: "10000", breakEven: "", runs: "3", seed: "5489" },
   { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1" },
   { kind: "measured", texts: SHORT, spins: "210", yen: "10002", breakEven: "19", runs: "1", seed: "1" },
+  { kind: "table", texts: ["x", "18.5", "71.0", "0", "6", "abc", "1", "20"], runs: "4", seed: "5489" },
+  { kind: "table", texts: ["3.0", "1e999", "60", "-1", "12", "2500", "0", "8"], runs: "2", seed: "4294967295" },
+  { kind: "table", texts: SHORT, runs: "0", seed: "1" },
+  { kind: "compareSides", texts: SHORT, textsB: ["3.5", "21", "71.0", "0", "12", "2500", "1", "3"], runs: "6", seed: "5489" },
+  { kind: "compareSides", texts: SHORT, textsB: ["3.0", "15", "71.0", "0", "12", "2500", "1", "40"], runs: "6", seed: "1" },
+  { kind: "table", texts: ["3.0", "15", "71.0", "0", "12", "2500", "1", "40"], runs: "2", seed: "1" },
 ];
 
 // Requests of every kind with one text of a million characters or more (up
@@ -52,7 +58,7 @@ const ANALYSES = [
 // message, not copied onto the module's stack (which broke it before).
 function longTextRequests(seed) {
   const r = random(seed);
-  const bases = [RUNS[1], SWEEPS[0], ANALYSES[0], ANALYSES[4], ANALYSES[8]];
+  const bases = [RUNS[1], SWEEPS[0], ANALYSES[0], ANALYSES[4], ANALYSES[8], ANALYSES[11]];
   const pieces = ["9", "９", "1e", " ", "\u0007", "\u001b[2J", "😀", "円", ",", "-", "\n"];
   const textCount = (request) => 8 + Object.keys(request).filter((k) => !["kind", "texts"].includes(k)).length;
   const requests = [];
@@ -125,7 +131,7 @@ for (const name of ["simd", "scalar"]) {
         }
         if (JSON.parse(answer).error) ++errors;
       }
-      assert.equal(errors, 5);
+      assert.equal(errors, 8);
     });
 
     test("texts of a million characters are refused with a message, and the module goes on", () => {

@@ -20,6 +20,7 @@ const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "
 const DEFAULTS = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"];
 const FIGURES = ["longestChain", "averagePayout", "bestWin", "averageInvestment", "maxInvestment", "averageNetGain"];
 const WAIT = { timeout: 120000 };
+const EMPTY = Object.fromEntries(FIGURES.map((key) => [key, ""]));
 
 let server;
 let browser;
@@ -129,7 +130,7 @@ describe("rule messages", () => {
   // native program's word for word, and nothing else may change.
   const rows = [
     ["exchangeRate", "4.01"], ["spinRate", "15"], ["ballsPerRound", "200.5"], ["supportBallDelta", "-10.5"],
-    ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "２０"],
+    ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "１５"],
     ["exchangeRate", ""],
   ];
 
@@ -157,7 +158,10 @@ describe("rule messages", () => {
       // the option's (a warning about the text may come first).
       const message = native.stderr.trim().split("\n").pop().replace(/^pachisim: --[a-z-]+: /, "");
       assert.equal(await alertText(page), message);
-      assert.deepEqual(await figures(page), before1);
+      // The old figures go, and the field is marked and focused.
+      assert.deepEqual(await figures(page), EMPTY);
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
+        [key, "true"]);
       await setFields(page, { [key]: DEFAULTS[KEYS.indexOf(key)] });
     });
   }
@@ -173,7 +177,8 @@ describe("rule messages", () => {
     await setFields(page, { seed: "4294967296" });
     await press(page, "#start");
     assert.equal(await alertText(page), "シード：０～４２９４９６７２９５の整数を半角で入力してください");
-    assert.deepEqual(await figures(page), before1);
+    assert.deepEqual(await figures(page), EMPTY);
+    assert.equal(await page.evaluate(() => document.activeElement.name), "seed");
     await setFields(page, { seed: "5489" });
   });
 
@@ -231,11 +236,12 @@ describe("each pane's result in the address", () => {
     { pane: "border", start: "#border-start", fields: { borderFrom: "17", borderTo: "21", borderStep: "2", borderRuns: "3" },
       shown: ["#border-value", "#border-seeds", "#border-table"] },
     { pane: "bankroll", start: "#risk-start", fields: { riskRuns: "12", riskBankrolls: "30000,90000" },
-      shown: ["#risk-headline", "#risk-ruin", "#risk-text"] },
-    { pane: "ab", start: "#compare-start", fields: { compareChanges: "exchange-rate=3.5\nspin-rate=19", compareRuns: "6" },
-      shown: ["#compare-headline", "#compare-difference", "#compare-text"] },
+      shown: ["#risk-headline", "#risk-ruin"] },
+    { pane: "ab", start: "#compare-start", fields: { "compareB.exchangeRate": "3.5", "compareB.spinRate": "19", compareRuns: "6" },
+      shown: ["#compare-headline", "#compare-difference"] },
     { pane: "measured", start: "#measured-start", fields: { measuredSpins: "200", measuredYen: "10000", measuredBreakEven: "", measuredRuns: "2" },
-      shown: ["#measured-headline", "#measured-chance", "#measured-text"] },
+      shown: ["#measured-headline", "#measured-chance"] },
+    { pane: "table", start: "#table-start", fields: { tableRuns: "2" }, shown: ["#table-headline", "#hall-table"] },
   ];
   const texts = (page, selectors) => Promise.all(selectors.map((s) => page.$eval(s, (e) => e.textContent)));
   for (const row of rows) {
@@ -320,10 +326,11 @@ describe("the player's analyses", () => {
     { name: "bankroll", pane: "bankroll", kind: "risk", command: "risk",
       fields: { riskRuns: "40", riskBankrolls: "20000,100000" }, options: ["--runs=40", "--bankroll=20000,100000"] },
     { name: "A/B with two changes", pane: "ab", kind: "compare", command: "compare",
-      fields: { compareChanges: "spin-rate=21\nexchange-rate=3.5", compareRuns: "30" },
-      options: ["--runs=30", "--vs=spin-rate=21", "--vs=exchange-rate=3.5"] },
+      fields: { "compareB.spinRate": "21", "compareB.exchangeRate": "3.5", compareRuns: "30" },
+      options: ["--runs=30", "--vs=exchange-rate=3.5", "--vs=spin-rate=21"] },
     { name: "A/B on the same spins", pane: "ab", kind: "compare", command: "compare",
-      fields: { compareChanges: "exchange-rate=4", compareRuns: "20" }, options: ["--runs=20", "--vs=exchange-rate=4"] },
+      fields: { "compareB.spinRate": "", "compareB.exchangeRate": "4", compareRuns: "20" },
+      options: ["--runs=20", "--vs=exchange-rate=4"] },
     { name: "measured with the border from a sweep", pane: "measured", kind: "measured", command: "measured",
       fields: { measuredSpins: "210", measuredYen: "10000", measuredBreakEven: "", measuredRuns: "4" },
       options: ["--spins=210", "--yen=10000", "--runs=4"] },
@@ -348,14 +355,15 @@ describe("the player's analyses", () => {
       else assert.deepEqual(shown, JSON.parse(native.stdout));
       assert.ok(await page.$eval(`#${row.kind}-chart svg`, (svg) => svg.querySelectorAll("path, polyline, rect, line").length > 0));
       assert.notEqual(await page.$eval(`#${row.kind}-headline`, (e) => e.textContent), "");
-      for (const lang of ["ja", "en"]) {
-        const words = nativeCommand(row.command, texts, "5489", [`--lang=${lang}`, ...row.options]);
-        assert.equal(words.status, 0, words.stderr);
-        assert.equal(await page.$eval(`#${row.kind}-text`, (e) => e.textContent), words.stdout);
-        if (lang === "ja") await page.click("#language");
-      }
+      // The page shows the answer in its own words (no command-line text),
+      // in the page's language.
+      assert.equal(await page.$(`#${row.kind}-text`), null);
+      const japanese = /[\u3040-\u30ff\u4e00-\u9fff]/;
+      assert.match(await page.$eval(`#${row.kind}-headline`, (e) => e.textContent), japanese);
+      await page.click("#language");
+      assert.doesNotMatch(await page.$eval(`#${row.kind}-headline`, (e) => e.textContent), japanese);
       assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
-      const outside = await page.$$eval("input, textarea, button, .chart svg", (shown) =>
+      const outside = await page.$$eval("input, textarea, button, .chart", (shown) =>
         shown.filter((c) => c.getClientRects().length > 0).map((c) => [c.name || c.id || c.tagName, c.getBoundingClientRect()])
           .filter(([, r]) => r.left < 0 || r.right > 360).map(([name]) => name));
       assert.deepEqual(outside, []);
@@ -368,7 +376,6 @@ describe("the player's analyses", () => {
     const page = await openPage();
     const cases = [
       ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }, ["--runs=10", "--bankroll=abc"]],
-      ["ab", "compare", { compareChanges: "days=5", compareRuns: "10" }, ["--runs=10", "--vs=days=5"]],
       ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" },
         ["--spins=210", "--yen=10001", "--break-even=20", "--runs=1"]],
     ];
@@ -386,6 +393,14 @@ describe("the player's analyses", () => {
       }
       assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
     }
+    // B's field that breaks its rule is marked with the form's message.
+    await page.click('.tab[data-pane="ab"]');
+    await setFields(page, { "compareB.spinRate": "15", compareRuns: "10" });
+    await press(page, "#compare-start");
+    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
+      ["compareB.spinRate", "true"]);
+    assert.equal(await page.$eval("#compare-result", (e) => e.hidden), true);
     await page.closeAll();
   });
 });
@@ -435,7 +450,7 @@ test("a long bankroll analysis can be cancelled through the same job bar", async
 test("after the first visit the page works offline", async (t) => {
   const own = await serveSite();
   const page = await openPage("", own.url);
-  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
   const loadMs = await page.evaluate(() => performance.getEntriesByName("pachisim-ready")[0]?.startTime);
   t.diagnostic(`first load: module ready ${Math.round(loadMs)} ms after navigation`);
   // The service worker comes with the first result.
@@ -445,7 +460,7 @@ test("after the first visit the page works offline", async (t) => {
   await own.stop();
   await assert.rejects(fetch(own.url));
   await page.reload();
-  await page.waitForFunction(() => document.getElementById("engine").textContent !== "", WAIT);
+  await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
   await setFields(page, { dayCount: "25", seed: "99" });
   await press(page, "#start");
   assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i])), "99"));

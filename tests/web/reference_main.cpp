@@ -2,7 +2,9 @@
 // ({"kind":"run","texts":[8 texts],"seed":"..."} or {"kind":"sweep",
 // "texts","from","to","step","runs","seed"}, {"kind":"risk","texts","runs",
 // "bankrolls","seed"}, {"kind":"compare","texts","changes","runs","seed"} or
-// {"kind":"measured","texts","spins","yen","breakEven","runs","seed"}), and writes the binding's
+// {"kind":"measured","texts","spins","yen","breakEven","runs","seed"} or
+// {"kind":"table","texts","runs","seed"} or {"kind":"compareSides","texts",
+// "textsB","runs","seed"}), and writes the binding's
 // answer to each on a line of its own. The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
@@ -40,6 +42,13 @@ int main(int argc, char** argv) {
             std::cout << pachisim::web::compareJson(texts, request.at("changes").get<std::string>(),
                                                     request.at("runs").get<std::string>(), seed)
                       << '\n';
+        } else if (request.at("kind") == "compareSides") {
+            pachisim::ParameterTexts textsB;
+            for (std::size_t i = 0; i < textsB.texts.size(); ++i) textsB.texts[i] = request.at("textsB").at(i);
+            std::cout << pachisim::web::compareSidesJson(texts, textsB, request.at("runs").get<std::string>(), seed)
+                      << '\n';
+        } else if (request.at("kind") == "table") {
+            std::cout << pachisim::web::tableJson(texts, request.at("runs").get<std::string>(), seed) << '\n';
         } else if (request.at("kind") == "measured") {
             std::cout << pachisim::web::measuredJson(texts, request.at("spins").get<std::string>(),
                                                      request.at("yen").get<std::string>(),

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +17,15 @@
 #include "pachisim/analysis/compare.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/analysis/days.hpp"
+#include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/analysis/measured.hpp"
 #include "pachisim/analysis/risk.hpp"
+#include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/hall_table.hpp"
 #include "pachisim/render/measured.hpp"
 #include "pachisim/render/messages.hpp"
 #include "pachisim/render/risk.hpp"
@@ -222,15 +226,13 @@ std::string compact(std::string_view document) {
 }
 
 // The shared form of the analyses' answers; `report` is a JSON document.
-std::string analysisJson(std::string_view report, std::string_view textJa, std::string_view textEn,
-                         std::string_view svgJa, std::string_view svgEn) {
+std::string analysisJson(std::string_view report, std::string_view svgJa, std::string_view svgEn) {
     Json json;
     json.open('{').key("report");
     std::string text = json.take();
     text += compact(report);
     Json rest;
-    rest.open('{').key("textJa").string(textJa).key("textEn").string(textEn);
-    rest.key("svgJa").string(svgJa).key("svgEn").string(svgEn).close('}');
+    rest.open('{').key("svgJa").string(svgJa).key("svgEn").string(svgEn).close('}');
     std::string tail = rest.take();
     tail.front() = ',';  // the members after "report"
     return text + tail;
@@ -293,7 +295,25 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
     json.key("troughValue").number(s.drawdown.troughValue);
     json.key("amountText").string(render::groupedNumber(s.drawdown.amount, 0)).close('}');
-    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly).close('}');
+    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly);
+    // The day's expected result and the hourly one with their error (about
+    // 95 %: two standard errors of the days' mean), as the page shows them;
+    // none for a single day.
+    std::vector<double> gains;
+    gains.reserve(report.days.size());
+    for (const DayReport& d : report.days) gains.push_back(d.outcome.dayNetGain);
+    const std::int32_t dayTotal = parameters->dayCount;
+    json.key("meanText").string(render::groupedNumber(s.meanNetGain, 0));
+    json.key("hourlyText").string(render::groupedNumber(s.hourly, 0));
+    if (dayTotal > 1) {
+        const analysis::RunSpread spread = analysis::runSpread(gains);
+        const double error = analysis::pooledMean(std::span(&spread, 1), dayTotal).standardError;
+        json.key("meanErrorText").string(render::groupedNumber(2 * error, 0));
+        json.key("hourlyErrorText").string(render::groupedNumber(2 * error / parameters->playHours, 0));
+    } else {
+        json.key("meanErrorText").null().key("hourlyErrorText").null();
+    }
+    json.close('}');
 
     json.key("check").string(digest.hex());
     json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
@@ -392,9 +412,7 @@ std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std
     analysis::SerialExecutor executor;
     const auto risk = analysis::runRisk(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!risk) return errorJson(risk.error());
-    return analysisJson(render::riskJson(*risk), render::riskText(*risk, render::Language::Japanese),
-                        render::riskText(*risk, render::Language::English),
-                        render::riskPlotSvg(*risk, render::Language::Japanese),
+    return analysisJson(render::riskJson(*risk), render::riskPlotSvg(*risk, render::Language::Japanese),
                         render::riskPlotSvg(*risk, render::Language::English));
 }
 
@@ -423,10 +441,29 @@ std::string compareJson(const ParameterTexts& texts, std::string_view changesTex
     analysis::SerialExecutor executor;
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
-    return analysisJson(render::compareJson(*compare), render::compareText(*compare, render::Language::Japanese),
-                        render::compareText(*compare, render::Language::English),
-                        render::comparePlotSvg(*compare, render::Language::Japanese),
-                        render::comparePlotSvg(*compare, render::Language::English));
+    return analysisJson(render::compareJson(*compare), render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
+                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
+}
+
+std::string compareSidesJson(const ParameterTexts& a, const ParameterTexts& b, std::string_view runsText,
+                             std::string_view seedText, const Progress& progress) {
+    if (auto refused = tooLong(a, {runsText, seedText})) return *refused;
+    if (auto refused = tooLong(b, {})) return *refused;
+    if (const auto parameters = analysis::checkedParameters(a); !parameters) return errorJson(parameters.error());
+    ParameterTexts sideB = b;
+    const std::size_t days = indexOf(Condition::DayCount);
+    sideB.texts[days] = a.texts[days];
+    if (const auto parameters = analysis::checkedParameters(sideB); !parameters) {
+        std::string text = errorJson(parameters.error());
+        text.insert(text.find('{', 1) + 1, R"("side":"b",)");
+        return text;
+    }
+    std::string changes;
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        if (i == days || sideB.texts[i] == a.texts[i]) continue;
+        changes += std::string(conditionFields[i].option) + '=' + sideB.texts[i] + '\n';
+    }
+    return compareJson(a, changes, runsText, seedText, progress);
 }
 
 std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
@@ -452,10 +489,51 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
     analysis::SerialExecutor executor;
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
-    return analysisJson(render::measuredJson(*measured), render::measuredText(*measured, render::Language::Japanese),
-                        render::measuredText(*measured, render::Language::English),
-                        render::measuredPlotSvg(*measured, render::Language::Japanese),
+    return analysisJson(render::measuredJson(*measured), render::measuredPlotSvg(*measured, render::Language::Japanese),
                         render::measuredPlotSvg(*measured, render::Language::English));
+}
+
+std::string tableJson(const ParameterTexts& texts, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress) {
+    if (auto refused = tooLong(texts, {runsText, seedText})) return *refused;
+    std::int64_t runs = 0;
+    if (!parseRuns(runsText, 1, analysis::maxHallTableRuns, runs)) {
+        // Conditions first, as everywhere; then the run count.
+        const auto plan = analysis::planHallTable(texts, 1);
+        if (!plan) return errorJson(plan.error());
+        return errorJson(runsError(1, analysis::maxHallTableRuns));
+    }
+    const auto plan = analysis::planHallTable(texts, runs);
+    if (!plan) return errorJson(plan.error());
+    std::uint32_t seed = 0;
+    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+
+    std::int64_t done = 0;
+    analysis::SerialExecutor executor;
+    const std::int64_t total = static_cast<std::int64_t>(plan->sweep.gridParameters.size()) * runs;
+    const auto table = analysis::runHallTable(*plan, seed, executor, controlOf(progress, total, done));
+    if (!table) return errorJson(table.error());
+
+    Json json;
+    json.open('{').key("report");
+    std::string text = json.take();
+    text += compact(render::hallTableJson(*table));
+    Json rest;
+    rest.open('{').key("texts").open('[');
+    for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {
+        rest.open('[');
+        for (std::size_t c = 0; c < analysis::hallSavedBalls.size(); ++c) {
+            const render::HallCellTexts t = render::hallCellTexts(
+                table->cells[analysis::hallSavedBalls.size() * r + c], table->parameters.playHours);
+            rest.open('{').key("border").string(t.border).key("low").string(t.low).key("high").string(t.high);
+            rest.key("hourly").string(t.hourly).key("hourlyError").string(t.hourlyError).close('}');
+        }
+        rest.close(']');
+    }
+    rest.close(']').close('}');
+    std::string tail = rest.take();
+    tail.front() = ',';
+    return text + tail;
 }
 
 std::string catalogueJson() {

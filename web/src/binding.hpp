@@ -56,8 +56,9 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
                       const Progress& progress = {});
 
 // The answers of the player's three analyses share one form: {"report":the
-// JSON of the command line's --format=json for the same request, "textJa",
-// "textEn":the report in a player's words, "svgJa","svgEn":its chart}.
+// JSON of the command line's --format=json for the same request,
+// "svgJa","svgEn":its chart}. (The page writes its own words from the
+// report; the command line's text, with its option names, is not shown.)
 
 // Bankroll and risk of ruin: `runsText` seeded runs of the conditions, run r
 // from seed + r, judged against the comma-separated `bankrollsText` yen.
@@ -69,12 +70,28 @@ std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std
 std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
                         std::string_view seedText, const Progress& progress = {});
 
+// A against B given as two sets of the eight field texts (B's days are
+// A's): a broken rule of B is {"error":{"kind":"rule","side":"b",...}} with
+// the form's message; otherwise compareJson with B's differing texts as
+// the changes.
+std::string compareSidesJson(const ParameterTexts& a, const ParameterTexts& b, std::string_view runsText,
+                             std::string_view seedText, const Progress& progress = {});
+
 // A counted spin rate: `spinsText` spins for `yenText` yen against the
 // break-even `breakEvenText`, or, when it is blank, against the break-even
 // of a spin-rate sweep of the conditions with `runsText` runs at each rate.
 std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
                          std::string_view breakEvenText, std::string_view runsText, std::string_view seedText,
                          const Progress& progress = {});
+
+// The hall table: the border and hourly result by exchange rate, on won
+// balls and on cash, `runsText` seeded runs of the conditions (their
+// exchange rate and saved balls are not read): {"report":the JSON of
+// `pachisim table --format=json` for the same request,"texts":[for each
+// row, for each cell {"border","low","high","hourly","hourlyError"} as the
+// command's text writes them]}.
+std::string tableJson(const ParameterTexts& texts, std::string_view runsText, std::string_view seedText,
+                      const Progress& progress = {});
 
 // The engine's catalogue as the page shows it: {"conditions":[{"key",
 // "label","unit","defaultText"}],"figures":[{"key","label","unit"}],

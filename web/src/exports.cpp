@@ -79,6 +79,17 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_compare(const char* exchangeRate, cons
     return answer.c_str();
 }
 
+// A against B, each given as the eight field texts.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_compare_sides(
+    const char* a0, const char* a1, const char* a2, const char* a3, const char* a4, const char* a5, const char* a6,
+    const char* a7, const char* b0, const char* b1, const char* b2, const char* b3, const char* b4, const char* b5,
+    const char* b6, const char* b7, const char* runs, const char* seed) {
+    const pachisim::ParameterTexts a{{a0, a1, a2, a3, a4, a5, a6, a7}};
+    const pachisim::ParameterTexts b{{b0, b1, b2, b3, b4, b5, b6, b7}};
+    answer = pachisim::web::compareSidesJson(a, b, runs, seed, moduleProgress());
+    return answer.c_str();
+}
+
 // SPINS counted for YEN against BREAK_EVEN, or a sweep's with RUNS runs a rate.
 EMSCRIPTEN_KEEPALIVE const char* pachisim_measured(const char* exchangeRate, const char* spinRate,
                                                    const char* ballsPerRound, const char* supportBallDelta,
@@ -89,6 +100,18 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_measured(const char* exchangeRate, con
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
                                           savedBalls, carryOver, dayCount}};
     answer = pachisim::web::measuredJson(texts, spins, yen, breakEven, runs, seed, moduleProgress());
+    return answer.c_str();
+}
+
+// The hall table of the conditions with RUNS runs.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_table(const char* exchangeRate, const char* spinRate,
+                                                const char* ballsPerRound, const char* supportBallDelta,
+                                                const char* playHours, const char* savedBalls,
+                                                const char* carryOver, const char* dayCount, const char* runs,
+                                                const char* seed) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}};
+    answer = pachisim::web::tableJson(texts, runs, seed, moduleProgress());
     return answer.c_str();
 }
 

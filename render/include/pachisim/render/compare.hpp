@@ -21,6 +21,10 @@ std::string compareJson(const analysis::CompareResult& compare);
 
 // How the runs' differences b_r - a_r spread, with 0, their mean and its
 // +-2 standard error interval marked.
-std::string comparePlotSvg(const analysis::CompareResult& compare, Language language);
+// How the chart names B's changes: as the command line's NAME=VALUE, or
+// as the page's field labels with their texts ("回転率 21").
+enum class ChangeNames { Options, Labels };
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language,
+                           ChangeNames names = ChangeNames::Options);
 
 }  // namespace pachisim::render

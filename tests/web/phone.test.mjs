@@ -1,0 +1,311 @@
+// The page at a phone's size (360×740 and 390×844): the hall table against
+// `pachisim table`, inputs as a phone's Japanese keyboard types them, errors
+// on their field, Escape and the focus during a job, tap targets, no
+// sideways scrolling, no option names on any pane, the share button,
+// installability, and a screenshot of every pane at 360×740
+// (build/web-cmake/tests/web/pane-NAME.png). Every wait is for a condition.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { after, before, describe, test } from "node:test";
+
+import { alertText, figures, idle, launch, openPage, PHONES, press, setFields, WAIT } from "./browser.mjs";
+import { nativeCommand, serveSite, siteDir, webBuildDir } from "./support.mjs";
+
+const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
+  "carryOver", "dayCount"];
+const DEFAULTS = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "1000"];
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serveSite();
+});
+after(async () => {
+  await browser?.closeAll();
+  await server?.stop();
+});
+
+const axeSource = createRequire(import.meta.url)("axe-core").source;
+
+// axe-core's critical and serious findings on the page as it is now; the
+// checker goes in through page.evaluate, not a script tag.
+async function axeFindings(page) {
+  if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")) }));
+  });
+  return found.filter((v) => v.impact === "critical" || v.impact === "serious");
+}
+
+const numbers = (text) => text.match(/[+-]?\d[\d,]*(\.\d+)?/g) || [];
+
+describe("the hall table", () => {
+  test("shows what pachisim table answers, JSON and figures", async () => {
+    const texts = KEYS.map((key, i) => ({ spinRate: "18.5", dayCount: "30", playHours: "8" })[key] ?? DEFAULTS[i]);
+    const native = nativeCommand("table", texts, "5489", ["--format=json", "--runs=3"]);
+    assert.equal(native.status, 0, native.stderr);
+    const page = await openPage(browser, server.url);
+    await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+    await page.click('.tab[data-pane="table"]');
+    await setFields(page, { tableRuns: "3" });
+    await press(page, "#table-start");
+    assert.equal(await alertText(page), "");
+    const href = await page.$eval("#table-json", (a) => a.getAttribute("href"));
+    assert.deepEqual(JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1))), JSON.parse(native.stdout));
+
+    // Every figure of the command's text, row by row (the text adds the yen a ball).
+    const words = nativeCommand("table", texts, "5489", ["--lang=ja", "--runs=3"]);
+    assert.equal(words.status, 0, words.stderr);
+    const nativeRows = words.stdout.split("\n").filter((line) => /^\s+(等価|\d+玉)/.test(line))
+      .map((line) => numbers(line).filter((_, i) => i !== 1));
+    const pageRows = await page.$$eval("#hall-table tbody tr", (rows) =>
+      rows.map((row) => [...row.querySelectorAll("th, span")].map((e) => e.textContent).join(" ")));
+    assert.equal(pageRows.length, 5);
+    assert.deepEqual(pageRows.map(numbers), nativeRows);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
+    // The table fits the phone's width: no sideways scrolling inside it either.
+    assert.ok(await page.$eval("#hall-table", (t) => t.getBoundingClientRect().right <= window.innerWidth));
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
+});
+
+describe("inputs as a phone's Japanese keyboard types them", () => {
+  // Typed key by key: what the field then shows, which is what is read.
+  const rows = [
+    ["savedBalls", "2,500", "2500"],
+    ["savedBalls", "２５００", "2500"],
+    ["supportBallDelta", "－２", "-2"],
+    ["carryOver", "１", "1"],
+    ["spinRate", "１９．５", "19.5"],
+    ["exchangeRate", "＋３", "+3"],
+    ["riskBankrolls", "50,000", "50000"],
+    ["riskBankrolls", "50000,100000", "50000,100000"],  // a list keeps its commas
+    ["riskBankrolls", "１００,０００", "100000"],
+    ["savedBalls", "2,50", "2,50"],  // not a grouped amount: as typed, for the rules to read
+  ];
+  let page;
+  before(async () => {
+    page = await openPage(browser, server.url);
+  });
+  after(async () => page.closeAll());
+  for (const [name, typed, shown] of rows) {
+    test(`${name}: ${typed}`, async () => {
+      if (name.startsWith("risk")) await page.click('.tab[data-pane="bankroll"]');
+      await page.$eval(`[name="${name}"]`, (field) => {
+        field.value = "";
+      });
+      await page.focus(`[name="${name}"]`);
+      for (const c of typed) await page.keyboard.sendCharacter(c);
+      assert.equal(await page.$eval(`[name="${name}"]`, (field) => field.value), shown);
+    });
+  }
+
+  test("the tidied texts play as the command line reads them", async () => {
+    await page.click('.tab[data-pane="run"]');
+    for (const [name, typed] of [["savedBalls", "２,５００"], ["supportBallDelta", "－２"], ["carryOver", "０"],
+      ["dayCount", "２０"], ["seed", "５４８９"]]) {
+      await page.$eval(`[name="${name}"]`, (field) => {
+        field.value = "";
+      });
+      await page.focus(`[name="${name}"]`);
+      for (const c of typed) await page.keyboard.sendCharacter(c);
+    }
+    await page.$eval('[name="spinRate"]', (field) => {
+      field.value = "19.5";
+    });
+    await press(page, "#start");
+    const native = nativeCommand("run", ["3.0", "19.5", "71.0", "-2", "12", "2500", "0", "20"], "5489", ["--format=json"]);
+    assert.equal(native.status, 0, native.stderr);
+    const results = JSON.parse(native.stdout).results;
+    assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(results).map(([k, v]) => [k, String(v)])));
+    assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "false");
+    // The answer comes first: the day's expected result and the hourly one with their errors,
+    // the figures of `pachisim days` for the same run.
+    const days = nativeCommand("days", ["3.0", "19.5", "71.0", "-2", "12", "2500", "0", "20"], "5489", ["--format=json"]);
+    assert.equal(days.status, 0, days.stderr);
+    const summary = JSON.parse(days.stdout).summary;
+    const answer = await page.$eval("#run-answer", (e) => e.textContent);
+    const shown = answer.match(/^1日の平均収支（期待値）(-?[\d,]+)円 ±[\d,]+、期待時給 (-?[\d,]+)円 ±[\d,]+（20日の平均/);
+    assert.ok(shown, answer);
+    const [mean, hourly] = shown.slice(1).map((t) => Number(t.replace(/,/g, "")));
+    assert.ok(Math.abs(mean - summary.meanDailyNetGain) <= 0.5, `${answer} against ${summary.meanDailyNetGain}`);
+    assert.ok(Math.abs(hourly - summary.expectedHourlyResult) <= 0.5, `${answer} against ${summary.expectedHourlyResult}`);
+    // The result folds the conditions; the answer and the questions are on the first screen.
+    assert.equal(await page.$eval("#conditions-box", (box) => box.open), false);
+    const below = await page.$$eval('.tab, [data-figure="averageNetGain"], #run-answer', (shown) =>
+      shown.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.dataset.pane || e.dataset.figure || e.id));
+    assert.deepEqual(below, []);
+  });
+
+  test("every input has the keyboard it needs", async () => {
+    const modes = await page.$$eval("input", (fields) => fields.map((f) => [f.name, f.inputMode]));
+    for (const [name, mode] of modes) assert.match(mode, /^(decimal|numeric|text)$/, name);
+    assert.equal(await page.$eval('[name="supportBallDelta"]', (f) => f.inputMode), "text");  // a minus sign
+  });
+
+  test("the exchange-rate presets and the carry-over switch", async () => {
+    await page.$eval("#conditions-box", (box) => {
+      box.open = true;  // folded after the result above
+    });
+    await page.click('[data-balls="28"]');
+    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "3.5714285714285716");
+    await page.click('[data-balls="25"]');
+    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "4");
+    await page.click("#carry-switch");
+    assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "1");
+    assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "true");
+    await page.click("#carry-switch");
+    assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "0");
+  });
+});
+
+test("installable: a manifest with icons of 192 and 512 px, a theme colour and a touch icon", async () => {
+  const page = await openPage(browser, server.url);
+  const head = await page.evaluate(() => ({
+    manifest: document.querySelector('link[rel="manifest"]')?.href,
+    theme: document.querySelector('meta[name="theme-color"]')?.content,
+    touch: document.querySelector('link[rel="apple-touch-icon"]')?.href,
+  }));
+  assert.equal(head.theme, "#6a3d9a");
+  const manifest = await (await fetch(head.manifest)).json();
+  assert.equal(manifest.display, "standalone");
+  assert.equal(manifest.start_url, "./");
+  assert.equal(manifest.theme_color, "#6a3d9a");
+  assert.ok(manifest.name && manifest.short_name);
+  const sizes = [];
+  for (const icon of manifest.icons.filter((i) => i.type === "image/png")) {
+    const png = Buffer.from(await (await fetch(new URL(icon.src, head.manifest))).arrayBuffer());
+    assert.equal(png.toString("latin1", 1, 4), "PNG");
+    sizes.push(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`);
+    assert.equal(icon.sizes, sizes.at(-1));
+  }
+  assert.deepEqual(sizes.sort(), ["192x192", "512x512"]);
+  const touch = Buffer.from(await (await fetch(head.touch)).arrayBuffer());
+  assert.equal(touch.toString("latin1", 1, 4), "PNG");
+  // What chromium itself says once the service worker is there.
+  await setFields(page, { dayCount: "5", seed: "1" });
+  await press(page, "#start");
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+  const client = await page.createCDPSession();
+  const { installabilityErrors } = await client.send("Page.getInstallabilityErrors");
+  // The test's own browser context is a private one, which no page can change.
+  assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== "in-incognito"), []);
+  await page.closeAll();
+});
+
+test("the share button shares the result's link, or copies it where sharing is missing", async () => {
+  for (const canShare of [true, false]) {
+    const page = await openPage(browser, server.url, {
+      before: (p) => p.evaluateOnNewDocument((share) => {
+        window.pachisimShared = [];
+        if (share) {
+          navigator.share = async (data) => window.pachisimShared.push(`share ${data.url}`);
+        } else {
+          Object.defineProperty(navigator, "share", { value: undefined });
+          Object.defineProperty(navigator, "clipboard", {
+            value: { writeText: async (text) => window.pachisimShared.push(`copy ${text}`) },
+          });
+        }
+      }, canShare),
+    });
+    await setFields(page, { dayCount: "5", seed: "77" });
+    await press(page, "#start");
+    const link = await page.$eval("#share", (a) => a.href);
+    await page.click("#share + .share-button");
+    await page.waitForFunction(() => window.pachisimShared.length > 0, WAIT);
+    assert.deepEqual(await page.evaluate(() => window.pachisimShared), [`${canShare ? "share" : "copy"} ${link}`]);
+    assert.equal(new URL(link).searchParams.get("run"), "1");
+    if (!canShare) assert.match(await page.$eval("#status", (e) => e.textContent), /コピー/);
+    await page.closeAll();
+  }
+});
+
+test("while a job runs the focus is on cancel, Escape cancels, and the focus comes back", async () => {
+  const page = await openPage(browser, server.url);
+  await idle(page);
+  await page.click('.tab[data-pane="border"]');
+  await setFields(page, { seed: "5489", dayCount: "60", borderFrom: "16", borderTo: "30", borderStep: "0.5", borderRuns: "10000" });
+  await page.focus("#border-start");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.documentElement.dataset.busy === "true", WAIT);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "cancel");
+  await page.keyboard.press("Escape");
+  await idle(page);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /中止/);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "border-start");
+  assert.equal(await page.$eval("#border-result", (e) => e.hidden), true);
+  await page.closeAll();
+});
+
+// Each pane with a small result, for the checks that follow.
+const PANES = [
+  { pane: "run", start: "#start", fields: {}, result: "#run-summary" },
+  { pane: "border", start: "#border-start", fields: { borderFrom: "17", borderTo: "21", borderStep: "1", borderRuns: "2" },
+    result: "#border-result" },
+  { pane: "bankroll", start: "#risk-start", fields: { riskRuns: "8" }, result: "#risk-result" },
+  { pane: "ab", start: "#compare-start", fields: { compareRuns: "4" }, result: "#compare-result" },
+  { pane: "measured", start: "#measured-start", fields: { measuredRuns: "1" }, result: "#measured-result" },
+  { pane: "table", start: "#table-start", fields: { tableRuns: "2" }, result: "#table-result" },
+];
+
+async function showResult(page, row) {
+  await page.click(`.tab[data-pane="${row.pane}"]`);
+  await setFields(page, row.fields);
+  await press(page, row.start);
+  assert.equal(await alertText(page), "", row.pane);
+  assert.equal(await page.$eval(row.result, (e) => e.hidden), false, row.pane);
+}
+
+for (const [size, phone] of Object.entries(PHONES)) {
+  describe(`every pane at ${phone.width}×${phone.height}`, () => {
+    let page;
+    before(async () => {
+      page = await openPage(browser, server.url, { phone });
+      await setFields(page, { dayCount: "30", playHours: "6", seed: "5489" });
+    });
+    after(async () => page.closeAll());
+
+    for (const row of PANES) {
+      test(row.pane, async (t) => {
+        await showResult(page, row);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        // Nothing wider than the screen.
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), phone.width, "sideways scroll");
+        // Every control a finger can hit is at least 44 CSS pixels high (and wide).
+        const small = await page.$$eval("button, input, textarea, a, summary", (controls) =>
+          controls.filter((c) => c.getClientRects().length > 0)
+            .map((c) => [c.id || c.name || c.textContent.trim().slice(0, 20), c.getBoundingClientRect()])
+            .filter(([, r]) => r.height < 44 || r.width < 44).map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`));
+        assert.deepEqual(small, [], "tap targets under 44 px");
+        // Every text of a chart is at least 11 CSS pixels high as drawn.
+        const tiny = await page.$$eval(".pane:not([hidden]) .chart svg text", (texts) =>
+          texts.filter((e) => e.getClientRects().length > 0).map((e) => [e.textContent, e.getBoundingClientRect().height])
+            .filter(([, h]) => h < 11).map(([text, h]) => `${text} ${h.toFixed(1)}`));
+        assert.deepEqual(tiny, [], "chart texts under 11 px");
+        // No option name of the command line on the page.
+        const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
+        assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
+        assert.deepEqual(await axeFindings(page), [], "axe-core: critical or serious");
+        // One polite live region for the result, named charts.
+        // (role=status is polite, role=alert is for errors; no other element is live)
+        assert.deepEqual(await page.$$eval("[aria-live], [role=status], [role=alert], [role=log], output",
+          (regions) => regions.map((r) => [r.id, r.getAttribute("role")])), [["alert", "alert"], ["status", "status"]]);
+        assert.equal(await page.$eval("#status", (e) => e.textContent), await page.evaluate(() =>
+          document.documentElement.lang === "ja" ? "結果が出ました" : "The result is ready"));
+        assert.ok(await page.$$eval(".pane:not([hidden]) .chart svg", (svgs) =>
+          svgs.every((svg) => svg.getAttribute("role") === "img" && svg.getAttribute("aria-label") !== "")));
+        if (size === "small") {
+          const file = path.join(webBuildDir, `tests/web/pane-${row.pane}.png`);
+          await page.screenshot({ path: file, fullPage: true });
+          t.diagnostic(`screenshot: ${file}`);
+        }
+        assert.deepEqual(page.problems, []);
+      });
+    }
+  });
+}
