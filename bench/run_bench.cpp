@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_ratios.hpp"
+#include "pachisim/builtin_machines.hpp"
 #include "pachisim/simulation.hpp"
 
 namespace pachisim {
@@ -118,7 +119,21 @@ void BlockGeneration(benchmark::State& state) {
     bench::setPerSpin(state, RandomSource::kStateSize);
 }
 
+// The largest run on built-in machine `range(0)` (0 is ミラクシオ), at its
+// balls per round; the cost per spin is what the goal compares.
+void LargestRun_Machine(benchmark::State& state) {
+    const BuiltinMachine& builtin = builtinMachines()[static_cast<std::size_t>(state.range(0))];
+    static std::vector<std::shared_ptr<const Machine>> machines;
+    machines.push_back(compileMachine(builtin.description(), std::string(builtin.id)));
+    RunParameters p = kLargest;
+    p.machine = machines.back().get();
+    p.ballsPerRound = builtin.description().ballsPerRound;
+    state.SetLabel(std::string(builtin.id));
+    runBench(state, p, fast);
+}
+
 BENCHMARK(LargestRun_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargestRun_Machine)->DenseRange(0, static_cast<int>(builtinMachines().size()) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestRun_FastScalar)->Unit(benchmark::kMillisecond);
@@ -134,6 +149,11 @@ const bool kRatios[] = {
     bench::addRatio({"largest run per spin / generation floor per output", "LargestRun_Fast", "GenerationFloor", 1.8}),
     bench::addRatio({"AVX2 block generation / generation floor, per output", "BlockGeneration/1", "GenerationFloor", 0}),
     bench::addRatio({"reference / fast, largest run", "LargestRun_Reference", "LargestRun_Fast", 0}),
+    // Each built-in machine's largest run per spin against ミラクシオ's.
+    bench::addRatio({"ミドル確変ループ / ミラクシオ per spin", "LargestRun_Machine/1", "LargestRun_Machine/0", 1.3}),
+    bench::addRatio({"ライトミドルST / ミラクシオ per spin", "LargestRun_Machine/2", "LargestRun_Machine/0", 1.3}),
+    bench::addRatio({"甘デジ / ミラクシオ per spin", "LargestRun_Machine/3", "LargestRun_Machine/0", 1.3}),
+    bench::addRatio({"遊タイム付きミドル / ミラクシオ per spin", "LargestRun_Machine/4", "LargestRun_Machine/0", 1.3}),
 };
 
 }  // namespace

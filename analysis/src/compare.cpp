@@ -61,12 +61,14 @@ Outcome<Change> parseChange(std::string_view text) {
 }
 
 Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<std::string>& changes,
-                                 std::int64_t runs) {
+                                 std::int64_t runs, const Machine* bMachine, std::optional<double> bBallsPerRound) {
     auto a = checkedParameters(texts);
     if (!a) return a.error();
     ComparePlan plan;
     plan.a = plan.b = *a;
-    if (changes.empty())
+    if (bMachine != nullptr) plan.b.machine = bMachine;
+    if (bBallsPerRound) plan.b.ballsPerRound = *bBallsPerRound;
+    if (changes.empty() && bMachine == nullptr)
         return usageError("error.compare.none", "--vs: give at least one change that makes B, for example --vs=spin-rate=18",
                           {});
     for (const std::string& text : changes) {

@@ -39,7 +39,7 @@ render::Language languageOfEnvironment() {
 
 // The commands, in the order the help lists them.
 using AddCommand = Command (*)(CLI::App&);
-constexpr std::array<std::pair<std::string_view, AddCommand>, 8> kCommands = {{
+constexpr std::array<std::pair<std::string_view, AddCommand>, 9> kCommands = {{
     {"run", addRunCommand},
     {"days", addDaysCommand},
     {"sweep", addSweepCommand},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, AddCommand>, 8> kCommands = {{
     {"compare", addCompareCommand},
     {"measured", addMeasuredCommand},
     {"table", addTableCommand},
+    {"machines", addMachinesCommand},
     {"completion", addCompletionCommand},
 }};
 

@@ -12,6 +12,7 @@ Command addSweepCommand(CLI::App& app);
 Command addRiskCommand(CLI::App& app);
 Command addCompareCommand(CLI::App& app);
 Command addMeasuredCommand(CLI::App& app);
+Command addMachinesCommand(CLI::App& app);  // machines.hpp
 Command addTableCommand(CLI::App& app);
 
 }  // namespace pachisim::cli

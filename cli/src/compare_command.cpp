@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/compare.hpp"
@@ -18,6 +19,7 @@ namespace pachisim::cli {
 namespace {
 
 struct CompareOptions {
+    CLI::App* command = nullptr;
     ParameterTexts texts;
     std::vector<std::string> vs;
     std::int64_t runs = 200;
@@ -25,6 +27,8 @@ struct CompareOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+
+    bool ballsGiven() const { return command->count("--balls-per-round") > 0; }
 };
 
 int executeCompare(const CompareOptions& options, const Io& io) {
@@ -33,7 +37,23 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     for (const std::string& text : options.vs)
         if (const auto change = analysis::parseChange(text))
             io.err << partlyReadWarning("--vs=" + change->name, change->field, change->text, io.language);
-    const auto plan = analysis::planCompare(options.texts, options.vs, options.runs);
+    // --vs=machine=NAME makes B play another machine; the other changes go to the plan.
+    std::vector<std::string> changes;
+    const Machine* bMachine = nullptr;
+    bool ballsChanged = false;
+    for (const std::string& change : options.vs) {
+        if (change.rfind("machine=", 0) == 0) {
+            if (bMachine != nullptr) throw UsageError("error.compare.twice", {"machine"});
+            bMachine = &resolveMachine(change.substr(8));
+            continue;
+        }
+        ballsChanged = ballsChanged || change.rfind("balls-per-round=", 0) == 0;
+        changes.push_back(change);
+    }
+    // B's machine brings its balls per round unless a condition sets them.
+    std::optional<double> bBalls;
+    if (bMachine != nullptr && !ballsChanged && !options.ballsGiven()) bBalls = bMachine->description.ballsPerRound;
+    const auto plan = analysis::planCompare(options.texts, changes, options.runs, bMachine, bBalls);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -57,7 +77,9 @@ int executeCompare(const CompareOptions& options, const Io& io) {
                    << '\n';
         io.out << render::compareCsv(*compare);
     } else {
-        io.out << (options.format == "json" ? render::compareJson(*compare) : render::compareText(*compare, io.language));
+        io.out << onMachines(options.format == "json" ? render::compareJson(*compare)
+                                                      : render::compareText(*compare, io.language),
+                             options.format, plan->a, plan->b, io.language);
     }
     if (plotFailure) throw *plotFailure;
     return kExitOk;
@@ -68,6 +90,7 @@ int executeCompare(const CompareOptions& options, const Io& io) {
 Command addCompareCommand(CLI::App& app) {
     auto options = std::make_shared<CompareOptions>();
     CLI::App* command = app.add_subcommand("compare", "help.compare");
+    options->command = command;
     command->footer("help.compare.footer");
     addParameterOptions(*command, options->texts);
     command->add_option("--vs", options->vs, "help.compare.vs")

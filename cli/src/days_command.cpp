@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "output_file.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/analysis/days.hpp"
@@ -40,7 +41,8 @@ int executeDays(const DaysOptions& options, const Io& io) {
             io.err << render::message(io.language, "note.daysSeed", {std::to_string(seed)}) << '\n';
         io.out << render::daysCsv(report);
     } else {
-        io.out << (options.format == "json" ? render::daysJson(report) : render::daysText(report, io.language));
+        io.out << onMachine(options.format == "json" ? render::daysJson(report) : render::daysText(report, io.language),
+                            options.format, report.parameters, io.language);
     }
     if (plotFailure) throw *plotFailure;
     return kExitOk;

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/measured.hpp"
@@ -53,8 +54,9 @@ int executeMeasured(const MeasuredOptions& options, const CLI::App& command, con
                    << '\n';
         io.out << render::measuredCsv(*measured);
     } else {
-        io.out << (options.format == "json" ? render::measuredJson(*measured)
-                                            : render::measuredText(*measured, io.language));
+        io.out << onMachine(options.format == "json" ? render::measuredJson(*measured)
+                                                     : render::measuredText(*measured, io.language),
+                            options.format, plan->parameters, io.language);
     }
     if (plotFailure) throw *plotFailure;
     return kExitOk;

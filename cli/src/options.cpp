@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cmath>
+#include "machines.hpp"
+
 #include <chrono>
 #include <utility>
 #include <limits>
@@ -70,8 +72,11 @@ std::vector<std::string> argumentsIn(render::Language language, std::string_view
 std::string UsageError::text(render::Language language) const {
     // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
     if (key.empty()) return render::withRuleReadings(what(), language);
-    return render::withRuleReadings(render::message(language, key, shownArguments(argumentsIn(language, key, arguments))),
-                                    language);
+    const std::vector<std::string> shown = shownArguments(argumentsIn(language, key, arguments));
+    if (nestedKey.empty()) return render::withRuleReadings(render::message(language, key, shown), language);
+    std::vector<std::string> all = shown;
+    all.push_back(render::message(language, nestedKey, nestedArguments));
+    return render::withRuleReadings(render::message(language, key, all), language);
 }
 
 std::optional<double> readBallsPer100Yen(std::string_view text) {
@@ -87,6 +92,7 @@ std::optional<double> readBallsPer100Yen(std::string_view text) {
 }
 
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
+    addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
         texts.texts[i] = std::string(field.defaultText);

@@ -40,6 +40,10 @@ struct UsageError : std::runtime_error {
 
     std::string key;  // empty for a text as it stands
     std::vector<std::string> arguments;
+    // A message of its own that ends the arguments, such as the problem
+    // of a machine file: its key (none when empty) and arguments.
+    std::string nestedKey;
+    std::vector<std::string> nestedArguments;
 
     std::string text(render::Language language) const;
 };
@@ -59,9 +63,9 @@ struct Command {
     std::function<int(const Io& io)> execute;
 };
 
-// The eight condition options, each filling one text of `texts`, and
+// The eight condition options, each filling one text of `texts`,
 // --balls-per-100-yen=N, the exchange rate as 100 / N (N 25 or more; not
-// together with --exchange-rate).
+// together with --exchange-rate), and --machine (machines.hpp).
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
 
 inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";

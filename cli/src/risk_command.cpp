@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/risk.hpp"
@@ -54,7 +55,8 @@ int executeRisk(const RiskOptions& options, const Io& io) {
                    << '\n';
         io.out << render::riskCsv(*risk);
     } else {
-        io.out << (options.format == "json" ? render::riskJson(*risk) : render::riskText(*risk, io.language));
+        io.out << onMachine(options.format == "json" ? render::riskJson(*risk) : render::riskText(*risk, io.language),
+                            options.format, plan->parameters, io.language);
     }
     if (plotFailure) throw *plotFailure;
     return kExitOk;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/text.hpp"
@@ -25,8 +26,9 @@ int executeRun(const RunOptions& options, const Io& io) {
     RandomSource source;
     source.seed(seed);
     const RunResults results = runSimulation(*parameters, source);
-    io.out << (options.format == "json" ? render::runJson(seed, *parameters, results)
-                                     : render::runText(seed, *parameters, results, io.language));
+    io.out << onMachine(options.format == "json" ? render::runJson(seed, *parameters, results)
+                                                 : render::runText(seed, *parameters, results, io.language),
+                        options.format, *parameters, io.language);
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -63,7 +64,8 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
                 << '\n';
         io.out << render::sweepCsv(*sweep);
     } else {
-        io.out << (options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep, io.language));
+        io.out << onMachine(options.format == "json" ? render::sweepJson(*sweep) : render::sweepText(*sweep, io.language),
+                            options.format, sweep->base, io.language);
     }
     if (plotFailure) throw *plotFailure;
     return kExitOk;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands.hpp"
+#include "machines.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/render/hall_table.hpp"
@@ -34,9 +35,9 @@ int executeTable(const TableOptions& options, const Io& io) {
         return analysis::runHallTable(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
     }();
     if (!table) return reportError(table.error(), io.err);
-    if (options.format == "json") io.out << render::hallTableJson(*table);
+    if (options.format == "json") io.out << onMachine(render::hallTableJson(*table), "json", plan->parameters, io.language);
     else if (options.format == "csv") io.out << render::hallTableCsv(*table);
-    else io.out << render::hallTableText(*table, io.language);
+    else io.out << onMachine(render::hallTableText(*table, io.language), "text", plan->parameters, io.language);
     return kExitOk;
 }
 

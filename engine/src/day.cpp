@@ -27,13 +27,18 @@ DayOutcome simulateDay(const RunParameters& parameters, RandomSource& source, Ru
                        MachineState& state) {
     state = MachineState{};
     const double spinBudget = spinsPerHour * parameters.playHours;
+    const Machine& machine = machineOf(parameters);
     enterMode(state, PlayMode::Normal, tally);
     for (;;) {
         if (state.mode == PlayMode::Normal) {
             if (!(state.daySpins < spinBudget)) break;
+            if (timeTriggerReached(state, machine)) {
+                enterTimeTrigger(state, machine, tally);
+                continue;
+            }
         } else {
             if (stretchLimitReached(state)) {
-                enterMode(state, modeAfterStretchLimit(state.mode), tally);
+                enterModeAfterStretchLimit(state, machine, tally);
                 continue;
             }
             if (parameters.carryOver == 0 && state.daySpins > spinBudget) break;

@@ -1,15 +1,15 @@
 // The fast day loop, shared by the fast run and the recorder. Spins are
 // played in runs: from the hit masks of the current block it finds how many
-// misses come before the next hit, the day's budget or the stretch limit,
-// and hands each run and each hit to a `Play` policy; the fast run's policy
-// keeps the balls, the recorder's writes events. What chance decides (the
-// outcome of a hit, the support mode that follows) is looked up in tables
-// rather than branched on.
+// misses come before the next hit, the day's budget, the stretch limit or
+// the time trigger's count, and hands each run and each hit to a `Play`
+// policy; the fast run's policy keeps the balls, the recorder's writes
+// events. What chance decides (the row of a hit, the mode and stretch that
+// follow) is looked up in tables rather than branched on.
 //
 // A Play policy is a small value that the loop keeps in a local copy:
 //   void normalRun(std::int64_t spins);   // `spins` Normal spins, the last maybe a hit
 //   void supportRun(std::int64_t spins);  // `spins` support spins, the last maybe a hit
-//   void hit(std::size_t number);         // the last spin hit lottery number 1-100
+//   void hit(std::size_t row);            // the last spin hit row `row` (DayRules::rows)
 // Nothing in the loop reads what the policy keeps.
 #pragma once
 
@@ -26,7 +26,16 @@ namespace pachisim::fast {
 
 inline constexpr int kBlockSize = RandomSource::kStateSize;
 inline constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max() / 2;
-inline constexpr int kHitNumbers = 101;  // lottery numbers 1 to 100, indexed as they are
+
+// The bounds that the blocks are marked with for `machine`: its Normal and
+// its ProbabilityChange odds (a TimeShortening at odds of its own is
+// compared output by output, see scanRun).
+inline HitBounds hitBoundsOf(const Machine& machine) {
+    HitBounds bounds;
+    bounds.below[kNormalOdds] = machine.hitBound[static_cast<std::size_t>(PlayMode::Normal)];
+    bounds.below[kProbabilityChangeOdds] = machine.hitBound[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    return bounds;
+}
 
 // The source's words (with the generator's spare words), the outputs of
 // the current block, and the index of the next output to draw (624: the
@@ -39,8 +48,9 @@ struct BlockStream {
     BlockOutputs block;
     int next;
 
-    BlockStream(RandomSource& s, SimdLevel l, const HitBounds& b = machineHitBounds)
-        : source(s), level(l), bounds(b), state(), block(), next(s.position) {
+    // The masks mark the hits at `machine`'s Normal and ProbabilityChange odds.
+    BlockStream(RandomSource& s, SimdLevel l, const Machine& machine)
+        : source(s), level(l), bounds(hitBoundsOf(machine)), state(), block(), next(s.position) {
         state.load(source.words);
         if (next < kBlockSize) {
             temperBlock(state, block, bounds, level);
@@ -106,35 +116,72 @@ inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std:
     }
 }
 
-// A support mode as the day loop reads it. A support stretch is always
-// played by one run: it ends with a hit, at its limit, or at the budget.
-struct SupportRules {
-    const HitMask* mask;  // the hits at this mode's odds
-    std::uint32_t lotteryLimit;
-    std::uint32_t changeBelow;  // hits of outputs below this enter ProbabilityChange, the others TimeShortening
-    std::int64_t stretchLimit;
-    bool backToNormal;    // the mode after the limit is Normal (else TimeShortening)
+// As drawRun for odds that no mask marks: the outputs are compared with
+// the hit bound one by one (a mode whose odds are neither of the masks'
+// draws only in short stretches).
+__attribute__((noinline)) inline SpinRun scanRun(BlockStream& blocks, int& next, std::uint32_t bound,
+                                                 std::int64_t allowed) {
+    std::int64_t misses = 0;
+    for (;;) {
+        if (next == kBlockSize) {
+            blocks.refill();
+            next = 0;
+        }
+        const int end = static_cast<int>(std::min<std::int64_t>(kBlockSize, next + allowed));
+        const std::uint32_t* outputs = blocks.block.outputs.data();
+        for (int at = next; at < end; ++at) {
+            if (outputs[at] < bound) {
+                const std::int64_t spins = misses + (at - next) + 1;
+                next = at + 1;
+                return SpinRun{spins, true, at};
+            }
+        }
+        misses += end - next;
+        allowed -= end - next;
+        next = end;
+        if (allowed == 0) return SpinRun{misses, false, 0};
+    }
+}
+
+inline constexpr std::size_t kMostRows = 2 * static_cast<std::size_t>(machineLimits::rows.most);
+
+// How the hits drawn in one mode are found and classified.
+struct ModeRules {
+    const HitMask* mask;      // the hits at this mode's odds; none: compare with hitBound
+    std::uint32_t hitBound;
+    const std::uint32_t* rowBounds;  // a hit's row is rowBase plus the bounds at or below its output
+    int rowBoundCount;
+    std::uint32_t rowBase;
+    // When the rows into ProbabilityChange come first, all with one cap,
+    // and the rows into TimeShortening after them, all of one length (as
+    // on ミラクシオ), where a hit leads is one comparison of its output,
+    // and the next stretch need not wait for a row's rule to be loaded.
+    bool split;
+    std::uint32_t changeBelow;  // outputs below it lead to ProbabilityChange
+    std::int64_t changeStretch;
+    std::int64_t shortStretch;
 };
 
-// What a run's hours and carry-over fix for every day.
+// Where a hit's row leads.
+struct RowRule {
+    PlayMode next;
+    std::int64_t stretch;  // the cap or length of the stretch it starts
+};
+
+// What a run's machine, hours and carry-over fix for every day.
 struct DayRules {
     std::int64_t normalEnd;   // Normal spins start while daySpins < normalEnd
     std::int64_t supportEnd;  // support spins start while daySpins < supportEnd
-    std::array<SupportRules, 3> support;  // indexed by PlayMode
-    std::uint32_t normalChangeBelow;      // changeBelow of a Normal hit
+    std::array<ModeRules, 3> modes;  // indexed by PlayMode
+    std::array<RowRule, kMostRows> rows;  // the Normal table's rows, then the support table's
+    std::int64_t afterCapSpins;   // the TimeShortening stretch after a capped ProbabilityChange one
+    bool timeTrigger;
+    bool general;  // playDayOf<..., true> is needed (see there)
+    std::int64_t triggerNormalSpins;
+    std::int64_t triggerShortSpins;
 };
 
-// The lowest lottery number whose hit enters TimeShortening: the outcome
-// table sends the numbers below it to ProbabilityChange, those from it on
-// to TimeShortening. Comparing the output with that number's output bound
-// gives the next mode sooner than reading the number's outcome.
-inline std::int32_t firstNumberIntoTimeShortening() {
-    std::int32_t first = kHitNumbers;
-    while (first > 1 && classifyLotteryNumber(first - 1)->nextMode == PlayMode::TimeShortening) --first;
-    return first;
-}
-
-inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
+inline DayRules dayRules(const RunParameters& p, const Machine& machine, const BlockStream& blocks) {
     const double spinBudget = spinsPerHour * p.playHours;
     DayRules rules{};
     // daySpins is whole: daySpins < budget is daySpins < ceil(budget), and
@@ -142,17 +189,61 @@ inline DayRules dayRules(const RunParameters& p, const BlockOutputs& block) {
     // daySpins >= floor(budget) + 1.
     rules.normalEnd = static_cast<std::int64_t>(std::ceil(spinBudget));
     rules.supportEnd = p.carryOver == 0 ? static_cast<std::int64_t>(std::floor(spinBudget)) + 1 : kNoLimit;
-    const std::int32_t intoTimeShortening = firstNumberIntoTimeShortening();
-    const std::uint32_t normalBelow = lotteryOutputBound(intoTimeShortening - 1, normalLotteryLimit);
-    const std::uint32_t changeBelow = lotteryOutputBound(intoTimeShortening - 1, probabilityChangeLotteryLimit);
-    rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)] = {
-        &block.hits[kProbabilityChangeOdds], probabilityChangeLotteryLimit, changeBelow,
-        static_cast<std::int64_t>(probabilityChangeSpinCap),
-        modeAfterStretchLimit(PlayMode::ProbabilityChange) == PlayMode::Normal};
-    rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)] = {
-        &block.hits[kNormalOdds], normalLotteryLimit, normalBelow, static_cast<std::int64_t>(timeShorteningSpins),
-        modeAfterStretchLimit(PlayMode::TimeShortening) == PlayMode::Normal};
-    rules.normalChangeBelow = normalBelow;
+    const auto normalRows = static_cast<std::uint32_t>(machine.normalRows.size());
+    std::size_t r = 0;
+    for (const std::vector<MachineRow>* table : {&machine.normalRows, &machine.supportRows}) {
+        for (const MachineRow& row : *table) {
+            rules.rows[r++] = RowRule{row.next, static_cast<std::int64_t>(row.stretchSpins)};
+        }
+    }
+    for (const PlayMode mode : {PlayMode::Normal, PlayMode::ProbabilityChange, PlayMode::TimeShortening}) {
+        const auto m = static_cast<std::size_t>(mode);
+        ModeRules& rule = rules.modes[m];
+        rule.hitBound = machine.hitBound[m];
+        rule.mask = rule.hitBound == blocks.bounds.below[kNormalOdds] ? &blocks.block.hits[kNormalOdds]
+                    : rule.hitBound == blocks.bounds.below[kProbabilityChangeOdds]
+                        ? &blocks.block.hits[kProbabilityChangeOdds]
+                        : nullptr;
+        rule.rowBounds = machine.rowBounds[m].data();
+        rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
+        rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
+        // The split form, when the table has it (rows of no share aside).
+        const std::vector<MachineRow>& rows = machine.rowsOf(mode);
+        rule.split = true;
+        rule.changeBelow = 0;
+        rule.changeStretch = -1;
+        rule.shortStretch = -1;
+        bool intoShortening = false;
+        std::int32_t before = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const bool empty = rows[k].last == before;
+            before = rows[k].last;
+            if (empty) continue;
+            const bool change = rows[k].next == PlayMode::ProbabilityChange;
+            std::int64_t& stretch = change ? rule.changeStretch : rule.shortStretch;
+            const auto spins = static_cast<std::int64_t>(rows[k].stretchSpins);
+            if (stretch >= 0 && stretch != spins) rule.split = false;
+            stretch = spins;
+            if (!change) {
+                intoShortening = true;
+            } else if (intoShortening) {
+                rule.split = false;  // a row into ProbabilityChange after one into TimeShortening
+            } else {
+                rule.changeBelow = k < machine.rowBounds[m].size() ? machine.rowBounds[m][k] : rule.hitBound;
+            }
+        }
+    }
+    rules.afterCapSpins = static_cast<std::int64_t>(machine.shortSpinsAfterCap);
+    rules.timeTrigger = machine.hasTimeTrigger;
+    rules.general = rules.afterCapSpins == 0;
+    for (const PlayMode mode : {PlayMode::ProbabilityChange, PlayMode::TimeShortening}) {
+        const ModeRules& rule = rules.modes[static_cast<std::size_t>(mode)];
+        rules.general = rules.general || !rule.split || rule.mask == nullptr || rule.changeStretch == 0 ||
+                        rule.shortStretch == 0;
+    }
+    for (const MachineRow& row : machine.normalRows) rules.general = rules.general || row.stretchSpins == 0;
+    rules.triggerNormalSpins = static_cast<std::int64_t>(machine.triggerNormalSpins);
+    rules.triggerShortSpins = static_cast<std::int64_t>(machine.triggerShortSpins);
     return rules;
 }
 
@@ -182,43 +273,78 @@ inline T opaque(T value) {
     return value;
 }
 
-// Settles the hit of output `at` at lottery `limit`; returns 1 when its
-// next mode is ProbabilityChange (outputs below `changeBelow`), 0 when it
-// is TimeShortening.
+// Settles the hit of output `at` drawn under `mode`; returns where it leads.
 template <class Play>
-inline std::size_t settleHit(const BlockStream& blocks, int at, std::uint32_t limit, std::uint32_t changeBelow,
-                             DayCounts& day, Play& play) {
+inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int at, const ModeRules& mode,
+                         DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    play.hit(static_cast<std::size_t>(lotteryNumberOfOutput(output, limit)));
+    // Counted, not searched: no branch on which row the hit fell in.
+    std::uint32_t row = mode.rowBase;
+    for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    play.hit(row);
     day.chain += 1;
-    return opaque(static_cast<std::size_t>(output < changeBelow));
+    if (mode.split) {
+        const bool change = output < mode.changeBelow;
+        return RowRule{change ? PlayMode::ProbabilityChange : PlayMode::TimeShortening,
+                       change ? mode.changeStretch : mode.shortStretch};
+    }
+    return rules.rows[row];
 }
 
-// Plays the support stretches of one chain from a hit whose next mode
-// settleHit gave (1: ProbabilityChange, 0: TimeShortening); true when the
-// machine is back in Normal, false when the day has ended.
-template <class Play>
-inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, std::size_t intoChange, DayCounts& day,
-                      Play& play) {
-    // The rules of both support modes at hand, indexed by the mode rather
-    // than chosen by a branch on it.
-    const std::array<SupportRules, 2> modes = {rules.support[static_cast<std::size_t>(PlayMode::TimeShortening)],
-                                               rules.support[static_cast<std::size_t>(PlayMode::ProbabilityChange)]};
-    std::size_t mode = intoChange;
+// Plays the support stretches of one chain from the entry into `mode` with
+// a stretch of `stretch` spins; a hit in the first stretch is a first hit
+// when `trigger` (the time trigger's stretch). True when the machine is back
+// in Normal, false when the day has ended.
+template <bool kTrigger, bool kGeneral, class Play>
+inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
+                      bool trigger, DayCounts& day, Play& play) {
+    // The rules of both support modes at hand, so that each stretch picks
+    // its own with selections rather than a load that waits for the mode.
+    const ModeRules change = rules.modes[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    const ModeRules shortening = rules.modes[static_cast<std::size_t>(PlayMode::TimeShortening)];
     for (;;) {
-        const SupportRules& here = modes[mode];
-        const std::int64_t allowed = std::min(here.stretchLimit, rules.supportEnd - day.daySpins);
+        const bool inChange = mode == PlayMode::ProbabilityChange;
+        // A stretch of 0 spins has reached its limit before any budget test.
+        if (kGeneral && stretch == 0) {
+            if (!inChange) return true;
+            mode = PlayMode::TimeShortening;
+            stretch = rules.afterCapSpins;
+            continue;
+        }
+        const HitMask* mask = inChange ? change.mask : shortening.mask;
+        const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run = drawRun(blocks, next, *here.mask, allowed);
+        const SpinRun run =
+            !kGeneral || mask != nullptr
+                ? drawRun(blocks, next, *mask, allowed)
+                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
-            mode = settleHit(blocks, run.at, here.lotteryLimit, here.changeBelow, day, play);
+            if (kTrigger && trigger) day.firstHits += 1;
+            trigger = false;
+            if (!kGeneral) {
+                // Where the hit leads, from its output by selections.
+                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+                const bool intoChange =
+                    opaque(static_cast<int>(output < (inChange ? change.changeBelow : shortening.changeBelow))) != 0;
+                const std::int64_t changeStretch = inChange ? change.changeStretch : shortening.changeStretch;
+                const std::int64_t shortStretch = inChange ? change.shortStretch : shortening.shortStretch;
+                settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
+                mode = intoChange ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+                stretch = intoChange ? changeStretch : shortStretch;
+                continue;
+            }
+            const RowRule row = settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
+            mode = row.next;
+            stretch = row.stretch;
             continue;
         }
-        if (run.spins < here.stretchLimit) return false;  // the budget ran out
-        if (here.backToNormal) return true;
-        mode = 0;  // TimeShortening
+        if (run.spins < stretch) return false;  // the budget ran out
+        if (!inChange) return true;
+        mode = PlayMode::TimeShortening;
+        stretch = rules.afterCapSpins;
+        trigger = false;
     }
 }
 
@@ -229,31 +355,66 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, std
 // Entering a mode raises longestChain to the chain; within a chain the
 // chain only grows, so raising it when the chain ends or the day ends
 // gives the same maxima.
-template <class Play>
-inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
+//
+// kTrigger: the machine has a time trigger; a machine without one plays
+// code that keeps no count of Normal spins. !kGeneral: the machine's
+// support tables are split (ModeRules::split), both support modes have a
+// mask and no stretch is of 0 spins, as on ミラクシオ: that code leaves
+// those cases out.
+template <bool kTrigger, bool kGeneral, class Play>
+inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     DayCounts day;  // local copies, which the compiler can keep in registers
     day.firstHits = played.firstHits;
     day.longestChain = played.longestChain;
     Play play = policy;
     int next = blocks.next;
+    const ModeRules& normal = rules.modes[static_cast<std::size_t>(PlayMode::Normal)];
+    std::int64_t normalSpins = 0;  // since the machine last entered Normal, for the time trigger
     for (;;) {
         const std::int64_t budgetLeft = rules.normalEnd - day.daySpins;
         if (budgetLeft <= 0) break;
-        const SpinRun run = drawRun(blocks, next, blocks.block.hits[kNormalOdds], budgetLeft);
-        day.daySpins += run.spins;
-        play.normalRun(run.spins);
-        if (!run.hit) break;
-        day.firstHits += 1;
-        const std::size_t intoChange = settleHit(blocks, run.at, normalLotteryLimit, rules.normalChangeBelow, day, play);
-        const bool backInNormal = playChain(rules, blocks, next, intoChange, day, play);
+        // The chain that follows: a Normal hit's, or the time trigger's stretch.
+        // One place plays every chain, so that the compiler keeps it inline.
+        PlayMode mode = PlayMode::TimeShortening;
+        std::int64_t stretch = rules.triggerShortSpins;
+        const bool trigger = kTrigger && normalSpins >= rules.triggerNormalSpins;
+        if (!trigger) {
+            const std::int64_t allowed =
+                kTrigger ? std::min(budgetLeft, rules.triggerNormalSpins - normalSpins) : budgetLeft;
+            const SpinRun run = drawRun(blocks, next, *normal.mask, allowed);
+            day.daySpins += run.spins;
+            if (kTrigger) normalSpins += run.spins;
+            play.normalRun(run.spins);
+            if (!run.hit) {
+                if (!kTrigger) break;  // the budget ran out
+                continue;                       // the budget ran out, or the trigger's count is reached
+            }
+            day.firstHits += 1;
+            const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
+            mode = row.next;
+            stretch = row.stretch;
+        }
+        const bool backInNormal = playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
+        normalSpins = 0;
     }
     day.longestChain = longer(day.longestChain, day.dayLongestChain);
     blocks.next = next;
     played = day;
     policy = play;
+}
+
+template <class Play>
+inline void playDay(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
+    if (rules.timeTrigger) {
+        playDayOf<true, true>(rules, blocks, played, policy);
+    } else if (rules.general) {
+        playDayOf<false, true>(rules, blocks, played, policy);
+    } else {
+        playDayOf<false, false>(rules, blocks, played, policy);
+    }
 }
 
 }  // namespace pachisim::fast

@@ -8,22 +8,20 @@
 namespace pachisim {
 namespace {
 
-using fast::kHitNumbers;
-
 // What a run's money conditions fix for every spin.
 struct MoneyRules {
     RepeatedAddend negativeCost;  // -(balls per Normal spin): x - c is x + (-c)
     RepeatedAddend supportDelta;  // balls per support spin
-    std::array<double, kHitNumbers> payouts;  // ballsPerRound x rounds of each hit
+    std::array<double, fast::kMostRows> payouts;  // ballsPerRound x rounds of each row (DayRules::rows)
 };
 
-MoneyRules moneyRules(const RunParameters& p) {
+MoneyRules moneyRules(const RunParameters& p, const Machine& machine) {
     MoneyRules rules{};
     rules.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
     rules.supportDelta = RepeatedAddend(p.supportBallDelta);
-    for (std::int32_t number = 1; number < kHitNumbers; ++number) {
-        const HitOutcome hit = *classifyLotteryNumber(number);
-        rules.payouts[static_cast<std::size_t>(number)] = p.ballsPerRound * static_cast<double>(hit.rounds);
+    std::size_t r = 0;
+    for (const std::vector<MachineRow>* table : {&machine.normalRows, &machine.supportRows}) {
+        for (const MachineRow& row : *table) rules.payouts[r++] = p.ballsPerRound * row.rounds;
     }
     return rules;
 }
@@ -51,8 +49,8 @@ struct Balls {
             totalPayoutBalls = addRepeatedly(totalPayoutBalls, rules->supportDelta, spins);
         }
     }
-    void hit(std::size_t number) {
-        const double payout = rules->payouts[number];
+    void hit(std::size_t row) {
+        const double payout = rules->payouts[row];
         ballBalance += payout;
         totalPayoutBalls += payout;
     }
@@ -62,9 +60,10 @@ struct Balls {
 
 RunTally simulateRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
                      SimdLevel level) {
-    fast::BlockStream blocks(source, level);
-    const fast::DayRules rules = fast::dayRules(parameters, blocks.block);
-    const MoneyRules money = moneyRules(parameters);
+    const Machine& machine = machineOf(parameters);
+    fast::BlockStream blocks(source, level, machine);
+    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
+    const MoneyRules money = moneyRules(parameters, machine);
     RunTally tally;
     fast::DayCounts day;
     Balls balls{&money};

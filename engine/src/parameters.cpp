@@ -178,6 +178,7 @@ RunParameters parseRunParameters(const ParameterTexts& texts) {
     p.savedBalls = parseDecimalText(t[5]);
     p.carryOver = parseIntegerText(t[6]);
     p.dayCount = parseIntegerText(t[7]);
+    p.machine = texts.machine;
     return p;
 }
 

@@ -52,9 +52,11 @@ double RandomSource::nextUnit() {
     return static_cast<double>(nextOutput()) * kTwoToMinus32;
 }
 
-std::int32_t RandomSource::drawLotteryNumber(double odds) {
+std::int32_t RandomSource::drawLotteryNumber(double odds) { return drawLotteryNumber(odds, 100.0); }
+
+std::int32_t RandomSource::drawLotteryNumber(double odds, double scale) {
     const double u = nextUnit();
-    const double x = (u * odds) * 100.0;
+    const double x = (u * odds) * scale;
     const double n = std::floor(x) + 1.0;
     return static_cast<std::int32_t>(n);
 }

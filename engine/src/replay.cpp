@@ -1,9 +1,10 @@
 // Recording a run's events and replaying its money for many variants.
 //
 // An event is one run of spins as the fast day loop plays it, in 32 bits:
-// the spins in bits 4 and up, the mode in bit 2 (0 Normal, 1 support) and
-// in bits 0-1 the payout class of the hit that ends the run (class 0: no
-// hit or a hit of 0 rounds, which pay nothing). Replaying an event does what
+// the spins in bits 8 and up, the mode in bit 7 (0 Normal, 1 support) and
+// in bits 0-6 the payout class of the hit that ends the run (one class for
+// each round count of the machine's tables; class 0: no hit or a hit of 0
+// rounds, which pay nothing). Replaying an event does what
 // the fast run's policy does for it: the repeated sum of the same addend
 // (any exact form of it gives the bits of the loop of additions), the lowest
 // balance after a Normal run, then the payout. Adding a payout of zero (of
@@ -30,44 +31,42 @@
 namespace pachisim {
 namespace {
 
-constexpr int kSpinShift = 4;
-constexpr std::uint32_t kSupportBit = 4;
-constexpr std::uint32_t kClassMask = 3;
+constexpr int kSpinShift = 8;
+constexpr std::uint32_t kSupportBit = 0x80;
+constexpr std::uint32_t kClassMask = 0x7f;
 constexpr std::int64_t kMaxEventSpins = (std::int64_t{1} << (32 - kSpinShift)) - 1;
-constexpr std::size_t kClasses = 4;
+// Round counts are 0 to 100, so a machine has at most 101 classes.
+constexpr std::size_t kClasses = 128;
+static_assert(machineLimits::rounds.most < static_cast<std::int64_t>(kClasses));
 
-// The payout class of each lottery number, and the rounds of each class.
+// The payout class of each row (DayRules::rows), and the rounds of each class.
 struct PayoutClasses {
-    std::array<std::uint32_t, fast::kHitNumbers> ofNumber{};
-    std::array<int, kClasses> rounds{};
+    std::array<std::uint32_t, fast::kMostRows> ofRow{};
+    std::vector<double> rounds{0.0};  // class 0 pays 0 rounds
 };
 
-PayoutClasses payoutClasses() {
+PayoutClasses payoutClasses(const Machine& machine) {
     PayoutClasses classes;
-    std::size_t used = 1;  // class 0 pays 0 rounds
-    for (std::int32_t number = 1; number < fast::kHitNumbers; ++number) {
-        const int rounds = classifyLotteryNumber(number)->rounds;
-        std::size_t c = 0;
-        if (rounds != 0) {
-            c = 1;
-            while (c < used && classes.rounds[c] != rounds) ++c;
-            if (c == used) classes.rounds[used++] = rounds;  // the table has two nonzero round counts
+    std::size_t r = 0;
+    for (const std::vector<MachineRow>* table : {&machine.normalRows, &machine.supportRows}) {
+        for (const MachineRow& row : *table) {
+            std::size_t c = 0;
+            if (row.rounds != 0) {
+                c = 1;
+                while (c < classes.rounds.size() && classes.rounds[c] != row.rounds) ++c;
+                if (c == classes.rounds.size()) classes.rounds.push_back(row.rounds);
+            }
+            classes.ofRow[r++] = static_cast<std::uint32_t>(c);
         }
-        classes.ofNumber[static_cast<std::size_t>(number)] = static_cast<std::uint32_t>(c);
     }
     return classes;
-}
-
-const PayoutClasses& classes() {
-    static const PayoutClasses table = payoutClasses();
-    return table;
 }
 
 // The recorder's policy for the day loop: one event per run of spins,
 // written through a cursor into the record's buffer, which grows when full.
 struct EventWriter {
     std::vector<std::uint32_t>* store;
-    const std::uint32_t* classOfNumber;
+    const std::uint32_t* classOfRow;
     std::uint32_t* cursor;
     std::uint32_t* limit;
     std::int64_t normalSpins = 0;
@@ -103,8 +102,8 @@ struct EventWriter {
         supportSpins += spins;
         write(spins, kSupportBit);
     }
-    void hit(std::size_t number) {
-        const std::uint32_t c = classOfNumber[number];
+    void hit(std::size_t row) {
+        const std::uint32_t c = classOfRow[row];
         cursor[-1] |= c;
         ++hits[c];
     }
@@ -128,7 +127,7 @@ struct BallsGroup {
     std::vector<std::size_t> members;  // variant indices, ascending
     RepeatedAddend negativeCost;
     RepeatedAddend supportDelta;
-    std::array<double, kClasses> payouts{};
+    std::array<double, kClasses> payouts{};  // by class; the record's classes are used
     bool exactBalls = false;  // no sum of the run rounds (see exactSums)
 };
 
@@ -163,15 +162,16 @@ BallsGroup ballsGroup(const RunRecord& record, const RunParameters& p) {
     BallsGroup group;
     group.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
     group.supportDelta = RepeatedAddend(p.supportBallDelta);
-    for (std::size_t c = 0; c < kClasses; ++c) {
-        group.payouts[c] = p.ballsPerRound * static_cast<double>(classes().rounds[c]);
-    }
+    const std::size_t classCount = record.classRounds.size();
+    for (std::size_t c = 0; c < classCount; ++c) group.payouts[c] = p.ballsPerRound * record.classRounds[c];
     // Every partial sum of a day's balance, and of the run's payout total,
     // is a sum of some of the run's Normal costs, support deltas and payouts.
-    const auto& hits = record.hitsByPayout;
-    const double balls[] = {group.negativeCost.value, group.supportDelta.value, group.payouts[0],
-                            group.payouts[1], group.payouts[2], group.payouts[3]};
-    const std::int64_t ballCounts[] = {record.normalSpins, record.supportSpins, hits[0], hits[1], hits[2], hits[3]};
+    std::vector<double> balls = {group.negativeCost.value, group.supportDelta.value};
+    std::vector<std::int64_t> ballCounts = {record.normalSpins, record.supportSpins};
+    for (std::size_t c = 0; c < classCount; ++c) {
+        balls.push_back(group.payouts[c]);
+        ballCounts.push_back(record.hitsByPayout[c]);
+    }
     group.exactBalls = exactSums(balls, ballCounts);
     return group;
 }
@@ -391,7 +391,7 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
         lanes.deltaBit.push_back(delta.bit);
         lanes.costExact.push_back(cost.exact);
         lanes.deltaExact.push_back(delta.exact);
-        for (std::size_t c = 0; c < kClasses; ++c) lanes.payout[c].push_back(g.payouts[c]);
+        for (std::size_t c = 0; c < record.classRounds.size(); ++c) lanes.payout[c].push_back(g.payouts[c]);
     }
     for (std::size_t v = 0; v < lanes.vectors; ++v) {
         std::uint8_t any = 0;
@@ -425,7 +425,7 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
 // sum of all its support deltas and payouts, exact in any order.
 double exactTotal(const RunRecord& record, const BallsGroup& group) {
     double total = static_cast<double>(record.supportSpins) * group.supportDelta.value;
-    for (std::size_t c = 0; c < kClasses; ++c) {
+    for (std::size_t c = 0; c < record.classRounds.size(); ++c) {
         total += static_cast<double>(record.hitsByPayout[c]) * group.payouts[c];
     }
     // The sum of no addend at all is +0, as the run's total starts.
@@ -435,7 +435,8 @@ double exactTotal(const RunRecord& record, const BallsGroup& group) {
 }  // namespace
 
 bool sameEvents(const RunParameters& a, const RunParameters& b) {
-    return a.playHours == b.playHours && a.carryOver == b.carryOver && a.dayCount == b.dayCount;
+    return a.playHours == b.playHours && a.carryOver == b.carryOver && a.dayCount == b.dayCount &&
+           sameMachine(machineOf(a), machineOf(b));
 }
 
 void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level) {
@@ -443,10 +444,12 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
     record.start = source;
     record.days.clear();
     record.events.resize(record.events.capacity());
-    EventWriter writer{&record.events, classes().ofNumber.data(), record.events.data(),
+    const Machine& machine = machineOf(parameters);
+    const PayoutClasses classes = payoutClasses(machine);
+    EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
                        record.events.data() + record.events.size()};
-    fast::BlockStream blocks(source, level);
-    const fast::DayRules rules = fast::dayRules(parameters, blocks.block);
+    fast::BlockStream blocks(source, level, machine);
+    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
     fast::DayCounts day;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
         const auto firstHitsBefore = static_cast<double>(day.firstHits);
@@ -464,7 +467,8 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
     record.longestChain = day.longestChain;
     record.normalSpins = writer.normalSpins;
     record.supportSpins = writer.supportSpins;
-    record.hitsByPayout = writer.hits;
+    record.classRounds = classes.rounds;
+    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
 }
 
 void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record) {
@@ -514,7 +518,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
             exactGroups.push_back(g);
             exact.step[0].push_back(group.negativeCost.value);
             exact.step[1].push_back(group.supportDelta.value);
-            for (std::size_t c = 0; c < kClasses; ++c) exact.payout[c].push_back(group.payouts[c]);
+            for (std::size_t c = 0; c < record.classRounds.size(); ++c) exact.payout[c].push_back(group.payouts[c]);
         } else {
             RoundedBalls balls;
             balls.group = g;

@@ -32,6 +32,7 @@ TEST(Readme, TheJapaneseHasEverySectionOfTheEnglish) {
         {"`pachisim risk`", "`pachisim risk`：軍資金と破産確率"},
         {"`pachisim compare`", "`pachisim compare`：ホール A と B の比較"},
         {"`pachisim measured`", "`pachisim measured`：数えた回転率はボーダーを超えているか"},
+        {"Machines", "機種"},
         {"`pachisim table`", "`pachisim table`：ホールで使う表"},
         {"Options and messages", "オプションとメッセージ"},
         {"Languages", "表示の言語"},

@@ -54,7 +54,7 @@ std::vector<std::size_t> lineWidths(const std::string& text) {
 TEST(Help, EveryLineFitsTheWidth) {
     for (const std::size_t width : {80u, 100u, 60u}) {
         for (const char* lang : {"--lang=en", "--lang=ja"}) {
-            for (const char* command : {"", "run", "days", "sweep", "risk", "compare", "measured", "table", "completion", "help"}) {
+            for (const char* command : {"", "run", "days", "sweep", "risk", "compare", "measured", "table", "machines", "completion", "help"}) {
                 std::vector<std::string> args{lang, "--help"};
                 if (*command != '\0') args.insert(args.begin(), command);
                 SCOPED_TRACE(std::string(command) + " " + lang + " " + std::to_string(width));

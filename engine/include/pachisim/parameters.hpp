@@ -12,13 +12,16 @@
 
 namespace pachisim {
 
+struct Machine;
+
 // The eight field texts in field order: exchange rate, spin rate, balls per
 // round, support ball delta, play hours, saved balls, carry-over, day count.
 struct ParameterTexts {
     std::array<std::string, 8> texts;
+    const Machine* machine = nullptr;  // the machine played (none: ミラクシオ), as RunParameters::machine
 };
 
-// The eight validated inputs of one run.
+// The eight validated inputs of one run, and the machine it is played on.
 struct RunParameters {
     double exchangeRate = 0;      // yen per ball, (0, 4]
     double spinRate = 0;          // spins per 1000 yen, > 15, may be +inf
@@ -28,6 +31,9 @@ struct RunParameters {
     double savedBalls = 0;        // saved balls each day, >= 0, may be +inf
     std::int32_t carryOver = 0;   // 1: a running chain is played out at closing
     std::int32_t dayCount = 0;    // days, [1, 1000]
+    // The machine played, which outlives every run of these parameters;
+    // none is ミラクシオ (machine_description.hpp).
+    const Machine* machine = nullptr;
 
     friend bool operator==(const RunParameters&, const RunParameters&) = default;
 };
@@ -53,7 +59,8 @@ std::size_t decimalPrefixLength(std::string_view text);
 // sign and digits; 0 when there is no digit.
 std::size_t integerPrefixLength(std::string_view text);
 
-// Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8.
+// Applies the decimal rule to texts 1-6 and the integer rule to texts 7-8;
+// the machine goes along.
 RunParameters parseRunParameters(const ParameterTexts& texts);
 
 // The message (UTF-8) of the first rule that `parameters` fail, or none.

@@ -32,6 +32,8 @@ struct RandomSource {
     double nextUnit();
     // floor(u * odds * 100) + 1 for the next unit value u; one output.
     std::int32_t drawLotteryNumber(double odds);
+    // floor((u * odds) * scale) + 1 for the next unit value u; one output.
+    std::int32_t drawLotteryNumber(double odds, double scale);
 };
 
 // Regenerates all 624 words in place (the published twist).

@@ -41,12 +41,14 @@ struct RunRecord {
     double longestChain = 0;
     std::int64_t normalSpins = 0;       // spins in Normal over the run
     std::int64_t supportSpins = 0;      // spins in the support modes over the run
-    std::array<std::int64_t, 4> hitsByPayout{};  // hits by payout class (the engine's own)
+    std::vector<double> classRounds;          // the rounds of each payout class (the engine's own)
+    std::vector<std::int64_t> hitsByPayout;   // hits by payout class
 };
 
 // True when a run of `b` plays the same events as a recorded run of `a`, so
 // that replayRun can give b's results from a's record: playHours, carryOver
-// and dayCount are equal. The five money conditions may differ.
+// and dayCount are equal, and so are the machines. The five money
+// conditions may differ.
 bool sameEvents(const RunParameters& a, const RunParameters& b);
 
 // Plays the run of `parameters` from `source` as simulateRun does, leaving

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "pachisim/analysis/executor.hpp"
+#include <optional>
+
 #include "pachisim/analysis/outcome.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/parameters.hpp"
@@ -46,8 +48,11 @@ struct ComparePlan {
 
 // Checks A's conditions (BrokenRule), each change, B's rules, the run
 // count and the limits (Usage, with the reason).
+// B plays `bMachine` when given (then no other change is needed), with
+// `bBallsPerRound` as its balls per round when given.
 Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<std::string>& changes,
-                                 std::int64_t runs);
+                                 std::int64_t runs, const Machine* bMachine = nullptr,
+                                 std::optional<double> bBallsPerRound = std::nullopt);
 
 // What one run gives each side.
 struct SideRun {

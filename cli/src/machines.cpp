@@ -1,0 +1,300 @@
+// --machine, the `machines` command, and the machine in an answer's heading
+// and JSON.
+
+#include "machines.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+#include "pachisim/builtin_machines.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/machine_expectation.hpp"
+#include "pachisim/machine_file.hpp"
+#include "pachisim/render/format.hpp"
+#include "pachisim/render/json.hpp"
+#include "pachisim/render/messages.hpp"
+#include "pachisim/render/table.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+// The machines named on the command line, alive until the program ends.
+std::vector<std::shared_ptr<const Machine>>& machineStore() {
+    static std::vector<std::shared_ptr<const Machine>> store;
+    return store;
+}
+
+const Machine& kept(std::shared_ptr<const Machine> machine) {
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    machineStore().push_back(std::move(machine));
+    return *machineStore().back();
+}
+
+std::string builtinNames() {
+    std::string names;
+    for (const BuiltinMachine& b : builtinMachines()) {
+        if (!names.empty()) names += ", ";
+        names += std::string(b.id) + " (" + std::string(b.name) + ")";
+    }
+    return names;
+}
+
+const BuiltinMachine* builtinNamed(std::string_view value) {
+    for (const BuiltinMachine& b : builtinMachines()) {
+        if (value == b.id || value == b.name) return &b;
+    }
+    return nullptr;
+}
+
+bool namesFile(std::string_view value) {
+    return value.find('/') != std::string_view::npos ||
+           (value.size() >= 5 && value.substr(value.size() - 5) == ".toml");
+}
+
+// "FILE:LINE: KEY: problem", in the language of the output.
+[[noreturn]] void refuseFile(std::string_view file, const MachineFileError& e) {
+    std::string where(file);
+    if (e.line > 0) where += ":" + std::to_string(e.line);
+    if (!e.key.empty()) where += ": " + e.key;
+    UsageError error("error.machine.file", {where});
+    error.nestedKey = e.messageKey;
+    error.nestedArguments = e.arguments;
+    throw error;
+}
+
+const Machine& machineFromFile(std::string_view path) {
+    std::ifstream in{std::string(path), std::ios::binary};
+    if (!in) throw UsageError("error.machine.cannotRead", {std::string(path), std::strerror(errno)});
+    std::string text(machineLimits::fileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw UsageError("error.machine.cannotRead", {std::string(path), std::strerror(errno)});
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    auto read = readMachineText(text);
+    if (const auto* error = std::get_if<MachineFileError>(&read)) refuseFile(path, *error);
+    return kept(compileMachine(std::get<MachineDescription>(read)));
+}
+
+ordered_json rowsJson(const std::vector<OutcomeRow>& rows) {
+    ordered_json list = ordered_json::array();
+    for (const OutcomeRow& r : rows) {
+        ordered_json row{{"share", r.share}, {"rounds", r.rounds},
+                         {"next", r.next == PlayMode::ProbabilityChange ? "high" : "short"}};
+        if (r.highSpins) row["high-spins"] = *r.highSpins;
+        if (r.shortSpins) row["short-spins"] = *r.shortSpins;
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
+// The description with exactly the file's keys and nesting.
+ordered_json machineJson(const MachineDescription& d) {
+    ordered_json j;
+    j["name"] = d.name;
+    j["description"] = d.description;
+    j["normal-odds"] = render::jsonNumber(d.normalOdds);
+    if (d.highOdds) j["high-odds"] = render::jsonNumber(*d.highOdds);
+    if (d.shortOdds) j["short-odds"] = render::jsonNumber(*d.shortOdds);
+    j["lottery-scale"] = d.lotteryScale;
+    j["balls-per-round"] = render::jsonNumber(d.ballsPerRound);
+    j["high-spin-cap"] = d.highSpinCap;
+    j["short-spins"] = d.shortSpins;
+    if (d.shortSpinsAfterCap) j["short-spins-after-cap"] = *d.shortSpinsAfterCap;
+    j["normal-outcome"] = rowsJson(d.normalOutcome);
+    if (d.supportOutcome) j["support-outcome"] = rowsJson(*d.supportOutcome);
+    if (d.timeTrigger) {
+        j["time-trigger"] = ordered_json{{"normal-spins", d.timeTrigger->normalSpins},
+                                         {"short-spins", d.timeTrigger->shortSpins}};
+    }
+    return j;
+}
+
+std::string fixed2(double x) { return render::formatFixed(x, 2); }
+
+// The exact figures of a machine at the run's balls per round, support
+// delta and exchange rate, one line.
+std::string exactLine(const Machine& machine, const RunParameters& p, render::Language language) {
+    const auto e = expectedValues(machine, p.ballsPerRound, p.supportBallDelta);
+    if (!e) return {};
+    return render::message(language, "machine.exact",
+                           {fixed2(e->ballsPerFirstHit), fixed2(100 * e->continuation), fixed2(e->borderOwnBalls),
+                            fixed2(cashBorder(*e, p.exchangeRate)), render::formatNumber(p.exchangeRate)}) +
+           '\n';
+}
+
+int listMachines(const std::string& format, const Io& io) {
+    const double exchangeRate = parseDecimalText(defaultParameterTexts().texts[0]);
+    if (format == "json") {
+        ordered_json list = ordered_json::array();
+        for (const BuiltinMachine& b : builtinMachines()) {
+            const MachineDescription d = b.description();
+            const auto machine = compileMachine(d, std::string(b.id));
+            const auto e = expectedValues(*machine, d.ballsPerRound, 0);
+            ordered_json entry{{"id", std::string(b.id)}, {"machine", machineJson(d)}};
+            if (e) {
+                entry["exact"] = ordered_json{{"ballsPerFirstHit", render::jsonNumber(e->ballsPerFirstHit)},
+                                              {"meanChain", render::jsonNumber(e->meanChain)},
+                                              {"continuation", render::jsonNumber(e->continuation)},
+                                              {"payoutPerNormalSpin", render::jsonNumber(e->payoutPerNormalSpin)},
+                                              {"borderOwnBalls", render::jsonNumber(e->borderOwnBalls)},
+                                              {"borderCash", render::jsonNumber(cashBorder(*e, exchangeRate))},
+                                              {"exchangeRate", render::jsonNumber(exchangeRate)}};
+            }
+            list.push_back(std::move(entry));
+        }
+        io.out << list.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+        return kExitOk;
+    }
+    io.out << render::message(io.language, "machines.heading", {render::formatNumber(exchangeRate)}) << "\n\n";
+    const auto column = [&](const char* key) { return render::message(io.language, key, std::vector<std::string>{}); };
+    const std::vector<std::string> headings = {column("machines.column.id"), column("machines.column.name"),
+                                               column("machines.column.odds"), column("machines.column.balls"),
+                                               column("machines.column.perFirstHit"),
+                                               column("machines.column.continuation"),
+                                               column("machines.column.borderOwn"), column("machines.column.borderCash")};
+    std::vector<std::vector<std::string>> rows;
+    for (const BuiltinMachine& b : builtinMachines()) {
+        const MachineDescription d = b.description();
+        const auto machine = compileMachine(d, std::string(b.id));
+        const auto e = expectedValues(*machine, d.ballsPerRound, 0);
+        if (!e) continue;
+        rows.push_back({std::string(b.id), std::string(b.name), "1/" + render::formatNumber(d.normalOdds),
+                        render::formatNumber(d.ballsPerRound), fixed2(e->ballsPerFirstHit),
+                        fixed2(100 * e->continuation) + " %", fixed2(e->borderOwnBalls),
+                        fixed2(cashBorder(*e, exchangeRate))});
+    }
+    io.out << render::textTable(headings, rows);
+    io.out << '\n' << render::message(io.language, "machines.footer") << '\n';
+    return kExitOk;
+}
+
+int showMachine(const std::string& name, const Io& io) {
+    if (const BuiltinMachine* b = builtinNamed(name)) {
+        io.out << b->file;
+        return kExitOk;
+    }
+    if (namesFile(name)) {
+        io.out << machineFileText(resolveMachine(name).description);
+        return kExitOk;
+    }
+    throw UsageError("error.machine.unknown", {name, builtinNames()});
+}
+
+}  // namespace
+
+const Machine& resolveMachine(std::string_view value) {
+    if (namesFile(value)) return machineFromFile(value);
+    if (const BuiltinMachine* b = builtinNamed(value)) {
+        if (b == &builtinMachines().front()) return defaultMachine();
+        return kept(compileMachine(b->description(), std::string(b->id)));
+    }
+    throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
+}
+
+bool isDefaultMachine(const Machine* machine) {
+    return machine == nullptr || sameMachine(*machine, defaultMachine());
+}
+
+void addMachineOption(CLI::App& command, ParameterTexts& texts) {
+    command
+        .add_option_function<std::string>(
+            "--machine",
+            [&texts, &command](const std::string& value) {
+                const std::size_t balls = indexOf(Condition::BallsPerRound);
+                const Machine& machine = resolveMachine(value);
+                texts.machine = &machine;
+                // The machine's own balls per round, unless the condition is given.
+                if (command.count("--" + std::string(conditionFields[balls].option)) == 0 &&
+                    !isDefaultMachine(&machine)) {
+                    texts.texts[balls] = render::formatNumber(machine.description.ballsPerRound);
+                }
+            },
+            "help.machine")
+        ->type_name("NAME|FILE")
+        ->group("help.group.parameters");
+}
+
+std::string onMachine(std::string body, std::string_view format, const RunParameters& parameters,
+                      render::Language language) {
+    const Machine* machine = parameters.machine;
+    if (isDefaultMachine(machine)) return body;
+    if (format == "json") {
+        // After the opening brace, as the first member, in the document's own indentation.
+        const std::size_t open = body.find('{');
+        if (open == std::string::npos) return body;
+        std::string member = ordered_json(machineJson(machine->description)).dump(2, ' ', false,
+                                                                                   ordered_json::error_handler_t::replace);
+        std::string indented = "\n  \"machine\": ";
+        for (const char c : member) {
+            indented += c;
+            if (c == '\n') indented += "  ";
+        }
+        indented += ",";
+        body.insert(open + 1, indented);
+        return body;
+    }
+    if (format == "csv") return body;
+    constexpr std::string_view kDefaultName = "ミラクシオ";
+    if (body.compare(0, kDefaultName.size(), kDefaultName) == 0) {
+        body.replace(0, kDefaultName.size(), machine->description.name);
+    }
+    const std::size_t lineEnd = body.find('\n');
+    if (lineEnd != std::string::npos) body.insert(lineEnd + 1, exactLine(*machine, parameters, language));
+    return body;
+}
+
+std::string onMachines(std::string body, std::string_view format, const RunParameters& a, const RunParameters& b,
+                       render::Language language) {
+    body = onMachine(std::move(body), format, a, language);
+    const Machine& machineA = machineOf(a);
+    const Machine& machineB = machineOf(b);
+    if (sameMachine(machineA, machineB) || format == "csv") return body;
+    if (format == "json") {
+        const std::size_t open = body.find('{');
+        if (open == std::string::npos) return body;
+        const std::string member = machineJson(machineB.description).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+        std::string indented = "\n  \"machineB\": ";
+        for (const char c : member) {
+            indented += c;
+            if (c == '\n') indented += "  ";
+        }
+        body.insert(open + 1, indented + ",");
+        return body;
+    }
+    const std::size_t lineEnd = body.find('\n');
+    if (lineEnd == std::string::npos) return body;
+    std::string line = render::message(language, "machine.sideB", {machineB.description.name}) + '\n';
+    if (!isDefaultMachine(&machineB)) line += exactLine(machineB, b, language);
+    body.insert(lineEnd + 1, line);
+    return body;
+}
+
+Command addMachinesCommand(CLI::App& app) {
+    struct Options {
+        std::string format;
+        std::string action;
+        std::string name;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = app.add_subcommand("machines", "help.machines");
+    command->footer("help.machines.footer");
+    addFormatOption(*command, options->format, {"text", "json"});
+    command->add_option("ACTION", options->action, "help.machines.words")->type_name("show");
+    command->add_option("NAME", options->name, "help.machines.name")->type_name("NAME|FILE");
+    return Command{command, [options](const Io& io) {
+                       if (options->action.empty()) return listMachines(options->format, io);
+                       if (options->action == "show" && !options->name.empty()) return showMachine(options->name, io);
+                       throw UsageError("error.machines.words", {});
+                   }};
+}
+
+}  // namespace pachisim::cli

@@ -1,0 +1,41 @@
+// Machines on the command line: --machine=NAME|FILE on every command (a
+// built-in's id or name, or a machine file), the `machines` command, and
+// what an answer on another machine than ミラクシオ shows of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "options.hpp"
+#include "pachisim/machine_description.hpp"
+
+namespace pachisim::cli {
+
+// The machine a --machine value names: a value with a '/' or ending in
+// ".toml" is a file, anything else a built-in machine's id or name. Throws
+// UsageError (the file, line and key of a bad file; the names of the
+// built-ins for an unknown one). The machine lives until the program ends.
+const Machine& resolveMachine(std::string_view value);
+
+// --machine=NAME|FILE, which sets texts.machine; without --balls-per-round
+// the balls per round are the machine's own.
+void addMachineOption(CLI::App& command, ParameterTexts& texts);
+
+// True for none and for ミラクシオ, however it was named.
+bool isDefaultMachine(const Machine* machine);
+
+// `body` as the answer on `machine` shows it: unchanged for ミラクシオ;
+// otherwise a text output names the machine in its heading, with its exact
+// figures at `parameters`, and a JSON document carries a "machine" object.
+std::string onMachine(std::string body, std::string_view format, const RunParameters& parameters,
+                      render::Language language);
+
+// As onMachine for compare's two sides: A's machine as above, and B's
+// when it differs ("machineB" in JSON, a line of its own in text).
+std::string onMachines(std::string body, std::string_view format, const RunParameters& a, const RunParameters& b,
+                       render::Language language);
+
+// `pachisim machines` and `pachisim machines show NAME`.
+Command addMachinesCommand(CLI::App& app);
+
+}  // namespace pachisim::cli

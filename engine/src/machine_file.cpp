@@ -1,0 +1,437 @@
+// Reading machine files with toml++ (header-only in every build, without
+// exceptions), then the checks of checkMachineDescription with the line of
+// the key they name. Numbers that are decimal texts are converted by the
+// program's own decimal rule, so that an odds reads to the same double in
+// every build whatever the parser's own conversion does.
+
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include "pachisim/machine_file.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "pachisim/parameters.hpp"
+
+namespace pachisim {
+namespace {
+
+using Lines = std::map<std::string, std::int64_t>;
+
+MachineFileError fileError(std::int64_t line, std::string key, std::string messageKey,
+                           std::vector<std::string> arguments, std::string english) {
+    return MachineFileError{line, std::move(key), std::move(messageKey), std::move(arguments), std::move(english)};
+}
+
+std::int64_t lineOf(const toml::node& node) { return static_cast<std::int64_t>(node.source().begin.line); }
+
+// The text of line `line` (1-based) of `text`.
+std::string_view lineText(std::string_view text, std::int64_t line) {
+    std::size_t start = 0;
+    for (std::int64_t l = 1; l < line; ++l) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) return {};
+        start = end + 1;
+    }
+    const std::size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The value's text after `key =` on its line: the characters a TOML number
+// is written with.
+std::string_view numberText(std::string_view line, std::string_view key) {
+    for (std::size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
+        std::size_t i = at + key.size();
+        if (i < line.size() && line[i] == '"') ++i;  // a quoted key
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size() || line[i] != '=') continue;
+        ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t end = i;
+        while (end < line.size()) {
+            const char c = line[end];
+            const bool part = (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' || c == '-' || c == 'e' ||
+                              c == 'E' || (c >= 'a' && c <= 'z');
+            if (!part) break;
+            ++end;
+        }
+        return line.substr(i, end - i);
+    }
+    return {};
+}
+
+struct Reader {
+    std::string_view text;
+    Lines lines;  // the line of each key read, for the checks' problems
+    std::optional<MachineFileError> error;
+
+    bool failed() const { return error.has_value(); }
+
+    void fail(const toml::node* node, const std::string& key, const char* messageKey, std::vector<std::string> args,
+              std::string english) {
+        if (error) return;
+        std::int64_t line = node != nullptr ? lineOf(*node) : 0;
+        if (line == 0) {
+            const auto known = lines.find(key);
+            if (known != lines.end()) line = known->second;
+        }
+        error = fileError(line, key, messageKey, std::move(args), std::move(english));
+    }
+
+    // Every key of `table` is one of `allowed`.
+    void onlyKeys(const toml::table& table, const std::string& prefix, std::initializer_list<std::string_view> allowed) {
+        for (auto&& [name, node] : table) {
+            bool known = false;
+            for (const std::string_view a : allowed) known = known || name.str() == a;
+            if (!known) {
+                fail(&node, prefix + std::string(name.str()), "machine.error.unknownKey", {},
+                     "is not a key of a machine file");
+                return;
+            }
+        }
+    }
+
+    std::optional<std::int32_t> whole(const toml::table& table, const std::string& prefix, std::string_view key,
+                                      bool required, std::int64_t lineOfTable) {
+        const toml::node* node = table.get(key);
+        const std::string path = prefix + std::string(key);
+        if (node == nullptr) {
+            if (required) {
+                if (!error) error = fileError(lineOfTable, path, "machine.error.required", {}, "is required");
+            }
+            return std::nullopt;
+        }
+        lines[path] = lineOf(*node);
+        const auto* value = node->as_integer();
+        if (value == nullptr) {
+            fail(node, path, "machine.error.notWhole", {}, "must be a whole number (such as 40, not 40.0)");
+            return std::nullopt;
+        }
+        // Far outside every limit either way: the checks name the limit.
+        const std::int64_t v = std::clamp<std::int64_t>(value->get(), -2147483647 - 1, 2147483647);
+        return static_cast<std::int32_t>(v);
+    }
+
+    std::optional<double> number(const toml::table& table, const std::string& prefix, std::string_view key,
+                                 bool required, std::int64_t lineOfTable) {
+        const toml::node* node = table.get(key);
+        const std::string path = prefix + std::string(key);
+        if (node == nullptr) {
+            if (required) {
+                if (!error) error = fileError(lineOfTable, path, "machine.error.required", {}, "is required");
+            }
+            return std::nullopt;
+        }
+        lines[path] = lineOf(*node);
+        if (const auto* i = node->as_integer()) return static_cast<double>(i->get());
+        const auto* f = node->as_floating_point();
+        if (f == nullptr) {
+            fail(node, path, "machine.error.notNumber", {}, "must be a number");
+            return std::nullopt;
+        }
+        const double parsed = f->get();
+        if (!std::isfinite(parsed)) return parsed;
+        // The program's own conversion of the number as written.
+        if (const auto own = tomlDecimal(numberText(lineText(text, lineOf(*node)), key))) return *own;
+        return parsed;
+    }
+
+    std::optional<std::string> string(const toml::table& table, std::string_view key, bool required) {
+        const toml::node* node = table.get(key);
+        const std::string path(key);
+        if (node == nullptr) {
+            if (required) {
+                if (!error) error = fileError(0, path, "machine.error.required", {}, "is required");
+            }
+            return std::nullopt;
+        }
+        lines[path] = lineOf(*node);
+        const auto* value = node->as_string();
+        if (value == nullptr) {
+            fail(node, path, "machine.error.notString", {}, "must be a text in quotes");
+            return std::nullopt;
+        }
+        return value->get();
+    }
+
+    std::optional<std::vector<OutcomeRow>> table(const toml::table& root, std::string_view key, bool required) {
+        const toml::node* node = root.get(key);
+        const std::string name(key);
+        if (node == nullptr) {
+            if (required) {
+                if (!error) error = fileError(0, name, "machine.error.required", {}, "is required ([[" + name + "]])");
+            }
+            return std::nullopt;
+        }
+        lines[name] = lineOf(*node);
+        const auto* rows = node->as_array();
+        if (rows == nullptr || !rows->is_array_of_tables()) {
+            fail(node, name, "machine.error.notTables", {name}, "must be rows written as [[" + name + "]]");
+            return std::nullopt;
+        }
+        std::vector<OutcomeRow> result;
+        for (std::size_t i = 0; i < rows->size() && !failed(); ++i) {
+            const toml::table& row = *rows->get(i)->as_table();
+            const std::string prefix = name + "[" + std::to_string(i + 1) + "].";
+            const std::int64_t at = lineOf(row);
+            lines[prefix.substr(0, prefix.size() - 1)] = at;
+            onlyKeys(row, prefix, {"share", "rounds", "next", "high-spins", "short-spins"});
+            OutcomeRow r;
+            r.share = whole(row, prefix, "share", true, at).value_or(0);
+            r.rounds = whole(row, prefix, "rounds", true, at).value_or(0);
+            const toml::node* next = row.get("next");
+            if (next == nullptr) {
+                if (!error) error = fileError(at, prefix + "next", "machine.error.required", {}, "is required");
+            } else {
+                lines[prefix + "next"] = lineOf(*next);
+                const auto* s = next->as_string();
+                if (s != nullptr && s->get() == "high") {
+                    r.next = PlayMode::ProbabilityChange;
+                } else if (s != nullptr && s->get() == "short") {
+                    r.next = PlayMode::TimeShortening;
+                } else {
+                    fail(next, prefix + "next", "machine.error.next", {}, "must be \"high\" or \"short\"");
+                }
+            }
+            r.highSpins = whole(row, prefix, "high-spins", false, at);
+            r.shortSpins = whole(row, prefix, "short-spins", false, at);
+            result.push_back(r);
+        }
+        return result;
+    }
+};
+
+// The line of the first byte outside ASCII that stands outside quotes and
+// comments, or 0. toml++ 3.3 reaches an unreachable point when it asks
+// whether such a character (U+00A1 to U+0499, 、 and 。 and kana among
+// others) is white space, which it does wherever it looks for the end of a
+// value or skips white space, so the reader refuses such a character first
+// wherever toml++ might ask: outside strings and comments, after a quote
+// that does not open a string (one that follows a bare value), and in the
+// white space after a line-ending backslash of a multi-line string. A
+// machine file needs no such character there.
+std::int64_t nonAsciiOutsideText(std::string_view text) {
+    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim } in = In::Code;
+    std::int64_t line = 1;
+    char before = '\n';  // the last byte other than a space or a tab outside strings and comments
+    const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
+    const auto opensString = [&] {
+        return before == '\n' || before == '=' || before == '[' || before == ',' || before == '{' || before == '.';
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool ascii = static_cast<unsigned char>(c) < 0x80;
+        if (c == '\n') ++line;
+        switch (in) {
+            case In::Code:
+                if (!ascii) return line;
+                if (c == '#') {
+                    in = In::Comment;
+                } else if ((c == '"' || c == '\'') && opensString()) {
+                    const bool longString = starts(i, c == '"' ? "\"\"\"" : "'''");
+                    in = c == '"' ? (longString ? In::LongBasic : In::Basic) : (longString ? In::LongLiteral : In::Literal);
+                    if (longString) i += 2;
+                } else if (c != ' ' && c != '\t') {
+                    before = c;
+                }
+                break;
+            case In::Comment:
+                if (c == '\n') {
+                    in = In::Code;
+                    before = '\n';
+                }
+                break;
+            case In::Basic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+                    ++i;
+                } else if (c == '"' || c == '\n') {
+                    in = In::Code;
+                    before = c == '\n' ? '\n' : '"';
+                }
+                break;
+            case In::Literal:
+                if (c == '\'' || c == '\n') {
+                    in = In::Code;
+                    before = c == '\n' ? '\n' : '\'';
+                }
+                break;
+            case In::LongBasic:
+                if (c == '\\') {
+                    std::size_t k = i + 1;
+                    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+                    if (k < text.size() && (text[k] == '\n' || text[k] == '\r')) {
+                        in = In::Trim;  // a line-ending backslash: white space is skipped
+                    } else {
+                        ++i;
+                    }
+                } else if (starts(i, "\"\"\"")) {
+                    in = In::Code;
+                    before = '"';
+                    i += 2;
+                }
+                break;
+            case In::Trim:
+                if (!ascii) return line;
+                if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                    in = In::LongBasic;
+                    --i;  // the string goes on with this byte
+                    if (c == '\n') --line;
+                }
+                break;
+            case In::LongLiteral:
+                if (starts(i, "'''")) {
+                    in = In::Code;
+                    before = '\'';
+                    i += 2;
+                }
+                break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<double> tomlDecimal(std::string_view text) {
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '_') continue;
+        const bool part = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+        if (!part) return std::nullopt;
+        digits += c;
+    }
+    if (digits.empty() || decimalPrefixLength(digits) != digits.size()) return std::nullopt;
+    return parseDecimalText(digits);
+}
+
+std::variant<MachineDescription, MachineFileError> readMachineText(std::string_view text) {
+    if (text.size() > machineLimits::fileBytes) {
+        const std::string most = std::to_string(machineLimits::fileBytes / 1024);
+        return fileError(0, "", "machine.error.tooLarge", {most}, "is over " + most + " KiB");
+    }
+    if (const std::int64_t line = nonAsciiOutsideText(text); line != 0) {
+        return fileError(line, "", "machine.error.nonAscii", {},
+                         "has a character outside ASCII that is neither in quotes nor in a comment");
+    }
+    toml::parse_result parsed = toml::parse(text);
+    if (!parsed) {
+        const toml::parse_error& e = parsed.error();
+        return fileError(static_cast<std::int64_t>(e.source().begin.line), "", "machine.error.syntax",
+                         {std::string(e.description())}, "is not TOML: " + std::string(e.description()));
+    }
+    const toml::table& root = parsed.table();
+    Reader reader{text, {}, std::nullopt};
+    reader.onlyKeys(root, "",
+                    {"name", "description", "normal-odds", "high-odds", "short-odds", "lottery-scale", "normal-outcome",
+                     "support-outcome", "high-spin-cap", "short-spins", "short-spins-after-cap", "time-trigger",
+                     "balls-per-round"});
+    MachineDescription d;
+    if (auto name = reader.string(root, "name", true)) d.name = *name;
+    if (auto description = reader.string(root, "description", false)) d.description = *description;
+    if (auto odds = reader.number(root, "", "normal-odds", true, 0)) d.normalOdds = *odds;
+    d.highOdds = reader.number(root, "", "high-odds", false, 0);
+    d.shortOdds = reader.number(root, "", "short-odds", false, 0);
+    if (auto scale = reader.whole(root, "", "lottery-scale", false, 0)) d.lotteryScale = *scale;
+    if (auto rows = reader.table(root, "normal-outcome", true)) d.normalOutcome = *rows;
+    d.supportOutcome = reader.table(root, "support-outcome", false);
+    if (auto cap = reader.whole(root, "", "high-spin-cap", false, 0)) d.highSpinCap = *cap;
+    if (auto spins = reader.whole(root, "", "short-spins", false, 0)) d.shortSpins = *spins;
+    d.shortSpinsAfterCap = reader.whole(root, "", "short-spins-after-cap", false, 0);
+    if (auto balls = reader.number(root, "", "balls-per-round", false, 0)) d.ballsPerRound = *balls;
+    if (const toml::node* trigger = root.get("time-trigger")) {
+        reader.lines["time-trigger"] = lineOf(*trigger);
+        if (const auto* t = trigger->as_table()) {
+            reader.onlyKeys(*t, "time-trigger.", {"normal-spins", "short-spins"});
+            const std::int64_t at = lineOf(*t);
+            const auto normal = reader.whole(*t, "time-trigger.", "normal-spins", true, at);
+            const auto spins = reader.whole(*t, "time-trigger.", "short-spins", true, at);
+            if (normal && spins) d.timeTrigger = TimeTrigger{*normal, *spins};
+        } else {
+            reader.fail(trigger, "time-trigger", "machine.error.notTable", {}, "must be a table, [time-trigger]");
+        }
+    }
+    if (reader.error) return *reader.error;
+    if (const auto problem = checkMachineDescription(d)) {
+        std::int64_t line = 0;
+        for (std::string key = problem->key; !key.empty() && line == 0;) {
+            const auto known = reader.lines.find(key);
+            if (known != reader.lines.end()) line = known->second;
+            const std::size_t cut = key.find_last_of(".[");
+            key = cut == std::string::npos ? std::string() : key.substr(0, cut);
+        }
+        return fileError(line, problem->key, problem->messageKey, problem->arguments, problem->english);
+    }
+    return d;
+}
+
+namespace {
+
+std::string tomlString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The shortest text that reads back to `x`.
+std::string shortest(double x) {
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s.precision(digits);
+        s << x;
+        if (parseDecimalText(s.str()) == x) {
+            std::string t = s.str();
+            if (t.find_first_of(".e") == std::string::npos) t += ".0";
+            return t;
+        }
+    }
+    return "0.0";
+}
+
+void writeRows(std::ostringstream& out, std::string_view name, const std::vector<OutcomeRow>& rows) {
+    for (const OutcomeRow& row : rows) {
+        out << "\n[[" << name << "]]\nshare = " << row.share << "\nrounds = " << row.rounds << "\nnext = "
+            << (row.next == PlayMode::ProbabilityChange ? "\"high\"" : "\"short\"") << "\n";
+        if (row.highSpins) out << "high-spins = " << *row.highSpins << "\n";
+        if (row.shortSpins) out << "short-spins = " << *row.shortSpins << "\n";
+    }
+}
+
+}  // namespace
+
+std::string machineFileText(const MachineDescription& d) {
+    std::ostringstream out;
+    out << "name = " << tomlString(d.name) << "\n";
+    out << "description = " << tomlString(d.description) << "\n";
+    out << "normal-odds = " << shortest(d.normalOdds) << "\n";
+    if (d.highOdds) out << "high-odds = " << shortest(*d.highOdds) << "\n";
+    if (d.shortOdds) out << "short-odds = " << shortest(*d.shortOdds) << "\n";
+    out << "lottery-scale = " << d.lotteryScale << "\n";
+    out << "balls-per-round = " << shortest(d.ballsPerRound) << "\n";
+    out << "high-spin-cap = " << d.highSpinCap << "\n";
+    out << "short-spins = " << d.shortSpins << "\n";
+    if (d.shortSpinsAfterCap) out << "short-spins-after-cap = " << *d.shortSpinsAfterCap << "\n";
+    writeRows(out, "normal-outcome", d.normalOutcome);
+    if (d.supportOutcome) writeRows(out, "support-outcome", *d.supportOutcome);
+    if (d.timeTrigger) {
+        out << "\n[time-trigger]\nnormal-spins = " << d.timeTrigger->normalSpins
+            << "\nshort-spins = " << d.timeTrigger->shortSpins << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace pachisim
