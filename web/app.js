@@ -700,9 +700,12 @@
     if (!answer) return;
     const report = answer.report;
     if (kind === "risk") {
-      const need = report.bankrollNeeded;
-      setText("risk-headline", text("riskHeadline", yen(need.p50), yen(need.p90), yen(need.p95), report.parameters.dayCount));
-      document.getElementById("risk-ruin").replaceChildren(...report.ruin.map((r) => {
+      // The cash to bring; a percentile with too few runs behind it is null.
+      const need = report.cashNeeded;
+      const amount = (q) => (q.value === null ? "—" : yen(q.value));
+      setText("risk-headline", text("riskHeadline", amount(need.p50), amount(need.p90), amount(need.p95),
+        report.parameters.dayCount));
+      document.getElementById("risk-ruin").replaceChildren(...report.cashRuin.map((r) => {
         const item = document.createElement("li");
         item.textContent = text("riskRuin", yen(r.bankroll), percent(r.share));
         return item;

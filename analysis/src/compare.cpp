@@ -141,18 +141,23 @@ SideStatistics sideStatistics(const std::vector<PairRun>& runs, bool sideB, std:
         if (side.spread.sum > 0) ++s.aheadRuns;
     }
     s.daily = pooledMean(spreads, days);
+    s.dailyInterval = meanInterval(s.daily.mean, s.daily.standardError, static_cast<std::int64_t>(runs.size()) * days - 1);
     s.hourly = s.daily.mean / playHours;
     s.aheadShare = static_cast<double>(s.aheadRuns) / static_cast<double>(runs.size());
+    s.aheadInterval = wilsonInterval(s.aheadRuns, static_cast<std::int64_t>(runs.size()));
     return s;
 }
 
-Difference compareDifference(const std::vector<PairRun>& runs) {
+Difference compareDifference(const std::vector<PairRun>& runs, bool identical) {
     Difference d;
-    const double count = static_cast<double>(runs.size());
+    const auto n = static_cast<std::int64_t>(runs.size());
+    const double count = static_cast<double>(n);
     double total = 0;
     for (const PairRun& r : runs) {
         total += r.b.average - r.a.average;
         if (r.b.average > r.a.average) ++d.bAheadRuns;
+        else if (r.b.average < r.a.average) ++d.bBehindRuns;
+        else ++d.tiedRuns;
     }
     d.mean = total / count;
     double squares = 0;
@@ -161,29 +166,52 @@ Difference compareDifference(const std::vector<PairRun>& runs) {
         squares += deviation * deviation;
     }
     d.standardError = std::sqrt(squares / (count - 1)) / std::sqrt(count);
-    d.low = d.mean - 2 * d.standardError;
-    d.high = d.mean + 2 * d.standardError;
+    const Interval interval = meanInterval(d.mean, d.standardError, n - 1);
+    d.low = interval.low;
+    d.high = interval.high;
     d.bAheadShare = static_cast<double>(d.bAheadRuns) / count;
-    d.verdict = d.low > 0 ? Verdict::BBetter : d.high < 0 ? Verdict::ABetter : Verdict::InsideNoise;
+    d.bAheadInterval = wilsonInterval(d.bAheadRuns, n);
+    if (identical) d.verdict = Verdict::Identical;
+    else if (n < minVerdictRuns || n - d.tiedRuns < minVerdictRuns) d.verdict = Verdict::TooFewRuns;
+    else d.verdict = d.low > 0 ? Verdict::BBetter : d.high < 0 ? Verdict::ABetter : Verdict::InsideNoise;
     return d;
 }
 
 Outcome<CompareResult> runCompare(const ComparePlan& plan, std::uint32_t seed, Executor& executor,
-                                  const RunControl& control, const PairPlayer& player) {
+                                  const RunControl& control, const PairPlayer& player, double target) {
     CompareResult c;
-    c.runs.resize(static_cast<std::size_t>(plan.runs));
-    const bool complete = forEachRun(executor, c.runs.size(), control, [&](std::size_t r) {
-        const std::uint32_t runSeedValue = runSeed(seed, r);
-        c.runs[r] = player          ? player(plan, runSeedValue)
-                    : plan.sameSpins ? replayPair(plan, runSeedValue)
-                                     : playPair(plan, runSeedValue);
-    });
-    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+    const auto play = [&](std::size_t from, std::size_t to) {
+        c.runs.resize(to);
+        return forEachRun(executor, to - from, control, [&](std::size_t offset) {
+            const std::size_t r = from + offset;
+            const std::uint32_t runSeedValue = runSeed(seed, r);
+            c.runs[r] = player          ? player(plan, runSeedValue)
+                        : plan.sameSpins ? replayPair(plan, runSeedValue)
+                                         : playPair(plan, runSeedValue);
+        });
+    };
+    const bool identical = plan.a == plan.b;
+    if (target > 0) {
+        c.precision.target = target;
+        std::size_t done = 0;
+        for (std::int64_t step : precisionSteps(plan.runs)) {
+            if (!play(done, static_cast<std::size_t>(step)))
+                return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+            done = static_cast<std::size_t>(step);
+            const Difference d = compareDifference(c.runs, identical);
+            c.precision.met = (d.high - d.low) / 2 <= target;
+            if (c.precision.met) break;
+        }
+        c.precision.runs = static_cast<std::int64_t>(done);
+    } else if (!play(0, static_cast<std::size_t>(plan.runs))) {
+        return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+    }
     c.plan = plan;
+    c.plan.runs = static_cast<std::int64_t>(c.runs.size());
     c.seed = seed;
     c.a = sideStatistics(c.runs, false, plan.a.dayCount, plan.a.playHours);
     c.b = sideStatistics(c.runs, true, plan.b.dayCount, plan.b.playHours);
-    c.difference = compareDifference(c.runs);
+    c.difference = compareDifference(c.runs, identical);
     return c;
 }
 

@@ -78,7 +78,9 @@ Outcome<HallTableResult> runHallTable(const HallTablePlan& plan, std::uint32_t s
             c.ballsPer100Yen = balls;
             c.exchangeRate = 100 / balls;
             c.savedBalls = saved;
-            c.border = findBreakEven(values, means, errors);
+            // As a spin-rate sweep finds it: in 1 / spin rate, with the 95 % band.
+            c.border = findBreakEven(values, means, errors, studentT975(plan.sweep.runs * plan.sweep.base.dayCount - 1),
+                                     true);
             c.atSpinRate = sweep->values[cell * stride + plan.gridValues];
             table.cells.push_back(std::move(c));
             ++cell;

@@ -4,11 +4,13 @@
 #include "pachisim/analysis/measured.hpp"
 
 #include <boost/math/distributions/beta.hpp>
+#include <boost/math/distributions/normal.hpp>
 #include <boost/math/special_functions/beta.hpp>
 
 #include <algorithm>
 #include <cmath>
 
+#include "pachisim/analysis/amounts.hpp"
 #include "pachisim/analysis/conditions.hpp"
 #include "pachisim/analysis/grid.hpp"
 #include "pachisim/fields.hpp"
@@ -25,6 +27,26 @@ using BetaPolicy =
            overflow_error<ignore_error>, underflow_error<ignore_error>, denorm_error<ignore_error>,
            evaluation_error<ignore_error>, rounding_error<ignore_error>, indeterminate_result_error<ignore_error>>;
 using Beta = boost::math::beta_distribution<double, BetaPolicy>;
+using Normal = boost::math::normal_distribution<double, BetaPolicy>;
+
+// The midpoints of `nodes` equal quantile steps of the standard Normal.
+std::vector<double> normalNodes(int nodes) {
+    std::vector<double> z;
+    const Normal standard(0, 1);
+    for (int k = 0; k < nodes; ++k) z.push_back(quantile(standard, (k + 0.5) / nodes));
+    return z;
+}
+
+// P(rate > B) over the nodes of B ~ Normal(breakEven, error^2).
+double probabilityAboveAt(const SpinRatePosterior& p, double breakEven, double error, const std::vector<double>& z) {
+    if (error == 0) return probabilityAbove(p, breakEven);
+    double total = 0;
+    for (double node : z) total += probabilityAbove(p, breakEven + error * node);
+    return total / static_cast<double>(z.size());
+}
+
+// The nodes of the search for more counting, fewer than for the figure shown.
+constexpr int kSearchNodes = 64;
 
 // The share of q in [0, 1] at a spin rate.
 double shareOf(double rate) { return std::clamp(rate / ratePerBallShare, 0.0, 1.0); }
@@ -84,17 +106,24 @@ double spinRateDensity(const SpinRatePosterior& p, double rate) {
     return pdf(Beta(p.a, p.b), rate / ratePerBallShare) / ratePerBallShare;
 }
 
+double probabilityAbove(const SpinRatePosterior& p, double breakEven, double error, int nodes) {
+    return probabilityAboveAt(p, breakEven, error, error == 0 ? std::vector<double>{} : normalNodes(nodes));
+}
+
 double posteriorMeanOfCurve(const SpinRatePosterior& p, std::span<const double> rates, std::span<const double> values) {
     // On a piece from share lo to hi where the curve is v + slope (r - r0):
     // E[curve; piece] = (v - slope r0) (F(hi) - F(lo)) + slope 250 m (G(hi) - G(lo)),
-    // F = I(a, b), G = I(a + 1, b), m = a / (a + b): the partial first moment of a beta.
+    // F = I(a, b), G = I(a + 1, b), m = a / (a + b): the partial first moment
+    // of a beta. Below the first rate and above the last the curve is held
+    // at its end values.
     const double m = p.a / (p.a + p.b);
-    double mean = 0;
     const std::size_t pieces = rates.size() - 1;
+    double mean = values.front() * ibeta(p.a, p.b, shareOf(rates.front())) +
+                  values.back() * probabilityAbove(p, rates.back());
     for (std::size_t i = 0; i < pieces; ++i) {
         const double slope = (values[i + 1] - values[i]) / (rates[i + 1] - rates[i]);
-        const double lo = i == 0 ? 0.0 : shareOf(rates[i]);
-        const double hi = i + 1 == pieces ? 1.0 : shareOf(rates[i + 1]);
+        const double lo = shareOf(rates[i]);
+        const double hi = shareOf(rates[i + 1]);
         const double mass = ibeta(p.a, p.b, hi) - ibeta(p.a, p.b, lo);
         const double moment = ratePerBallShare * m * (ibeta(p.a + 1, p.b, hi) - ibeta(p.a + 1, p.b, lo));
         mean += (values[i] - slope * rates[i]) * mass + slope * moment;
@@ -106,35 +135,105 @@ double shareOutside(const SpinRatePosterior& p, double firstRate, double lastRat
     return ibeta(p.a, p.b, shareOf(firstRate)) + probabilityAbove(p, lastRate);
 }
 
-MoreCounting moreCounting(double spins, double yen, double breakEven) {
-    MoreCounting more;
-    const double measured = 1000 * spins / yen;
-    if (measured == breakEven) return more;
-    more.goal = measured > breakEven ? CountingGoal::Above : CountingGoal::Below;
-    const auto decided = [&](double extra) {
-        const double total = yen + extra;
-        const double probability = probabilityAbove(spinRatePosterior(spins * total / yen, total / yenPerBall), breakEven);
-        return more.goal == CountingGoal::Above ? probability >= 0.95 : probability <= 0.05;
+namespace {
+
+// The share of predicted counts that settle, with the nodes of B given.
+double settledShareAt(const SpinRatePosterior& p, double extraBalls, double breakEven, double error,
+                      const std::vector<double>& z) {
+    const auto chance = [&](double k) {
+        return probabilityAboveAt({p.a + k, p.b + extraBalls - k}, breakEven, error, z);
     };
-    // The probability moves towards 1 (or 0) as the count grows at a fixed
-    // ratio: find the first multiple of 4 yen that decides by doubling, then
-    // by halving the gap.
+    if (extraBalls == 0) {
+        const double now = chance(0);
+        return now >= settledAbove || now <= settledBelow ? 1 : 0;
+    }
+    // The chance rises with the extra spins K: the counts that settle are
+    // K <= kLow and K >= kHigh.
+    const auto firstAtLeast = [&](auto&& holds) {  // the least K in 0..m that holds, m + 1 if none
+        double lo = 0, hi = extraBalls + 1;
+        while (lo < hi) {
+            const double mid = std::floor((lo + hi) / 2);
+            if (holds(mid)) hi = mid;
+            else lo = mid + 1;
+        }
+        return lo;
+    };
+    const double kHigh = firstAtLeast([&](double k) { return chance(k) >= settledAbove; });
+    const double kLow = firstAtLeast([&](double k) { return chance(k) > settledBelow; }) - 1;
+    // The beta-binomial weights from the mode outwards, by the ratio of
+    // neighbours: w(k + 1) / w(k) = (m - k) (k + a) / ((k + 1) (m - k - 1 + b)).
+    const double m = extraBalls;
+    const auto ratio = [&](double k) { return (m - k) * (k + p.a) / ((k + 1) * (m - k - 1 + p.b)); };
+    double mode = std::floor(m * p.a / (p.a + p.b));
+    while (mode < m && ratio(mode) > 1) mode += 1;
+    while (mode > 0 && ratio(mode - 1) < 1) mode -= 1;
+    double total = 0, settled = 0;
+    const auto add = [&](double k, double w) {
+        total += w;
+        if (k <= kLow || k >= kHigh) settled += w;
+    };
+    add(mode, 1);
+    for (double k = mode, w = 1; k < m;) {
+        w *= ratio(k);
+        k += 1;
+        add(k, w);
+        if (w < 1e-18 * total) break;
+    }
+    for (double k = mode, w = 1; k > 0;) {
+        w /= ratio(k - 1);
+        k -= 1;
+        add(k, w);
+        if (w < 1e-18 * total) break;
+    }
+    return settled / total;
+}
+
+}  // namespace
+
+double settledShare(const SpinRatePosterior& p, double extraBalls, double breakEven, double error) {
+    return settledShareAt(p, extraBalls, breakEven, error, error == 0 ? std::vector<double>{} : normalNodes(kSearchNodes));
+}
+
+MoreCounting moreCounting(double spins, double yen, double breakEven, double error) {
+    MoreCounting more;
+    const SpinRatePosterior p = spinRatePosterior(spins, yen / yenPerBall);
+    const std::vector<double> z = error == 0 ? std::vector<double>{} : normalNodes(kSearchNodes);
+    more.goal = probabilityAboveAt(p, breakEven, error, z) >= 0.5 ? CountingGoal::Above : CountingGoal::Below;
+    const auto share = [&](double extra) { return settledShareAt(p, extra / yenPerBall, breakEven, error, z); };
+    // The first multiple of 4 yen whose predicted counts settle it often
+    // enough: by doubling, then by halving the gap.
     double lo = 0, hi = 0;
-    if (!decided(0)) {
+    double found = share(0);
+    if (found < settleShare) {
         hi = yenPerBall;
-        while (!decided(hi)) {
+        while ((found = share(hi)) < settleShare) {
             lo = hi;
             if (hi == maxMoreYen) return more;
             hi = std::min(hi * 2, maxMoreYen);
         }
         while (hi - lo > yenPerBall) {
             const double mid = lo + yenPerBall * std::floor((hi - lo) / (2 * yenPerBall));
-            (decided(mid) ? hi : lo) = mid;
+            const double atMid = share(mid);
+            if (atMid >= settleShare) {
+                hi = mid;
+                found = atMid;
+            } else {
+                lo = mid;
+            }
         }
     }
     more.yen = hi;
     more.spins = spins * hi / yen;
+    more.settled = found;
     return more;
+}
+
+std::string breakEvenGridFor(const SpinRatePosterior& posterior) {
+    const double top = spinRateQuantile(posterior, 0.9995);
+    if (!(top > 40)) return breakEvenGrid;
+    const double step = std::ceil((top - 16) / (breakEvenGridValues - 1));
+    return "spin-rate=16:" + std::to_string(static_cast<long long>(16 + step * (breakEvenGridValues - 1))) + ":" +
+           std::to_string(static_cast<long long>(step));
 }
 
 Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
@@ -146,7 +245,13 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
 
     const auto spins = wholeCount(request.spins, kSpinsMessages);
     if (!spins) return spins.error();
-    const auto yen = wholeCount(request.yen, kYenMessages);
+    // The yen counted are a yen amount: "10000", "10,000" or "10,000円".
+    const AmountReading amount = readYenAmount(request.yen, 999999999999);  // 12 digits, as the spins
+    const auto yen = amount.status == AmountStatus::Ok
+                         ? Outcome<double>(amount.value)
+                         : amount.status == AmountStatus::TooLarge
+                               ? Outcome<double>(usageError("error.measured.yen.tooLarge", kYenMessages.tooLarge, {request.yen}))
+                               : wholeCount(request.yen, kYenMessages);
     if (!yen) return yen.error();
     if (*yen == 0) return usageError("error.measured.yen.zero", "--yen: the yen counted must be more than 0", {});
     if (*yen > maxMeasuredYen)
@@ -178,13 +283,15 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
                               "for every ball)",
                               {text});
         plan.breakEven = value;
+        plan.breakEvenText = text;
         return plan;
     }
-    auto sweep = planSweep(request.texts, parseVary(breakEvenGrid).value(), request.runs);
+    const std::string grid = breakEvenGridFor(spinRatePosterior(plan.spins, plan.balls));
+    auto sweep = planSweep(request.texts, parseVary(grid).value(), request.runs);
     if (!sweep) {
         // The sweep's own limits, said as the break-even sweep's.
         const Error& error = sweep.error();
-        const std::string rates = std::to_string(parseVary(breakEvenGrid).value().grid.size());
+        const std::string rates = std::to_string(parseVary(grid).value().grid.size());
         if (error.key == "error.sweep.totalRuns")
             return usageError("error.measured.sweepRuns",
                               "--runs: the break-even sweep plays {0} spin rates × {1} runs, {2} runs in all; it plays "
@@ -198,10 +305,11 @@ Outcome<MeasuredPlan> planMeasured(const MeasuredRequest& request) {
         return error;
     }
     plan.sweep = std::move(sweep).value();
+    plan.precision = request.precision;
     return plan;
 }
 
-MeasuredResult measuredPosterior(const MeasuredPlan& plan, std::optional<double> breakEven) {
+MeasuredResult measuredPosterior(const MeasuredPlan& plan, std::optional<double> breakEven, double breakEvenError) {
     MeasuredResult r;
     r.parameters = plan.parameters;
     r.spins = plan.spins;
@@ -214,25 +322,47 @@ MeasuredResult measuredPosterior(const MeasuredPlan& plan, std::optional<double>
     r.high90 = spinRateQuantile(r.posterior, 0.95);
     r.low95 = spinRateQuantile(r.posterior, 0.025);
     r.high95 = spinRateQuantile(r.posterior, 0.975);
+    r.breakEvenText = plan.breakEvenText;
     r.breakEven = breakEven;
+    r.breakEvenError = breakEvenError;
     if (breakEven) {
-        r.aboveBreakEven = probabilityAbove(r.posterior, *breakEven);
-        r.more = moreCounting(plan.spins, plan.yen, *breakEven);
+        r.aboveBreakEven = probabilityAbove(r.posterior, *breakEven, breakEvenError);
+        r.more = moreCounting(plan.spins, plan.yen, *breakEven, breakEvenError);
     }
     return r;
 }
 
+namespace {
+
+// The error of the sweep's break-even: half the half-width of its 95 %
+// interval; a side cut off at the grid's end does not count.
+double breakEvenError(const BreakEven& b) {
+    const double below = b.value - b.low, above = b.high - b.value;
+    if (b.lowAtGridEnd && !b.highAtGridEnd) return above / 2;
+    if (b.highAtGridEnd && !b.lowAtGridEnd) return below / 2;
+    if (b.lowAtGridEnd && b.highAtGridEnd) return std::max(below, above) / 2;
+    return (b.high - b.low) / 4;
+}
+
+}  // namespace
+
 Outcome<MeasuredResult> runMeasured(const MeasuredPlan& plan, std::uint32_t seed, Executor& executor,
                                     const RunControl& control) {
     if (!plan.sweep) return measuredPosterior(plan, plan.breakEven);
-    auto sweep = runSweep(*plan.sweep, seed, executor, control);
+    auto sweep = runSweep(*plan.sweep, seed, executor, control, plan.precision);
     if (!sweep) return sweep.error();
-    MeasuredResult r =
-        measuredPosterior(plan, sweep->breakEven ? std::optional<double>(sweep->breakEven->value) : std::nullopt);
+    MeasuredResult r = sweep->breakEven ? measuredPosterior(plan, sweep->breakEven->value, breakEvenError(*sweep->breakEven))
+                                        : measuredPosterior(plan, std::nullopt);
     std::vector<double> rates, means;
     for (std::size_t g = 0; g < sweep->values.size(); ++g) {
         rates.push_back(sweep->vary.grid[g].value);
         means.push_back(sweep->values[g].daily.mean);
+    }
+    if (!sweep->breakEven) {
+        // The break-even lies beyond the swept rates: a bound on the chance.
+        const bool below = means.front() > 0;
+        r.bound = below ? MeasuredResult::Bound::BelowGrid : MeasuredResult::Bound::AboveGrid;
+        r.aboveBreakEven = probabilityAbove(r.posterior, below ? rates.front() : rates.back());
     }
     r.expectedDailyNetGain = posteriorMeanOfCurve(r.posterior, rates, means);
     r.expectedHourly = *r.expectedDailyNetGain / plan.parameters.playHours;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -92,6 +93,9 @@ ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t 
     std::sort(averages.begin(), averages.end());
     for (std::size_t k = 0; k < runPercentiles.size(); ++k) s.percentiles[k] = percentile(averages, runPercentiles[k]);
     s.aheadShare = static_cast<double>(s.aheadRuns) / count;
+    s.aheadInterval = wilsonInterval(s.aheadRuns, static_cast<std::int64_t>(runs.size()));
+    s.dailyInterval = meanInterval(s.daily.mean, s.daily.standardError,
+                                   static_cast<std::int64_t>(runs.size()) * days - 1);
     return s;
 }
 
@@ -160,31 +164,88 @@ bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executo
 
 }  // namespace
 
-Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
-                              const RunControl& control) {
-    const auto runs = static_cast<std::size_t>(plan.runs);
-    const std::int32_t days = plan.base.dayCount;
-    std::vector<SweepRun> records(plan.gridParameters.size() * runs);
-    const bool replay = plan.replay && static_cast<std::size_t>(plan.vary.field) != indexOf(Condition::PlayHours);
-    const bool complete = replay ? replayEachSeed(plan, seed, executor, control, records)
-                                 : playEveryRun(plan, seed, executor, control, records);
-    if (!complete) return Error{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+namespace {
 
+// The statistics of the runs played so far at every grid value.
+SweepResult summarize(const SweepPlan& plan, std::uint32_t seed, const std::vector<std::vector<SweepRun>>& perValue) {
+    const std::int32_t days = plan.base.dayCount;
     SweepResult s;
     s.vary = plan.vary;
     s.base = plan.base;
-    s.runs = plan.runs;
+    s.runs = static_cast<std::int64_t>(perValue.front().size());
     s.seed = seed;
     std::vector<double> means, errors, gridValues;
     for (std::size_t g = 0; g < plan.gridParameters.size(); ++g) {
-        const std::vector<SweepRun> slice(records.begin() + static_cast<std::ptrdiff_t>(g * runs),
-                                          records.begin() + static_cast<std::ptrdiff_t>((g + 1) * runs));
-        s.values.push_back(valueStatistics(slice, days, plan.gridParameters[g].playHours));
+        s.values.push_back(valueStatistics(perValue[g], days, plan.gridParameters[g].playHours));
         means.push_back(s.values.back().daily.mean);
         errors.push_back(s.values.back().daily.standardError);
         gridValues.push_back(plan.vary.grid[g].value);
     }
-    s.breakEven = findBreakEven(gridValues, means, errors);
+    // The band of the break-even is the 95 % interval of each mean (the
+    // days of all runs at one value are its degrees of freedom), and a
+    // spin-rate sweep is interpolated in 1 / spin rate.
+    const std::int64_t degrees = s.runs * days - 1;
+    s.breakEven = findBreakEven(gridValues, means, errors, studentT975(degrees), isSpinRateSweep(plan));
+    return s;
+}
+
+}  // namespace
+
+bool isSpinRateSweep(const SweepPlan& plan) {
+    return static_cast<std::size_t>(plan.vary.field) == indexOf(Condition::SpinRate);
+}
+
+double precisionOf(const SweepResult& s) {
+    if (static_cast<std::size_t>(s.vary.field) == indexOf(Condition::SpinRate)) {
+        if (!s.breakEven || s.breakEven->lowAtGridEnd || s.breakEven->highAtGridEnd)
+            return std::numeric_limits<double>::infinity();
+        return (s.breakEven->high - s.breakEven->low) / 2;
+    }
+    double widest = 0;
+    for (const ValueStatistics& v : s.values)
+        widest = std::max(widest, (v.dailyInterval.high - v.dailyInterval.low) / 2);
+    return widest;
+}
+
+Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
+                              const RunControl& control, double target) {
+    const std::size_t values = plan.gridParameters.size();
+    const bool replay = plan.replay && static_cast<std::size_t>(plan.vary.field) != indexOf(Condition::PlayHours);
+    std::vector<std::vector<SweepRun>> perValue(values);
+    // Runs from..to - 1 at every value, seeded runSeed(seed, run).
+    const auto play = [&](std::int64_t from, std::int64_t to) {
+        SweepPlan part = plan;
+        part.runs = to - from;
+        const auto runs = static_cast<std::size_t>(part.runs);
+        std::vector<SweepRun> records(values * runs);
+        const std::uint32_t first = runSeed(seed, static_cast<std::uint64_t>(from));
+        const bool complete = replay ? replayEachSeed(part, first, executor, control, records)
+                                     : playEveryRun(part, first, executor, control, records);
+        if (!complete) return false;
+        for (std::size_t g = 0; g < values; ++g)
+            perValue[g].insert(perValue[g].end(), records.begin() + static_cast<std::ptrdiff_t>(g * runs),
+                               records.begin() + static_cast<std::ptrdiff_t>((g + 1) * runs));
+        return true;
+    };
+    const Error cancelled{ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
+    if (!(target > 0)) {
+        if (!play(0, plan.runs)) return cancelled;
+        return summarize(plan, seed, perValue);
+    }
+    // Only a whole step counts, so that no thread count can move the stop.
+    Precision precision{target, 0, false};
+    std::int64_t done = 0;
+    SweepResult s;
+    for (std::int64_t step : precisionSteps(plan.runs)) {
+        if (step * plan.base.dayCount < 2) continue;  // no standard error yet
+        if (!play(done, step)) return cancelled;
+        done = step;
+        s = summarize(plan, seed, perValue);
+        precision.met = precisionOf(s) <= target;
+        if (precision.met) break;
+    }
+    precision.runs = done;
+    s.precision = precision;
     return s;
 }
 

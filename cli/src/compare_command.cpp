@@ -27,11 +27,13 @@ struct CompareOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+    std::string precisionText;
+    double precision = 0;  // yen a day
 
     bool ballsGiven() const { return command->count("--balls-per-round") > 0; }
 };
 
-int executeCompare(const CompareOptions& options, const Io& io) {
+int executeCompare(const CompareOptions& options, const CLI::App& command, const Io& io) {
     // A change's value is read by its condition's rule, as if it were typed
     // into that option, and warned about as that option's text is.
     for (const std::string& text : options.vs)
@@ -53,7 +55,15 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     // B's machine brings its balls per round unless a condition sets them.
     std::optional<double> bBalls;
     if (bMachine != nullptr && !ballsChanged && !options.ballsGiven()) bBalls = bMachine->description.ballsPerRound;
-    const auto plan = analysis::planCompare(options.texts, changes, options.runs, bMachine, bBalls);
+    // With a precision target and no --runs, the runs go up to the limits.
+    const std::int64_t runs =
+        options.precision > 0 && command.count("--runs") == 0
+            ? mostRunsThatFit(2, analysis::maxCompareRuns,
+                              [&](std::int64_t n) {
+                                  return analysis::planCompare(options.texts, changes, n, bMachine, bBalls).ok();
+                              })
+            : options.runs;
+    const auto plan = analysis::planCompare(options.texts, changes, runs, bMachine, bBalls);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -62,7 +72,8 @@ int executeCompare(const CompareOptions& options, const Io& io) {
     const auto compare = [&] {
         // The bar is erased when it goes out of scope, before any output.
         Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal, io.plainTerminal);
-        return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+        return analysis::runCompare(*plan, seed, executor, {[&] { progress.advance(); }, nullptr}, {},
+                                    options.precision);
     }();
     if (!compare) return reportError(compare.error(), io.err);
 
@@ -102,7 +113,8 @@ Command addCompareCommand(CLI::App& app) {
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "help.compare.plot");
-    return Command{command, [options](const Io& io) { return executeCompare(*options, io); }};
+    addPrecisionOption(*command, options->precisionText, options->precision, "help.compare.precision");
+    return Command{command, [options, command](const Io& io) { return executeCompare(*options, *command, io); }};
 }
 
 }  // namespace pachisim::cli

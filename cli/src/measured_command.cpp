@@ -24,11 +24,20 @@ struct MeasuredOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+    std::string precisionText;
 };
 
 int executeMeasured(const MeasuredOptions& options, const CLI::App& command, const Io& io) {
     if (command.count("--spin-rate") > 0) throw UsageError("error.measured.spinRate", {});
-    const auto plan = analysis::planMeasured(options.request);
+    analysis::MeasuredRequest request = options.request;
+    // With a precision target and no --runs, the runs go up to the limits.
+    if (request.precision > 0 && command.count("--runs") == 0)
+        request.runs = mostRunsThatFit(1, analysis::maxSweepRuns, [&](std::int64_t n) {
+            analysis::MeasuredRequest r = request;
+            r.runs = n;
+            return analysis::planMeasured(r).ok();
+        });
+    const auto plan = analysis::planMeasured(request);
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -78,6 +87,7 @@ Command addMeasuredCommand(CLI::App& app) {
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "help.measured.plot");
+    addPrecisionOption(*command, options->precisionText, request.precision, "help.measured.precision");
     return Command{command,
                    [options, command](const Io& io) { return executeMeasured(*options, *command, io); }};
 }

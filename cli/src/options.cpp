@@ -231,6 +231,20 @@ bool isNoFileName(const std::string& path) {
 
 }  // namespace
 
+void addPrecisionOption(CLI::App& command, std::string& given, double& value, std::string_view what) {
+    command.add_option("--precision", given, std::string(what))
+        ->type_name("HALF-WIDTH")
+        ->each([&value](const std::string& text) {
+            const std::size_t point = text.find('.');
+            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                               text.find_first_of("0123456789") != std::string::npos &&
+                               (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+            const double parsed = plain ? parseDecimalText(text) : 0;
+            if (!(parsed > 0) || !std::isfinite(parsed)) throw UsageError("error.precision", {text});
+            value = parsed;
+        });
+}
+
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what) {
     command.add_option("--plot", path, std::string(what))
         ->type_name("FILE.svg")

@@ -109,6 +109,25 @@ void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64
 inline constexpr std::int64_t kMaxThreads = 1024;
 void addThreadsOption(CLI::App& command, std::int64_t& threads);
 
+// --precision=HALF-WIDTH, a plain decimal above 0 (digits with at most one
+// point), its text in `text` and its value in `value`; 0 when not given.
+// `what`: its description.
+void addPrecisionOption(CLI::App& command, std::string& text, double& value, std::string_view what);
+
+// The most runs from `least` to `most` for which `fits` (a plan of that
+// many runs passes its limits) holds, by halving; `least` when none does,
+// so that the plan reports why.
+template <class Fits>
+std::int64_t mostRunsThatFit(std::int64_t least, std::int64_t most, const Fits& fits) {
+    if (!fits(least)) return least;
+    while (least < most) {
+        const std::int64_t mid = least + (most - least + 1) / 2;
+        if (fits(mid)) least = mid;
+        else most = mid - 1;
+    }
+    return least;
+}
+
 // --plot=FILE.svg, checked up front and written whole or not at all.
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what);
 

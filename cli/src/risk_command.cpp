@@ -26,12 +26,20 @@ struct RiskOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+    std::string precisionText;
+    double precision = 0;  // in percentage points
 };
 
-int executeRisk(const RiskOptions& options, const Io& io) {
+int executeRisk(const RiskOptions& options, const CLI::App& command, const Io& io) {
     auto bankrolls = analysis::parseBankrolls(options.bankroll);
     if (!bankrolls) return reportError(bankrolls.error(), io.err);
-    const auto plan = analysis::planRisk(options.texts, options.runs, std::move(bankrolls).value());
+    // With a precision target and no --runs, the runs go up to the limits.
+    const std::int64_t runs =
+        options.precision > 0 && command.count("--runs") == 0
+            ? mostRunsThatFit(1, analysis::maxRiskRuns,
+                              [&](std::int64_t n) { return analysis::planRisk(options.texts, n, {}).ok(); })
+            : options.runs;
+    const auto plan = analysis::planRisk(options.texts, runs, std::move(bankrolls).value());
     if (!plan) return reportError(plan.error(), io.err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -40,7 +48,7 @@ int executeRisk(const RiskOptions& options, const Io& io) {
     const auto risk = [&] {
         // The bar is erased when it goes out of scope, before any output.
         Progress progress(io.err, static_cast<std::uint64_t>(plan->runs), io.language, io.errIsTerminal, io.plainTerminal);
-        return analysis::runRisk(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+        return analysis::runRisk(*plan, seed, executor, {[&] { progress.advance(); }, nullptr}, options.precision / 100);
     }();
     if (!risk) return reportError(risk.error(), io.err);
 
@@ -77,7 +85,8 @@ Command addRiskCommand(CLI::App& app) {
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "help.risk.plot");
-    return Command{command, [options](const Io& io) { return executeRisk(*options, io); }};
+    addPrecisionOption(*command, options->precisionText, options->precision, "help.risk.precision");
+    return Command{command, [options, command](const Io& io) { return executeRisk(*options, *command, io); }};
 }
 
 }  // namespace pachisim::cli

@@ -29,6 +29,8 @@ struct SweepOptions {
     std::int64_t threads = 0;  // 0: all cores
     std::string format;
     std::string plot;
+    std::string precisionText;
+    double precision = 0;  // spins per 1000 yen for the border, else yen a day
 };
 
 int executeSweep(const SweepOptions& options, const CLI::App& command, const Io& io) {
@@ -39,7 +41,14 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     if (command.count(option) > 0) throw UsageError("error.varyTwice", {option, vary->name});
     if (vary->field == static_cast<int>(indexOf(Condition::ExchangeRate)) && command.count("--" + std::string(kBallsPer100Yen)) > 0)
         throw UsageError("error.varyTwice", {"--" + std::string(kBallsPer100Yen), vary->name});
-    const auto plan = analysis::planSweep(options.texts, std::move(vary).value(), options.runs);
+    // With a precision target and no --runs, the runs go up to the limits.
+    const std::int64_t runCount = options.precision > 0 && command.count("--runs") == 0
+                                  ? mostRunsThatFit(1, analysis::maxSweepRuns,
+                                                    [&](std::int64_t n) {
+                                                        return analysis::planSweep(options.texts, *vary, n).ok();
+                                                    })
+                                  : options.runs;
+    const auto plan = analysis::planSweep(options.texts, std::move(vary).value(), runCount);
     if (!plan) return reportError(plan.error(), err);
     const std::uint32_t seed = seedOrClock(options.seed);
     if (!options.plot.empty()) checkWritable(options.plot, io.language);
@@ -49,7 +58,7 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     const auto sweep = [&] {
         // The bar is erased when it goes out of scope, before any output.
         Progress progress(err, runs, io.language, io.errIsTerminal, io.plainTerminal);
-        return analysis::runSweep(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+        return analysis::runSweep(*plan, seed, executor, {[&] { progress.advance(); }, nullptr}, options.precision);
     }();
     if (!sweep) return reportError(sweep.error(), err);
 
@@ -84,6 +93,7 @@ Command addSweepCommand(CLI::App& app) {
     addThreadsOption(*command, options->threads);
     addFormatOption(*command, options->format, {"text", "csv", "json"});
     addPlotOption(*command, options->plot, "help.sweep.plot");
+    addPrecisionOption(*command, options->precisionText, options->precision, "help.sweep.precision");
     return Command{command, [options, command](const Io& io) { return executeSweep(*options, *command, io); }};
 }
 

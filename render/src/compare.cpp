@@ -38,6 +38,11 @@ std::string changesText(const analysis::ComparePlan& plan, Language l) {
     return text;
 }
 
+// A share of runs, "81.0 %", its count shown beside it.
+std::string shareOf(std::int64_t runs, std::int64_t all) {
+    return shareText(static_cast<double>(runs) / static_cast<double>(all));
+}
+
 // A daily amount with one decimal and separators.
 std::string daily(double value) { return groupedNumber(value, 1); }
 
@@ -45,15 +50,21 @@ ordered_json sideJson(const RunParameters& p, const analysis::SideStatistics& s)
     return {{"parameters", parametersJson(p)},
             {"meanDailyNetGain", jsonNumber(s.daily.mean)},
             {"standardError", jsonNumber(s.daily.standardError)},
+            {"meanLow", jsonNumber(s.dailyInterval.low)},
+            {"meanHigh", jsonNumber(s.dailyInterval.high)},
             {"expectedHourlyResult", jsonNumber(s.hourly)},
             {"aheadRuns", s.aheadRuns},
-            {"aheadShare", s.aheadShare}};
+            {"aheadShare", s.aheadShare},
+            {"aheadLow", jsonNumber(s.aheadInterval.low)},
+            {"aheadHigh", jsonNumber(s.aheadInterval.high)}};
 }
 
 const char* verdictKey(analysis::Verdict v) {
     switch (v) {
         case analysis::Verdict::BBetter: return "b";
         case analysis::Verdict::ABetter: return "a";
+        case analysis::Verdict::TooFewRuns: return "tooFewRuns";
+        case analysis::Verdict::Identical: return "identical";
         case analysis::Verdict::InsideNoise: break;
     }
     return "noise";
@@ -66,7 +77,12 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
     const analysis::ComparePlan& plan = c.plan;
     std::string out = message(l, "compare.heading", {runCount(l, plan.runs), dayCount(l, plan.a.dayCount),
                                                      seedRange(l, c.seed, analysis::lastSeed(c))}) +
-                      "\n\n";
+                      "\n";
+    if (c.precision.target > 0)
+        out += message(l, c.precision.met ? "compare.precision.met" : "compare.precision.notMet",
+                       {yenAmount(l, c.precision.target), runCount(l, c.precision.runs)}) +
+               '\n';
+    out += '\n';
 
     // The conditions of both sides, the changed ones marked.
     out += std::string(message(l, "compare.conditions")) + '\n';
@@ -92,11 +108,14 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
     out += std::string(message(l, "compare.sides.heading")) + '\n';
     std::vector<std::vector<std::string>> rows;
     for (const auto& [name, side] : {std::pair{"A", &c.a}, std::pair{"B", &c.b}}) {
-        rows.push_back({name, daily(side->daily.mean), daily(side->daily.standardError), daily(side->hourly),
-                        shareText(side->aheadShare)});
+        rows.push_back({name, daily(side->daily.mean),
+                        message(l, "compare.range", {daily(side->dailyInterval.low), daily(side->dailyInterval.high)}),
+                        daily(side->hourly), countedShare(l, side->aheadRuns, plan.runs),
+                        shareRange(l, side->aheadInterval.low, side->aheadInterval.high)});
     }
-    out += textTable({"", std::string(message(l, "compare.sides.mean")), std::string(message(l, "text.sweep.standardError")),
-                      std::string(message(l, "compare.sides.hourly")), std::string(message(l, "compare.sides.ahead"))},
+    out += textTable({"", std::string(message(l, "compare.sides.mean")), std::string(message(l, "risk.interval")),
+                      std::string(message(l, "compare.sides.hourly")), std::string(message(l, "compare.sides.ahead")),
+                      std::string(message(l, "risk.interval"))},
                      rows);
 
     const analysis::Difference& d = c.difference;
@@ -110,7 +129,8 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
          message(l, "compare.range", {daily(d.low), daily(d.high)})},
         {std::string(message(l, "compare.difference.ahead")),
          message(l, "compare.difference.aheadValue",
-                 {shareText(d.bAheadShare), std::to_string(d.bAheadRuns), std::to_string(plan.runs)})},
+                 {shareOf(d.bAheadRuns, plan.runs), shareOf(d.tiedRuns, plan.runs), shareOf(d.bBehindRuns, plan.runs), std::to_string(d.bAheadRuns), std::to_string(d.tiedRuns),
+                  std::to_string(d.bBehindRuns), std::to_string(plan.runs)})},
     };
     std::size_t width = 0;
     for (const auto& row : lines) width = std::max(width, displayWidth(row.first));
@@ -127,6 +147,14 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
             break;
         case analysis::Verdict::InsideNoise:
             out += message(l, "compare.verdict.noise", {low, high});
+            break;
+        case analysis::Verdict::TooFewRuns:
+            out += message(l, "compare.verdict.tooFew",
+                           {std::to_string(analysis::minVerdictRuns), std::to_string(plan.runs - d.tiedRuns),
+                            std::to_string(plan.runs)});
+            break;
+        case analysis::Verdict::Identical:
+            out += std::string(message(l, "compare.verdict.identical"));
             break;
     }
     out += "\n\n" + std::string(message(l, "compare.note")) + '\n';
@@ -165,8 +193,17 @@ std::string compareJson(const analysis::CompareResult& c) {
           {"low", jsonNumber(d.low)},
           {"high", jsonNumber(d.high)},
           {"bAheadShare", d.bAheadShare},
+          {"bAheadLow", jsonNumber(d.bAheadInterval.low)},
+          {"bAheadHigh", jsonNumber(d.bAheadInterval.high)},
           {"bAheadRuns", d.bAheadRuns},
-          {"verdict", verdictKey(d.verdict)}}},
+          {"tiedRuns", d.tiedRuns},
+          {"bBehindRuns", d.bBehindRuns},
+          {"verdict", verdictKey(d.verdict)},
+          {"verdictRunsNeeded", analysis::minVerdictRuns}}},
+        {"precision", c.precision.target > 0 ? ordered_json{{"target", jsonNumber(c.precision.target)},
+                                                            {"runs", c.precision.runs},
+                                                            {"met", c.precision.met}}
+                                             : ordered_json(nullptr)},
         {"sameSpins", c.plan.sameSpins},
         {"runResults", runs},
     });

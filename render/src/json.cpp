@@ -110,10 +110,14 @@ std::string sweepJson(const analysis::SweepResult& s) {
         grid.push_back({{"value", jsonNumber(vary.grid[g].value)},
                         {"meanDailyNetGain", jsonNumber(v.daily.mean)},
                         {"standardError", jsonNumber(v.daily.standardError)},
+                        {"meanLow", jsonNumber(v.dailyInterval.low)},
+                        {"meanHigh", jsonNumber(v.dailyInterval.high)},
                         {"expectedHourlyResult", jsonNumber(v.hourly)},
                         {"averageDailyNetGainPercentiles", percentiles},
                         {"aheadRuns", v.aheadRuns},
                         {"aheadShare", jsonNumber(v.aheadShare)},
+                        {"aheadLow", jsonNumber(v.aheadInterval.low)},
+                        {"aheadHigh", jsonNumber(v.aheadInterval.high)},
                         {"meanResults", means}});
     }
     ordered_json breakEven = nullptr;
@@ -133,6 +137,10 @@ std::string sweepJson(const analysis::SweepResult& s) {
         {"parameters", parameters},
         {"grid", grid},
         {"breakEven", breakEven},
+        {"precision", s.precision.target > 0 ? ordered_json{{"target", jsonNumber(s.precision.target)},
+                                                            {"runs", s.precision.runs},
+                                                            {"met", s.precision.met}}
+                                             : ordered_json(nullptr)},
     });
 }
 

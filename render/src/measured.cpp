@@ -33,7 +33,7 @@ std::string firstRate(const analysis::SweepResult& s) { return s.vary.grid.front
 std::string lastRate(const analysis::SweepResult& s) { return s.vary.grid.back().text; }
 
 std::string breakEvenText(const analysis::MeasuredResult& m, Language l) {
-    if (!m.sweep) return message(l, "measured.breakEven.given", {rate(*m.breakEven)});
+    if (!m.sweep) return message(l, "measured.breakEven.given", {m.breakEvenText});
     const analysis::SweepResult& s = *m.sweep;
     const std::string sweep = message(l, "measured.sweep", {firstRate(s), lastRate(s), runCount(l, s.runs),
                                                             dayCount(l, s.base.dayCount),
@@ -54,11 +54,20 @@ std::string breakEvenText(const analysis::MeasuredResult& m, Language l) {
 std::string countingText(const analysis::MeasuredResult& m, Language l) {
     const analysis::MoreCounting& more = m.more;
     const bool above = more.goal == analysis::CountingGoal::Above;
-    if (more.goal == analysis::CountingGoal::Undecidable) return std::string(message(l, "measured.more.equal"));
     if (!more.yen) return message(l, "measured.more.beyond", {yenAmount(l, analysis::maxMoreYen)});
     if (*more.yen == 0) return std::string(message(l, above ? "measured.more.already.above" : "measured.more.already.below"));
-    return message(l, above ? "measured.more.above" : "measured.more.below",
-                   {yenAmount(l, *more.yen), groupedNumber(*more.spins, 0)});
+    return message(l, "measured.more.settle",
+                   {yenAmount(l, *more.yen), groupedNumber(*more.spins, 0), shareText(*more.settled)});
+}
+
+// The chance of beating the break-even, said with what it takes in.
+std::string chanceText(const analysis::MeasuredResult& m, Language l) {
+    using Bound = analysis::MeasuredResult::Bound;
+    const std::string chance = probabilityText(l, *m.aboveBreakEven);
+    if (m.bound == Bound::BelowGrid) return message(l, "measured.above.atLeast", {chance, firstRate(*m.sweep)});
+    if (m.bound == Bound::AboveGrid) return message(l, "measured.above.atMost", {chance, lastRate(*m.sweep)});
+    if (m.breakEvenError > 0) return message(l, "measured.above.withError", {chance});
+    return message(l, "measured.above", {chance});
 }
 
 }  // namespace
@@ -79,7 +88,11 @@ std::string measuredText(const analysis::MeasuredResult& m, Language language) {
     for (const auto& [label, value] : rows) out += labelledRow(label, value, width + 2);
 
     out += '\n' + breakEvenText(m, l) + '\n';
-    if (m.aboveBreakEven) out += message(l, "measured.above", {shareText(*m.aboveBreakEven)}) + '\n';
+    if (m.sweep && m.sweep->precision.target > 0)
+        out += message(l, m.sweep->precision.met ? "measured.precision.met" : "measured.precision.notMet",
+                       {formatNumber(m.sweep->precision.target), runCount(l, m.sweep->precision.runs)}) +
+               '\n';
+    if (m.aboveBreakEven) out += chanceText(m, l) + '\n';
     if (m.expectedDailyNetGain) {
         out += message(l, "measured.expected", {yenAmount(l, *m.expectedDailyNetGain), yenAmount(l, *m.expectedHourly)}) + '\n';
         if (m.outsideGrid && *m.outsideGrid >= 0.001)
@@ -97,12 +110,14 @@ std::string measuredText(const analysis::MeasuredResult& m, Language language) {
 }
 
 std::string measuredCsv(const analysis::MeasuredResult& m) {
-    std::string out = "spins,yen,balls,measuredSpinRate,median,low90,high90,low95,high95,breakEven,aboveBreakEven,"
-                      "expectedDailyNetGain,expectedHourlyResult,moreYen,moreSpins\n";
+    std::string out = "spins,yen,balls,measuredSpinRate,median,low90,high90,low95,high95,breakEven,breakEvenError,"
+                      "aboveBreakEven,expectedDailyNetGain,expectedHourlyResult,moreYen,moreSpins,moreSettledShare\n";
     for (double v : {m.spins, m.yen, m.balls, m.measuredRate, m.median, m.low90, m.high90, m.low95, m.high95})
         out += formatNumber(v) + ',';
-    out += optionalCell(m.breakEven) + ',' + optionalCell(m.aboveBreakEven) + ',' + optionalCell(m.expectedDailyNetGain) +
-           ',' + optionalCell(m.expectedHourly) + ',' + optionalCell(m.more.yen) + ',' + optionalCell(m.more.spins) + '\n';
+    out += optionalCell(m.breakEven) + ',' + (m.breakEven ? formatNumber(m.breakEvenError) : std::string()) + ',' +
+           optionalCell(m.aboveBreakEven) + ',' + optionalCell(m.expectedDailyNetGain) + ',' +
+           optionalCell(m.expectedHourly) + ',' + optionalCell(m.more.yen) + ',' + optionalCell(m.more.spins) + ',' +
+           optionalCell(m.more.settled) + '\n';
     return out;
 }
 
@@ -123,6 +138,10 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
                          {"highAtGridEnd", s.breakEven->highAtGridEnd}, {"crossings", s.breakEven->crossings}};
         sweep = {{"seed", s.seed},
                  {"runs", s.runs},
+                 {"precision", s.precision.target > 0 ? ordered_json{{"target", jsonNumber(s.precision.target)},
+                                                                     {"runs", s.precision.runs},
+                                                                     {"met", s.precision.met}}
+                                                      : ordered_json(nullptr)},
                  {"spinRates", values},
                  {"meanDailyNetGain", means},
                  {"standardError", errors},
@@ -134,9 +153,9 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
         parameters = parametersJson(m.parameters);
         parameters[std::string(conditionFields[indexOf(Condition::SpinRate)].key)] = nullptr;
     }
-    const char* goal = m.more.goal == analysis::CountingGoal::Above   ? "above"
-                       : m.more.goal == analysis::CountingGoal::Below ? "below"
-                                                                       : nullptr;
+    const char* goal = !m.breakEven                                    ? nullptr
+                       : m.more.goal == analysis::CountingGoal::Above ? "above"
+                                                                       : "below";
     return documentText(ordered_json{
         {"spins", static_cast<std::int64_t>(m.spins)},  // whole numbers, checked by the plan
         {"yen", static_cast<std::int64_t>(m.yen)},
@@ -149,6 +168,10 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
           {"low95", m.low95},
           {"high95", m.high95}}},
         {"breakEven", optionalJson(m.breakEven)},
+        {"breakEvenError", m.breakEven ? jsonNumber(m.breakEvenError) : ordered_json(nullptr)},
+        {"breakEvenBound", m.bound == analysis::MeasuredResult::Bound::BelowGrid   ? ordered_json("belowSweep")
+                           : m.bound == analysis::MeasuredResult::Bound::AboveGrid ? ordered_json("aboveSweep")
+                                                                                   : ordered_json(nullptr)},
         {"aboveBreakEven", optionalJson(m.aboveBreakEven)},
         {"posterior", {{"a", m.posterior.a}, {"b", m.posterior.b}}},
         {"breakEvenSource", m.sweep ? "sweep" : "given"},
@@ -158,7 +181,8 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
         {"moreCounting",
          {{"goal", goal ? ordered_json(goal) : ordered_json(nullptr)},
           {"yen", optionalJson(m.more.yen)},
-          {"spins", optionalJson(m.more.spins)}}},
+          {"spins", optionalJson(m.more.spins)},
+          {"settledShare", optionalJson(m.more.settled)}}},
         {"parameters", parameters},
         {"sweep", sweep},
     });
@@ -241,7 +265,7 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
         svg += textElement(tx, f.top + 20, message(l, "measured.plot.breakEven", {rate(*m.breakEven)}),
                            "font-size=\"14\" font-weight=\"bold\" text-anchor=\"" + anchor + "\" fill=\"#b35f00\"" + halo);
         if (m.aboveBreakEven)
-            svg += textElement(tx, f.top + 38, message(l, "measured.plot.above", {shareText(*m.aboveBreakEven)}),
+            svg += textElement(tx, f.top + 38, message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)}),
                                "font-size=\"12\" text-anchor=\"" + anchor + "\" fill=\"#b35f00\"" + halo);
     }
 

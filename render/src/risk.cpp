@@ -18,16 +18,42 @@ using nlohmann::ordered_json;
 using namespace detail;
 
 // The place of a percentile in analysis::cumulativePercentiles.
-constexpr std::size_t kP5 = 0, kP25 = 1, kP50 = 2, kP75 = 3, kP95 = 4;
+constexpr std::size_t kP5 = 0, kP50 = 2, kP95 = 4;
 // The place of 95 and 99 in analysis::needPercentiles.
 constexpr std::size_t kNeed95 = 2, kNeed99 = 3;
+// The place of the percentiles of the running low in analysis::lowPercentiles.
+constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
 
-ordered_json needJson(const analysis::NeedStatistics& need) {
+// A percentile with its interval, or nulls and the runs it needs.
+ordered_json quantileJson(const analysis::QuantileEstimate& q) {
+    if (!q.interval)
+        return {{"value", nullptr}, {"low", nullptr}, {"high", nullptr}, {"confidence", nullptr},
+                {"runsNeeded", q.runsNeeded}};
+    return {{"value", jsonNumber(q.value)},
+            {"low", jsonNumber(q.interval->low)},
+            {"high", jsonNumber(q.interval->high)},
+            {"confidence", jsonNumber(q.confidence)},
+            {"runsNeeded", q.runsNeeded}};
+}
+
+ordered_json needJson(const analysis::NeedStatistics& need, std::int64_t runs) {
     ordered_json json;
     for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k)
-        json["p" + std::to_string(analysis::needPercentiles[k])] = jsonNumber(need.percentiles[k]);
-    json["max"] = jsonNumber(need.max);
+        json["p" + std::to_string(analysis::needPercentiles[k])] = quantileJson(need.percentiles[k]);
+    json["largest"] = jsonNumber(need.max);
+    json["runs"] = runs;
     return json;
+}
+
+// CSV cells of a percentile: value, low, high; empty with too few runs.
+std::string quantileCells(const analysis::QuantileEstimate& q) {
+    if (!q.interval) return ",,";
+    return formatNumber(q.value) + ',' + formatNumber(q.interval->low) + ',' + formatNumber(q.interval->high);
+}
+
+// "51,025 yen (95 % interval 48,900 yen to 53,400 yen)".
+std::string amountWithInterval(Language l, const analysis::QuantileEstimate& q) {
+    return message(l, "risk.amount", {yenAmount(l, q.value), yenAmount(l, q.interval->low), yenAmount(l, q.interval->high)});
 }
 
 }  // namespace
@@ -37,62 +63,105 @@ std::string riskText(const analysis::RiskResult& r, Language language) {
     const std::int32_t days = r.parameters.dayCount;
     const std::string allDays = dayCount(l, days);
     std::string out =
-        message(l, "risk.heading", {runCount(l, r.runs), allDays, seedRange(l, r.seed, analysis::lastSeed(r))}) + "\n\n";
-    out += std::string(message(l, "text.parameters")) + '\n' + parametersText(r.parameters, l);
+        message(l, "risk.heading", {runCount(l, r.runs), allDays, seedRange(l, r.seed, analysis::lastSeed(r))}) + "\n";
+    if (r.precision.target > 0)
+        out += message(l, r.precision.met ? "risk.precision.met" : "risk.precision.notMet",
+                       {shareText(r.precision.target), runCount(l, r.precision.runs)}) +
+               '\n';
+    out += '\n' + std::string(message(l, "text.parameters")) + '\n' + parametersText(r.parameters, l);
 
     out += '\n' + message(l, "risk.need.heading", {allDays}) + '\n';
     const analysis::NeedStatistics& need = r.need();
-    std::vector<std::pair<std::string, std::string>> needRows;
-    for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k)
-        needRows.emplace_back(message(l, "risk.need.row", {std::to_string(analysis::needPercentiles[k]) + " %"}),
-                              yenAmount(l, need.percentiles[k]));
-    needRows.emplace_back(std::string(message(l, "risk.need.all")), yenAmount(l, need.max));
-    std::size_t labelWidth = 0, valueWidth = 0;
-    for (const auto& [label, value] : needRows) {
-        labelWidth = std::max(labelWidth, displayWidth(label));
-        valueWidth = std::max(valueWidth, displayWidth(value));
+    std::vector<std::vector<std::string>> needRows;
+    bool tooFew = false;
+    for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k) {
+        const analysis::QuantileEstimate& q = need.percentiles[k];
+        const std::string label = message(l, "risk.need.row", {std::to_string(analysis::needPercentiles[k]) + " %"});
+        if (q.interval) {
+            needRows.push_back({label, yenAmount(l, q.value),
+                                message(l, "compare.range", {groupedNumber(q.interval->low, 0),
+                                                             yenAmount(l, q.interval->high)})});
+        } else {
+            tooFew = true;
+            needRows.push_back({label, "-", message(l, "risk.tooFew", {std::to_string(q.runsNeeded)})});
+        }
     }
-    for (const auto& [label, value] : needRows) out += labelledRow(label, padLeft(value, valueWidth), labelWidth + 2);
+    needRows.push_back({message(l, "risk.need.all", {runCount(l, r.runs)}), yenAmount(l, need.max), ""});
+    std::size_t labelWidth = 0, valueWidth = 0;
+    for (const auto& row : needRows) {
+        labelWidth = std::max(labelWidth, displayWidth(row[0]));
+        valueWidth = std::max(valueWidth, displayWidth(row[1]));
+    }
+    out += "  " + std::string(labelWidth + 2 + valueWidth + 2, ' ') + std::string(message(l, "risk.interval")) + '\n';
+    for (const auto& row : needRows) {
+        std::string line = "  " + padRight(row[0], labelWidth + 2) + padLeft(row[1], valueWidth);
+        if (!row[2].empty()) line += "  " + row[2];
+        out += line + '\n';
+    }
+    if (r.parameters.savedBalls > 0)
+        out += message(l, "risk.saved", {groupedNumber(r.parameters.savedBalls, 0),
+                                         yenAmount(l, r.parameters.savedBalls * r.parameters.exchangeRate)}) +
+               '\n';
 
     if (!r.ruin.empty()) {
         out += '\n' + message(l, "risk.ruin.heading", {allDays}) + '\n';
         std::vector<std::vector<std::string>> rows;
         for (const analysis::Ruin& ruin : r.ruin)
-            rows.push_back({yenAmount(l, ruin.bankroll), shareText(ruin.share)});
-        out += textTable({std::string(message(l, "risk.ruin.bankroll")), std::string(message(l, "risk.ruin.share"))}, rows);
+            rows.push_back({yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
+                            shareRange(l, ruin.interval.low, ruin.interval.high)});
+        out += textTable({std::string(message(l, "risk.ruin.bankroll")), std::string(message(l, "risk.ruin.share")),
+                          std::string(message(l, "risk.interval"))},
+                         rows);
     }
 
     out += '\n' + std::string(message(l, "risk.horizons.heading")) + '\n';
     std::vector<std::vector<std::string>> rows;
     for (std::int32_t h : r.horizons) {
         const analysis::RiskDay& d = r.onDay(h);
-        rows.push_back({std::to_string(h), shareText(d.aheadShare), groupedNumber(d.cumulative[kP5], 0),
-                        groupedNumber(d.cumulative[kP50], 0), groupedNumber(d.cumulative[kP95], 0)});
+        rows.push_back({std::to_string(h), countedShare(l, d.aheadRuns, r.runs),
+                        shareRange(l, d.aheadInterval.low, d.aheadInterval.high),
+                        groupedNumber(d.cumulative[kP5].value, 0), groupedNumber(d.cumulative[kP50].value, 0),
+                        groupedNumber(d.cumulative[kP95].value, 0)});
     }
     out += textTable({std::string(message(l, "risk.horizons.day")), std::string(message(l, "risk.horizons.ahead")),
-                      "p5", "p50", "p95"},
+                      std::string(message(l, "risk.interval")), "p5", "p50", "p95"},
                      rows);
 
     out += '\n';
     for (std::int32_t h : r.horizons) {
         const analysis::NeedStatistics& n = r.onDay(h).need;
-        out += message(l, "risk.sentence", {dayCount(l, h), yenAmount(l, n.percentiles[kNeed95]),
-                                            yenAmount(l, n.percentiles[kNeed99])}) +
-               '\n';
+        const analysis::QuantileEstimate &q95 = n.percentiles[kNeed95], &q99 = n.percentiles[kNeed99];
+        if (q99.interval)
+            out += message(l, "risk.sentence", {dayCount(l, h), amountWithInterval(l, q95), amountWithInterval(l, q99)});
+        else if (q95.interval)
+            out += message(l, "risk.sentence95", {dayCount(l, h), amountWithInterval(l, q95), std::to_string(q99.runsNeeded)});
+        else
+            out += message(l, "risk.sentenceNone", {dayCount(l, h), std::to_string(q95.runsNeeded)});
+        out += '\n';
     }
+    if (tooFew) out += '\n' + std::string(message(l, "risk.warning")) + '\n';
     out += '\n' + std::string(message(l, "risk.note")) + '\n';
     return out;
 }
 
 std::string riskCsv(const analysis::RiskResult& r) {
-    std::string out = "day,aheadShare,meanCumulativeNetGain";
-    for (int p : analysis::cumulativePercentiles) out += ",p" + std::to_string(p) + "CumulativeNetGain";
-    for (int p : analysis::needPercentiles) out += ",p" + std::to_string(p) + "BankrollNeeded";
-    out += ",maxBankrollNeeded\n";
+    std::string out = "day,aheadShare,aheadShareLow,aheadShareHigh,meanCumulativeNetGain,meanCumulativeNetGainLow,"
+                      "meanCumulativeNetGainHigh";
+    for (int p : analysis::cumulativePercentiles) {
+        const std::string name = "p" + std::to_string(p) + "CumulativeNetGain";
+        out += ',' + name + ',' + name + "Low," + name + "High";
+    }
+    for (int p : analysis::needPercentiles) {
+        const std::string name = "p" + std::to_string(p) + "CashNeeded";
+        out += ',' + name + ',' + name + "Low," + name + "High";
+    }
+    out += ",largestCashNeeded\n";
     for (const analysis::RiskDay& d : r.days) {
-        out += std::to_string(d.day) + ',' + formatNumber(d.aheadShare) + ',' + formatNumber(d.meanCumulative);
-        for (double v : d.cumulative) out += ',' + formatNumber(v);
-        for (double v : d.need.percentiles) out += ',' + formatNumber(v);
+        out += std::to_string(d.day) + ',' + formatNumber(d.aheadShare) + ',' + formatNumber(d.aheadInterval.low) + ',' +
+               formatNumber(d.aheadInterval.high) + ',' + formatNumber(d.meanCumulative) + ',' +
+               formatNumber(d.meanInterval.low) + ',' + formatNumber(d.meanInterval.high);
+        for (const analysis::QuantileEstimate& q : d.cumulative) out += ',' + quantileCells(q);
+        for (const analysis::QuantileEstimate& q : d.need.percentiles) out += ',' + quantileCells(q);
         out += ',' + formatNumber(d.need.max) + '\n';
     }
     return out;
@@ -101,31 +170,50 @@ std::string riskCsv(const analysis::RiskResult& r) {
 std::string riskJson(const analysis::RiskResult& r) {
     ordered_json ruin = ordered_json::array();
     for (const analysis::Ruin& x : r.ruin)
-        ruin.push_back({{"bankroll", static_cast<std::int64_t>(x.bankroll)}, {"share", x.share}, {"ruinedRuns", x.ruinedRuns}});
+        ruin.push_back({{"bankroll", static_cast<std::int64_t>(x.bankroll)},
+                        {"share", x.share},
+                        {"low", jsonNumber(x.interval.low)},
+                        {"high", jsonNumber(x.interval.high)},
+                        {"ruinedRuns", x.ruinedRuns}});
     ordered_json horizons = ordered_json::array();
     for (std::int32_t h : r.horizons) {
         const analysis::RiskDay& d = r.onDay(h);
         horizons.push_back({{"day", h},
                             {"aheadShare", d.aheadShare},
-                            {"p5", jsonNumber(d.cumulative[kP5])},
-                            {"p50", jsonNumber(d.cumulative[kP50])},
-                            {"p95", jsonNumber(d.cumulative[kP95])},
+                            {"aheadLow", jsonNumber(d.aheadInterval.low)},
+                            {"aheadHigh", jsonNumber(d.aheadInterval.high)},
+                            {"p5", quantileJson(d.cumulative[kP5])},
+                            {"p50", quantileJson(d.cumulative[kP50])},
+                            {"p95", quantileJson(d.cumulative[kP95])},
                             {"aheadRuns", d.aheadRuns},
-                            {"bankrollNeeded", needJson(d.need)}});
+                            {"cashNeeded", needJson(d.need, r.runs)}});
     }
     ordered_json days = ordered_json::array();
     for (const analysis::RiskDay& d : r.days) {
-        ordered_json day{{"day", d.day}, {"aheadShare", d.aheadShare}, {"meanCumulativeNetGain", jsonNumber(d.meanCumulative)}};
+        ordered_json day{{"day", d.day},
+                         {"aheadShare", d.aheadShare},
+                         {"aheadLow", jsonNumber(d.aheadInterval.low)},
+                         {"aheadHigh", jsonNumber(d.aheadInterval.high)},
+                         {"meanCumulativeNetGain", jsonNumber(d.meanCumulative)},
+                         {"meanLow", jsonNumber(d.meanInterval.low)},
+                         {"meanHigh", jsonNumber(d.meanInterval.high)}};
         for (std::size_t k = 0; k < analysis::cumulativePercentiles.size(); ++k)
-            day["p" + std::to_string(analysis::cumulativePercentiles[k])] = jsonNumber(d.cumulative[k]);
-        day["bankrollNeeded"] = needJson(d.need);
+            day["p" + std::to_string(analysis::cumulativePercentiles[k])] = jsonNumber(d.cumulative[k].value);
+        day["cashNeeded"] = needJson(d.need, r.runs);
         days.push_back(std::move(day));
     }
+    ordered_json precision = nullptr;
+    if (r.precision.target > 0)
+        precision = {{"target", jsonNumber(r.precision.target)}, {"runs", r.precision.runs}, {"met", r.precision.met}};
     return documentText(ordered_json{{"seed", r.seed},
                                      {"runs", r.runs},
+                                     {"precision", precision},
                                      {"parameters", parametersJson(r.parameters)},
-                                     {"bankrollNeeded", needJson(r.need())},
-                                     {"ruin", ruin},
+                                     {"savedBalls",
+                                      {{"balls", jsonNumber(r.parameters.savedBalls)},
+                                       {"yen", jsonNumber(r.parameters.savedBalls * r.parameters.exchangeRate)}}},
+                                     {"cashNeeded", needJson(r.need(), r.runs)},
+                                     {"cashRuin", ruin},
                                      {"horizons", horizons},
                                      {"days", days}});
 }
@@ -137,11 +225,11 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     std::vector<double> xs{0}, lows{0}, q1{0}, medians{0}, q3{0}, highs{0};
     for (const analysis::RiskDay& d : r.days) {
         xs.push_back(d.day);
-        lows.push_back(d.cumulative[kP5]);
-        q1.push_back(d.cumulative[kP25]);
-        medians.push_back(d.cumulative[kP50]);
-        q3.push_back(d.cumulative[kP75]);
-        highs.push_back(d.cumulative[kP95]);
+        lows.push_back(d.low[kLow5]);
+        q1.push_back(d.low[kLow25]);
+        medians.push_back(d.low[kLow50]);
+        q3.push_back(d.low[kLow75]);
+        highs.push_back(d.low[kLow95]);
     }
     Frame f;
     f.xMax = static_cast<double>(days);
@@ -181,7 +269,9 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     for (const analysis::Ruin& ruin : r.ruin) {
         const double y = f.py(-ruin.bankroll);
         svg += line(f.left, y, f.right, y, dashes);
-        bankrollLabels.push_back(message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), shareText(ruin.share)}));
+        bankrollLabels.push_back(
+            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
+                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
         if (!crowded)
             svg += textElement(f.right - 6, y - 5, bankrollLabels.back(),
                                "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
@@ -192,8 +282,8 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     const std::size_t rowsShown = (r.ruin.empty() ? 3 : 4) + (crowded ? r.ruin.size() : 0);
     const double boxHeight = 18.0 * static_cast<double>(rowsShown) + 4;
     const double lx = f.left + 14;
-    const double ly = medians.back() >= 0 ? f.top + 16 : f.bottom - boxHeight + 6;
-    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"300\" height=\"" +
+    const double ly = f.bottom - boxHeight + 6;  // the lows fall from 0: the legend goes below them
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"330\" height=\"" +
            coordinate(boxHeight) + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
     const auto swatch = [&](double y, const char* opacity) {
         return "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(y - 6) + "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" "

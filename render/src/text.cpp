@@ -69,7 +69,7 @@ std::string sweptName(const analysis::Vary& vary, Language language) {
 // An amount of the analysis texts: thousands separated ("-4,021.2").
 std::string amount(double value, int decimals) { return groupedNumber(value, decimals); }
 
-// "Break-even spin-rate: 19.274 (±2 standard errors: 19.10 to 19.45)" or why there is none.
+// "Break-even spin-rate: 19.274 (95 % interval: 19.10 to 19.45)" or why there is none.
 std::string breakEvenSentence(const analysis::SweepResult& s, Language language) {
     const std::string name = sweptName(s.vary, language);
     if (!s.breakEven) {
@@ -197,7 +197,15 @@ std::string sweepText(const analysis::SweepResult& s, Language language) {
                  countedMessage(language, "count.run", s.runs), countedMessage(language, "count.day", days)}) +
         '\n';
     out += message(language, "text.sweep.seeds", {std::to_string(s.seed), std::to_string(analysis::lastSeed(s))}) +
-           "\n\n";
+           "\n";
+    if (s.precision.target > 0) {
+        const bool border = static_cast<std::size_t>(vary.field) == indexOf(Condition::SpinRate);
+        out += message(language, s.precision.met ? "text.sweep.precision.met" : "text.sweep.precision.notMet",
+                       {text(border ? "text.sweep.precision.border" : "text.sweep.precision.mean"),
+                        formatNumber(s.precision.target), countedMessage(language, "count.run", s.precision.runs)}) +
+               '\n';
+    }
+    out += '\n';
     out += text("text.parameters") + '\n' + parametersText(s.base, language, vary.field);
 
     out += '\n' + message(language, "text.sweep.tableHeading", {name}) + '\n';

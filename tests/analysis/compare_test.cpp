@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <mutex>
 #include <set>
 #include <vector>
@@ -38,18 +40,16 @@ TEST(CompareDifference, OfHandMadeDaySequences) {
     struct Case {
         const char* what;
         std::vector<std::vector<double>> aDays, bDays;
-        double mean, standardError, low, high;
-        std::int64_t bAhead;
-        Verdict verdict;
+        double mean, standardError;
+        std::int64_t bAhead, tied;
     };
     const Case cases[] = {
-        {"B better", {{10, 20}, {30, 30}}, {{14, 24}, {40, 32}}, 5, 1, 3, 7, 2, Verdict::BBetter},
-        {"A better", {{14, 24}, {40, 32}}, {{10, 20}, {30, 30}}, -5, 1, -7, -3, 0, Verdict::ABetter},
-        {"inside the noise", {{0, 0}, {0, 0}}, {{-1, -1}, {1, 1}}, 0, 1, -2, 2, 1, Verdict::InsideNoise},
-        {"an interval that touches 0 is noise", {{0, 0}, {0, 0}}, {{0, 2}, {4, 2}}, 2, 1, 0, 4, 2, Verdict::InsideNoise},
-        {"the same on both sides", {{-5, 7}, {3, 1}}, {{-5, 7}, {3, 1}}, 0, 0, 0, 0, 0, Verdict::InsideNoise},
-        {"always ahead by the same", {{-5, 7}, {3, 1}}, {{-2, 10}, {6, 4}}, 3, 0, 3, 3, 2, Verdict::BBetter},
-        {"days average within the run", {{100, -100}, {0, 0}}, {{-300, 308}, {-8, 24}}, 6, 2, 2, 10, 2, Verdict::BBetter},
+        {"B better", {{10, 20}, {30, 30}}, {{14, 24}, {40, 32}}, 5, 1, 2, 0},
+        {"A better", {{14, 24}, {40, 32}}, {{10, 20}, {30, 30}}, -5, 1, 0, 0},
+        {"inside the noise", {{0, 0}, {0, 0}}, {{-1, -1}, {1, 1}}, 0, 1, 1, 0},
+        {"the same on both sides", {{-5, 7}, {3, 1}}, {{-5, 7}, {3, 1}}, 0, 0, 0, 2},
+        {"always ahead by the same", {{-5, 7}, {3, 1}}, {{-2, 10}, {6, 4}}, 3, 0, 2, 0},
+        {"days average within the run", {{100, -100}, {0, 0}}, {{-300, 308}, {-8, 24}}, 6, 2, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,11 +58,46 @@ TEST(CompareDifference, OfHandMadeDaySequences) {
         const Difference d = compareDifference(runs);
         EXPECT_EQ(d.mean, c.mean);
         EXPECT_EQ(d.standardError, c.standardError);
-        EXPECT_EQ(d.low, c.low);
-        EXPECT_EQ(d.high, c.high);
+        // Student's t with 1 degree of freedom: 12.7 standard errors, not 2.
+        EXPECT_EQ(d.low, c.mean - studentT975(1) * c.standardError);
+        EXPECT_EQ(d.high, c.mean + studentT975(1) * c.standardError);
         EXPECT_EQ(d.bAheadRuns, c.bAhead);
+        EXPECT_EQ(d.tiedRuns, c.tied);
+        EXPECT_EQ(d.bBehindRuns, 2 - c.bAhead - c.tied);
         EXPECT_EQ(d.bAheadShare, c.bAhead / 2.0);
+        EXPECT_EQ(d.verdict, Verdict::TooFewRuns);  // two runs take no side
+    }
+}
+
+// Verdicts from ten or more runs, ties counted; identical conditions are
+// said to be identical, not noise that more runs would narrow.
+TEST(CompareDifference, VerdictsNeedRunsThatDiffer) {
+    struct Case {
+        const char* what;
+        std::vector<double> differences;
+        bool identical;
+        Verdict verdict;
+    };
+    const std::vector<double> ahead{3, 4, 5, 3, 4, 5, 3, 4, 5, 4};
+    std::vector<double> behind;
+    for (double x : ahead) behind.push_back(-x);
+    const Case cases[] = {
+        {"B better", ahead, false, Verdict::BBetter},
+        {"A better", behind, false, Verdict::ABetter},
+        {"inside the noise", {3, -4, 5, -3, 4, -5, 3, -4, 5, -4}, false, Verdict::InsideNoise},
+        {"nine runs", {3, 4, 5, 3, 4, 5, 3, 4, 5}, false, Verdict::TooFewRuns},
+        {"mostly tied", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 2, 1}, false,
+         Verdict::TooFewRuns},
+        {"the same conditions", std::vector<double>(10, 0), true, Verdict::Identical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PairRun> runs;
+        for (double x : c.differences)
+            runs.push_back({sideRunOf(std::vector<double>{0, 0}), sideRunOf(std::vector<double>{x, x})});
+        const Difference d = compareDifference(runs, c.identical);
         EXPECT_EQ(d.verdict, c.verdict);
+        EXPECT_EQ(d.bAheadRuns + d.tiedRuns + d.bBehindRuns, static_cast<std::int64_t>(runs.size()));
     }
 }
 
@@ -164,7 +199,7 @@ TEST(RunCompare, IdenticalSidesDifferByNothing) {
     EXPECT_EQ(c->difference.mean, 0);
     EXPECT_EQ(c->difference.standardError, 0);
     EXPECT_EQ(c->difference.bAheadRuns, 0);
-    EXPECT_EQ(c->difference.verdict, Verdict::InsideNoise);
+    EXPECT_EQ(c->difference.verdict, Verdict::Identical);
     EXPECT_EQ(c->a.daily.mean, c->b.daily.mean);
 }
 
@@ -212,6 +247,40 @@ TEST(RunCompare, APlayerMayReplaceThePairedRuns) {
     EXPECT_EQ(seeds, (std::multiset<std::uint32_t>{10, 11, 12, 13}));
     EXPECT_EQ(c->difference.mean, 4);
     EXPECT_EQ(c->difference.standardError, 0);
+}
+
+}  // namespace
+}  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+namespace {
+
+// The difference's interval covers at its stated rate with few runs:
+// 400 comparisons of 5 runs on disjoint seeds, each interval checked
+// against the mean difference of all 2000 runs. With ±2 standard errors
+// about 87 % held it; Student's t must bring the Wilson interval of the
+// coverage up to 95 %.
+TEST(CompareCoverage, FewRunsStillCoverAtTheStatedRate) {
+    constexpr std::int64_t kComparisons = 400, kRuns = 5;
+    ParameterTexts texts = defaultParameterTexts();
+    texts.texts[indexOf(Condition::DayCount)] = "10";
+    const auto whole = planCompare(texts, {"spin-rate=21"}, kComparisons * kRuns);
+    ASSERT_TRUE(whole.ok());
+    SerialExecutor serial;
+    const auto all = runCompare(*whole, 1, serial);
+    ASSERT_TRUE(all.ok());
+    const double truth = all->difference.mean;
+    std::int64_t covered = 0, coveredByTwo = 0;
+    for (std::int64_t k = 0; k < kComparisons; ++k) {
+        const std::vector<PairRun> runs(all->runs.begin() + k * kRuns, all->runs.begin() + (k + 1) * kRuns);
+        const Difference d = compareDifference(runs);
+        if (d.low <= truth && truth <= d.high) ++covered;
+        if (std::abs(d.mean - truth) <= 2 * d.standardError) ++coveredByTwo;
+    }
+    RecordProperty("covered", static_cast<int>(covered));
+    RecordProperty("coveredByTwoStandardErrors", static_cast<int>(coveredByTwo));
+    EXPECT_GE(wilsonInterval(covered, kComparisons).high, 0.95) << covered << " of " << kComparisons;
+    EXPECT_LT(coveredByTwo, covered);  // the old ±2 standard errors held it less often
 }
 
 }  // namespace

@@ -30,37 +30,82 @@ RiskPlan plan(const char* days, std::int64_t runs, std::vector<double> bankrolls
     return p.value();
 }
 
-// need_t = max(0, max over s <= t of (I_s - C_{s-1})), C_t = C_{t-1} + G_t.
-TEST(RunMoney, NeedIsTheLargestShortfallSoFar) {
+// need_t = max(0, max over s <= t of (cash_s - W_{s-1})), W_t = W_{t-1} + back_t - cash_t;
+// C_t = C_{t-1} + G_t is the net gain, saved balls priced in.
+TEST(RunMoney, NeedIsTheLargestCashShortfallSoFar) {
     struct Case {
         const char* what;
-        std::vector<double> investments, gains, cumulative, need;
+        std::vector<DayCash> cash;
+        std::vector<double> gains, cumulative, need;
     };
     const Case cases[] = {
-        {"one losing day", {1000}, {-1000}, {-1000}, {1000}},
-        {"no investment needs nothing", {0, 0}, {100, 200}, {100, 300}, {0, 0}},
-        {"winnings pay for the next day", {1000, 1000}, {5000, -1000}, {5000, 4000}, {1000, 1000}},
-        {"a win, then a larger loss", {500, 3000}, {2000, -3000}, {2000, -1000}, {500, 1000}},
-        {"losses add up", {1000, 2000, 500}, {-1000, -2000, -500}, {-1000, -3000, -3500}, {1000, 3000, 3500}},
-        {"a day that wins back its own investment still needs it", {4000, 0}, {1000, 0}, {1000, 1000}, {4000, 4000}},
-        {"fractions of yen", {187.5, 10000}, {9945, 3632}, {9945, 13577}, {187.5, 187.5}},
+        {"one losing day", {{1000, 0}}, {-1000}, {-1000}, {1000}},
+        {"no cash needs nothing", {{0, 100}, {0, 200}}, {100, 200}, {100, 300}, {0, 0}},
+        {"saved balls that cover the day are not cash", {{0, 0}}, {-187.5}, {-187.5}, {0}},
+        {"balls exchanged pay for the next day", {{1000, 6000}, {1000, 0}}, {5000, -1000}, {5000, 4000}, {1000, 1000}},
+        {"a win, then a larger loss", {{500, 2500}, {3000, 0}}, {2000, -3000}, {2000, -1000}, {500, 1000}},
+        {"losses add up", {{1000, 0}, {2000, 0}, {500, 0}}, {-1000, -2000, -500}, {-1000, -3000, -3500},
+         {1000, 3000, 3500}},
+        {"a day that wins back its own cash still needs it", {{4000, 5000}, {0, 0}}, {1000, 0}, {1000, 1000},
+         {4000, 4000}},
+        {"the exchange of a saved-ball day refills the pocket", {{0, 9945}, {10000, 13632}}, {9757.5, 3632},
+         {9757.5, 13389.5}, {0, 55}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunMoney money = runMoney(c.investments, c.gains);
+        const RunMoney money = runMoney(c.cash, c.gains);
         EXPECT_EQ(money.cumulative, c.cumulative);
         EXPECT_EQ(money.need, c.need);
     }
+}
+
+// The cash of a day: whole 500-yen units past the saved balls, and the
+// balls in hand at closing exchanged.
+TEST(DayCash, UnitsPastTheSavedBallsAndTheExchangeAtClosing) {
+    struct Case {
+        double saved, lowest, balance, cash, back;
+    };
+    const Case cases[] = {
+        {0, -112.5, -112.5, 500, 0},     // nine spins at 20, no hit: one unit
+        {0, -125, -125, 1000, 0},        // ten spins: a rest of exactly 125 balls pays two units
+        {100, -125, -125, 500, 0},       // 25 balls past the savings: one unit
+        {2500, -125, -125, 0, 0},        // the savings cover it: no cash
+        {2500, -62.5, 500, 0, 1687.5},   // covered, and 562.5 balls exchanged at 3 yen
+        {0, 0, 0, 0, 0},                 // nothing played
+        {2500, -2500, 1000, 0, 10500},   // the shortfall equal to the savings is still no cash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lowest);
+        RunParameters p = parseRunParameters(defaultParameterTexts());
+        p.savedBalls = c.saved;
+        const DayCash cash = dayCash(DayOutcome{c.balance, c.lowest, 0, 0}, p);
+        EXPECT_EQ(cash.cash, c.cash);
+        EXPECT_EQ(cash.back, c.back);
+    }
+}
+
+// Cash bought as the net gain says: back - cash = G.
+RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
+    std::vector<DayCash> days;
+    for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
+    return runMoney(days, gains);
+}
+
+template <std::size_t N>
+std::array<double, N> values(const std::array<QuantileEstimate, N>& q) {
+    std::array<double, N> v{};
+    for (std::size_t k = 0; k < N; ++k) v[k] = q[k].value;
+    return v;
 }
 
 // Four hand-made runs of three days; every expected value worked out by hand
 // (percentiles at rank (n - 1) p / 100 of the sorted values).
 TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     const std::vector<RunMoney> runs = {
-        runMoney({1000, 1000, 1000}, {-1000, -1000, -1000}),  // C -1000 -2000 -3000, need 1000 2000 3000
-        runMoney({1000, 0, 0}, {4000, 0, 0}),                 // C 4000 4000 4000,    need 1000 1000 1000
-        runMoney({2000, 500, 0}, {-2000, 2500, 0}),           // C -2000 500 500,     need 2000 2500 2500
-        runMoney({0, 3000, 1000}, {1000, -3000, 500}),        // C 1000 -2000 -1500,  need 0 2000 3000
+        moneyOf({1000, 1000, 1000}, {-1000, -1000, -1000}),  // C -1000 -2000 -3000, need 1000 2000 3000
+        moneyOf({1000, 0, 0}, {4000, 0, 0}),                 // C 4000 4000 4000,    need 1000 1000 1000
+        moneyOf({2000, 500, 0}, {-2000, 2500, 0}),           // C -2000 500 500,     need 2000 2500 2500
+        moneyOf({0, 3000, 1000}, {1000, -3000, 500}),        // C 1000 -2000 -1500,  need 0 2000 3000
     };
     const RiskPlan p = plan("3", 4, {0, 999, 2500, 3000});
     SerialExecutor serial;
@@ -71,15 +116,15 @@ TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     EXPECT_EQ(first.aheadRuns, 2);
     EXPECT_EQ(first.aheadShare, 0.5);
     EXPECT_EQ(first.meanCumulative, 500);
-    EXPECT_EQ(first.cumulative, (std::array<double, 5>{-1850, -1250, 0, 1750, 3550}));
-    EXPECT_EQ(first.need.percentiles, (std::array<double, 4>{1000, 1700, 1850, 1970}));
+    EXPECT_EQ(values(first.cumulative), (std::array<double, 5>{-1850, -1250, 0, 1750, 3550}));
+    EXPECT_EQ(values(first.need.percentiles), (std::array<double, 4>{1000, 1700, 1850, 1970}));
     EXPECT_EQ(first.need.max, 2000);
 
     const RiskDay& last = r.onDay(3);  // C sorted -3000 -1500 500 4000; need sorted 1000 2500 3000 3000
     EXPECT_EQ(last.aheadRuns, 2);
     EXPECT_EQ(last.meanCumulative, 0);
-    EXPECT_EQ(last.cumulative, (std::array<double, 5>{-2775, -1875, -500, 1375, 3475}));
-    EXPECT_EQ(r.need().percentiles, (std::array<double, 4>{2750, 3000, 3000, 3000}));
+    EXPECT_EQ(values(last.cumulative), (std::array<double, 5>{-2775, -1875, -500, 1375, 3475}));
+    EXPECT_EQ(values(r.need().percentiles), (std::array<double, 4>{2750, 3000, 3000, 3000}));
     EXPECT_EQ(r.need().max, 3000);
 
     // Ruined: a need greater than the bankroll (run 2 needs exactly 2500).
@@ -92,19 +137,39 @@ TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     }
 }
 
-TEST(ParseBankrolls, WholeYenSeparatedByCommas) {
-    EXPECT_EQ(parseBankrolls("100000").value(), std::vector<double>{100000});
-    EXPECT_EQ(parseBankrolls("300000,0,100000,100000").value(), (std::vector<double>{0, 100000, 300000}));
-    EXPECT_EQ(parseBankrolls("1000000000000").value(), std::vector<double>{1e12});
+TEST(ParseBankrolls, OneGroupedAmountOrAListOfDigits) {
+    struct Good { const char* text; std::vector<double> amounts; };
+    const Good good[] = {
+        {"100000", {100000}},
+        {"300000,0,100000,100000", {0, 100000, 300000}},
+        {"1000000000000", {1e12}},
+        {"100,000", {100000}},                 // one grouped amount, never 100 and 0
+        {"10,000円", {10000}},
+        {"1,000,000", {1000000}},
+        {"50000円,100000", {50000, 100000}},   // a list of amounts in digits
+        {"100,200", {100200}},                 // grouped: one amount
+        {"100,20", {20, 100}},                 // not grouped: a list
+        {"100,000,50000", {0, 100, 50000}},    // not grouped as a whole: a list
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.text);
+        const auto parsed = parseBankrolls(g.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+        EXPECT_EQ(parsed.value(), g.amounts);
+    }
     struct Bad { const char* text; const char* reason; };
+    const char* shape = "one yen amount such as 100000 or 100,000";
     const Bad bad[] = {
-        {"", "whole yen amounts separated by commas"},         // nothing
-        {"100000,", "whole yen amounts separated by commas"},  // empty last amount
-        {"1e5", "whole yen amounts separated by commas"},      // exponent
-        {"-5", "whole yen amounts separated by commas"},       // sign
-        {"100 000", "whole yen amounts separated by commas"},  // space
-        {"2500.5", "whole yen amounts separated by commas"},   // fraction
+        {"", shape},          // nothing
+        {"100000,", shape},   // empty last amount
+        {"1e5", shape},       // exponent
+        {"-5", shape},        // sign
+        {"100 000", shape},   // space
+        {"2500.5", shape},    // fraction
+        {"円", shape},         // no digits
         {"1000000000001", "more than the largest bankroll"},
+        {"12345678901234", "more than the largest bankroll"},  // 14 digits: too large, not malformed
+        {"99,999,999,999,999", "more than the largest bankroll"},
         {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21", "21 amounts; at most 20"},
     };
     for (const Bad& b : bad) {
@@ -161,8 +226,8 @@ TEST(RunRisk, SameResultOnAnyExecutor) {
     ASSERT_EQ(a->days.size(), 12u);
     for (std::size_t t = 0; t < a->days.size(); ++t) {
         EXPECT_EQ(a->days[t].meanCumulative, b->days[t].meanCumulative);
-        EXPECT_EQ(a->days[t].cumulative, b->days[t].cumulative);
-        EXPECT_EQ(a->days[t].need.percentiles, b->days[t].need.percentiles);
+        EXPECT_EQ(values(a->days[t].cumulative), values(b->days[t].cumulative));
+        EXPECT_EQ(values(a->days[t].need.percentiles), values(b->days[t].need.percentiles));
         EXPECT_EQ(a->days[t].need.max, b->days[t].need.max);
     }
     for (std::size_t k = 0; k < a->ruin.size(); ++k) EXPECT_EQ(a->ruin[k].ruinedRuns, b->ruin[k].ruinedRuns);
@@ -176,19 +241,63 @@ TEST(RunRisk, OneRunIsThatRunDayByDay) {
     const auto risk = runRisk(p, 5489, serial);
     ASSERT_TRUE(risk.ok());
     const DaysReport days = analyzeDays(p.parameters, 5489);
-    std::vector<double> investments, gains;
+    std::vector<DayCash> cash;
+    std::vector<double> gains;
     for (const DayReport& d : days.days) {
-        investments.push_back(d.outcome.dayInvestment);
+        cash.push_back(dayCash(d.outcome, p.parameters));
         gains.push_back(d.outcome.dayNetGain);
     }
-    const RunMoney money = runMoney(investments, gains);
+    const RunMoney money = runMoney(cash, gains);
     for (std::size_t t = 0; t < days.days.size(); ++t) {
         SCOPED_TRACE(t + 1);
         EXPECT_EQ(risk->days[t].meanCumulative, days.cumulative[t]);
-        EXPECT_EQ(risk->days[t].cumulative[0], days.cumulative[t]);
+        EXPECT_EQ(risk->days[t].cumulative[0].value, days.cumulative[t]);
         EXPECT_EQ(risk->days[t].need.max, money.need[t]);
         EXPECT_EQ(risk->days[t].aheadShare, days.cumulative[t] > 0 ? 1 : 0);
     }
+}
+
+// A day covered entirely by the saved balls needs no cash: a bankroll of 0
+// is never ruined, whatever the day costs in saved balls.
+TEST(RunRisk, SavedBallsAreNotCashToBring) {
+    ParameterTexts texts = defaultParameterTexts();
+    texts.texts[indexOf(Condition::DayCount)] = "1";
+    const auto p = planRisk(texts, 1, {0});
+    ASSERT_TRUE(p.ok());
+    SerialExecutor serial;
+    const auto risk = runRisk(*p, 1, serial);
+    ASSERT_TRUE(risk.ok());
+    const DaysReport days = analyzeDays(p->parameters, 1);
+    ASSERT_GT(days.days[0].outcome.dayInvestment, 0);  // the day used saved balls
+    ASSERT_LE(-days.days[0].outcome.lowestBalance, p->parameters.savedBalls);
+    EXPECT_EQ(risk->need().max, 0);
+    EXPECT_EQ(risk->ruin[0].ruinedRuns, 0);
+}
+
+// With a precision target the runs stop at the first of 100, 200, 400, ...
+// where every ruin share is known well enough, and the result is the
+// result of that many runs played at once.
+TEST(RunRisk, PrecisionStopsAtADoublingStep) {
+    const RiskPlan p = plan("2", 1000, {2000, 100000});
+    SerialExecutor serial;
+    BackwardsExecutor backwards;
+    const auto a = runRisk(p, 77, serial, {}, 0.05);
+    const auto b = runRisk(p, 77, backwards, {}, 0.05);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_TRUE(a->precision.met);
+    EXPECT_EQ(a->precision.runs, a->runs);
+    EXPECT_EQ(a->runs, b->runs);
+    EXPECT_TRUE(a->runs == 100 || a->runs == 200 || a->runs == 400 || a->runs == 800);
+    for (const Ruin& ruin : a->ruin) EXPECT_LE((ruin.interval.high - ruin.interval.low) / 2, 0.05);
+    const auto whole = runRisk(plan("2", a->runs, {2000, 100000}), 77, serial);
+    ASSERT_TRUE(whole.ok());
+    for (std::size_t k = 0; k < a->ruin.size(); ++k) EXPECT_EQ(a->ruin[k].ruinedRuns, whole->ruin[k].ruinedRuns);
+    EXPECT_EQ(values(a->need().percentiles), values(whole->need().percentiles));
+
+    const auto tight = runRisk(plan("2", 150, {2000}), 77, serial, {}, 0.0001);
+    ASSERT_TRUE(tight.ok());
+    EXPECT_FALSE(tight->precision.met);
+    EXPECT_EQ(tight->runs, 150);  // the limit, after the step at 100
 }
 
 TEST(RunRisk, CancelStopsTheRunsAndSaysSo) {

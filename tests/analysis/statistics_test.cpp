@@ -126,6 +126,109 @@ TEST(FindBreakEven, NoneWhenTheMeanStaysOnOneSide) {
     EXPECT_FALSE(findBreakEven(values, std::vector<double>{-3, -2, -1}, errors));
     EXPECT_FALSE(findBreakEven(values, std::vector<double>{1, 2, 3}, errors));
     EXPECT_FALSE(findBreakEven(std::vector<double>{1}, std::vector<double>{-1}, std::vector<double>{0}));
+    // 0 everywhere is no crossing, not a break-even at the first value.
+    EXPECT_FALSE(findBreakEven(values, std::vector<double>{0, 0, 0}, errors));
+    EXPECT_FALSE(findBreakEven(values, std::vector<double>{0, 0, 0}, errors, 2, true));
+}
+
+// In 1 / value: a mean that is exactly A - B / value crosses 0 at B / A,
+// wherever the grid values lie; linear interpolation in the value misses it.
+TEST(FindBreakEven, ReciprocalInterpolationFollowsACostPerSpin) {
+    const std::vector<double> rates{16, 18, 20, 22};
+    std::vector<double> means, errors;
+    for (double r : rates) {
+        means.push_back(1000 - 17740 / r);  // 0 at 17.74
+        errors.push_back(0);
+    }
+    const auto reciprocal = findBreakEven(rates, means, errors, 2, true);
+    ASSERT_TRUE(reciprocal);
+    EXPECT_NEAR(reciprocal->value, 17.74, 1e-12);
+    const auto linear = findBreakEven(rates, means, errors);
+    EXPECT_GT(linear->value - 17.74, 0.01);  // the fault: the straight line between 16 and 18 bends the crossing up
+
+    // The band maps back the same way, and a grid end is the grid's own value.
+    const std::vector<double> wide(rates.size(), 50);
+    const auto band = findBreakEven(rates, means, wide, 2, true);
+    ASSERT_TRUE(band);
+    EXPECT_LT(band->low, band->value);
+    EXPECT_GT(band->high, band->value);
+    const auto open = findBreakEven(rates, means, std::vector<double>(rates.size(), 500), 2, true);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->low, 16);
+    EXPECT_TRUE(open->lowAtGridEnd);
+    EXPECT_EQ(open->high, 22);
+    EXPECT_TRUE(open->highAtGridEnd);
+}
+
+// Student t quantiles: the table and, past 30 degrees, the expansion.
+TEST(StudentT975, TableAndExpansion) {
+    EXPECT_EQ(studentT975(1), 12.706204736174705);
+    EXPECT_EQ(studentT975(29), 2.0452296421327043);
+    struct Case { std::int64_t degrees; double exact; };
+    const Case cases[] = {{31, 2.0395134463964077}, {40, 2.0210753903062737}, {100, 1.9839715184496334},
+                          {1000, 1.9623390808264078}};
+    for (const Case& c : cases) EXPECT_NEAR(studentT975(c.degrees), c.exact, 2e-6) << c.degrees;
+    EXPECT_NEAR(studentT975(100000000), normal975, 1e-7);
+}
+
+// Wilson intervals: hand-checked values, and the ends at 0 and all.
+TEST(WilsonInterval, KnownValuesAndEnds) {
+    const Interval four = wilsonInterval(4, 1000);  // README's 0.4 %
+    EXPECT_NEAR(four.low, 0.0015566, 1e-6);
+    EXPECT_NEAR(four.high, 0.0102396, 1e-6);
+    const Interval none = wilsonInterval(0, 20);
+    EXPECT_EQ(none.low, 0);
+    EXPECT_NEAR(none.high, 0.161125, 1e-6);
+    const Interval all = wilsonInterval(20, 20);
+    EXPECT_EQ(all.high, 1);
+    EXPECT_NEAR(all.low, 1 - 0.161125, 1e-6);
+    const Interval half = wilsonInterval(1, 2);
+    EXPECT_NEAR(half.low, 0.094531, 1e-6);
+    EXPECT_NEAR(half.high, 0.905469, 1e-6);
+}
+
+// Binomial probabilities from the mode outwards sum to 1 and match the
+// closed form; they stay finite where (1 - p)^n underflows.
+TEST(BinomialProbabilities, ExactRatiosAndNoUnderflow) {
+    const std::vector<double> w = binomialProbabilities(4, 0.25);
+    const double exact[] = {81.0 / 256, 108.0 / 256, 54.0 / 256, 12.0 / 256, 1.0 / 256};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(w[k], exact[k], 1e-15) << k;
+    const std::vector<double> big = binomialProbabilities(100000, 0.99);
+    double total = 0;
+    for (double x : big) total += x;
+    EXPECT_NEAR(total, 1, 1e-12);
+    EXPECT_GT(big[99000], 0.001);
+}
+
+// The runs a quantile's claim needs, and order-statistic ranks whose
+// confidence is exact: checked against the binomial sum by hand.
+TEST(QuantileRanks, RunsNeededAndRanks) {
+    EXPECT_EQ(quantileRunsNeeded(0.95), 59);
+    EXPECT_EQ(quantileRunsNeeded(0.99), 299);
+    EXPECT_EQ(quantileRunsNeeded(0.5), 5);
+    EXPECT_EQ(quantileRunsNeeded(0.05), 59);
+    EXPECT_FALSE(quantileRanks(58, 0.95));
+    const auto at59 = quantileRanks(59, 0.95);
+    ASSERT_TRUE(at59);
+    EXPECT_EQ(at59->upper, 59);  // the largest run
+    // The median of 20 runs: ranks 6 and 15, 95.86 % (the classic table).
+    const auto median = quantileRanks(20, 0.5);
+    ASSERT_TRUE(median);
+    EXPECT_EQ(median->lower, 6);
+    EXPECT_EQ(median->upper, 15);
+    EXPECT_NEAR(median->confidence, 0.958611, 1e-6);
+    for (std::int64_t n : {100, 1000, 10000}) {
+        for (double p : {0.05, 0.5, 0.9, 0.95, 0.99}) {
+            SCOPED_TRACE(testing::Message() << n << " " << p);
+            const auto r = quantileRanks(n, p);
+            ASSERT_EQ(r.has_value(), n >= quantileRunsNeeded(p));
+            if (!r) continue;
+            EXPECT_LE(r->lower, r->upper);
+            if (r->upper < n && r->lower > 1) {
+                EXPECT_GE(r->confidence, 0.95);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -168,6 +168,35 @@ TEST(PlanSweep, ChecksAndLimits) {
 namespace pachisim::analysis {
 namespace {
 
+// The border's interval covers at its stated rate: 400 sweeps of a small
+// spin-rate case on seeds that do not overlap, each interval checked
+// against the border of all their runs together (20 times as precise).
+// The 95 % Wilson interval of the coverage must hold 95 % or lie above it.
+TEST(BreakEvenCoverage, TheIntervalHoldsTheBorderAtItsStatedRate) {
+    constexpr std::int64_t kSweeps = 400, kRuns = 10;
+    ParameterTexts texts = defaultParameterTexts();
+    texts.texts[indexOf(Condition::PlayHours)] = "12";
+    texts.texts[indexOf(Condition::DayCount)] = "10";
+    const auto whole = planSweep(texts, parseVary("spin-rate=16:20:1").value(), kSweeps * kRuns);
+    ASSERT_TRUE(whole.ok());
+    SerialExecutor serial;
+    const auto all = runSweep(*whole, 1, serial);
+    ASSERT_TRUE(all.ok() && all->breakEven.has_value());
+    const double border = all->breakEven->value;
+
+    const auto one = planSweep(texts, parseVary("spin-rate=16:20:1").value(), kRuns);
+    ASSERT_TRUE(one.ok());
+    std::int64_t covered = 0;
+    for (std::int64_t k = 0; k < kSweeps; ++k) {
+        const auto s = runSweep(*one, runSeed(1, static_cast<std::uint64_t>(k * kRuns)), serial);
+        ASSERT_TRUE(s.ok());
+        if (s->breakEven && s->breakEven->low <= border && border <= s->breakEven->high) ++covered;
+    }
+    RecordProperty("covered", static_cast<int>(covered));
+    const Interval coverage = wilsonInterval(covered, kSweeps);
+    EXPECT_GE(coverage.high, 0.95) << covered << " of " << kSweeps << " intervals hold " << border;
+}
+
 // The values replayed at once hold their day gains within maxReplayBytes
 // whatever the thread count, every thread gets work where there is enough,
 // and a chunk never has fewer than one value.

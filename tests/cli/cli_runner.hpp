@@ -51,6 +51,16 @@ inline void expectSameOutputForAnyThreadCount(const std::vector<std::string>& ar
     }
 }
 
+// The same bytes in every format for each of the given thread counts.
+inline void expectSameOutputForThreads(const std::vector<std::string>& args, const std::vector<std::string>& threads) {
+    for (const char* format : {"--format=text", "--format=json", "--format=csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome first = runArgs(with(args, {format, "--threads=" + threads.front()}));
+        ASSERT_EQ(first.code, 0) << first.err;
+        for (const std::string& t : threads) EXPECT_EQ(runArgs(with(args, {format, "--threads=" + t})).out, first.out) << t;
+    }
+}
+
 // The JSON a successful call prints.
 inline nlohmann::json jsonOf(const std::vector<std::string>& args) {
     const Outcome o = runArgs(args);

@@ -21,6 +21,16 @@ using testing::with;
 const std::vector<std::string> kSmall{"compare", "--vs=spin-rate=18", "--vs=saved-balls=0", "--runs=6",
                                       "--days=5", "--play-hours=1", "--seed=42"};
 
+// A precision target stops at the same step, with the same bytes, whatever the threads.
+TEST(CompareCommand, PrecisionIsTheSameForAnyThreadCount) {
+    const std::vector<std::string> args{"compare", "--vs=spin-rate=21", "--days=5", "--play-hours=1", "--seed=3",
+                                        "--precision=200"};
+    testing::expectSameOutputForThreads(args, {"1", "2", "15"});
+    const auto c = jsonOf(with(args, {"--format=json"}));
+    EXPECT_EQ(c["precision"]["met"], true);
+    EXPECT_LE((c["difference"]["high"].get<double>() - c["difference"]["low"].get<double>()) / 2, 200);
+}
+
 TEST(CompareCommand, OutputIsByteIdenticalForAnyThreadCount) {
     testing::expectSameOutputForAnyThreadCount(kSmall);
 }
@@ -50,7 +60,10 @@ TEST(CompareCommand, JsonHasTheFixedKeys) {
     for (const char* key : {"mean", "standardError", "low", "high", "bAheadShare"})
         EXPECT_TRUE(c["difference"].contains(key)) << key;
     const auto& d = c["difference"];
-    EXPECT_EQ(d["low"].get<double>(), d["mean"].get<double>() - 2 * d["standardError"].get<double>());
+    // Student's t with 5 degrees of freedom for 6 runs, not 2 standard errors.
+    EXPECT_EQ(d["low"].get<double>(), d["mean"].get<double>() - 2.5705818356363155 * d["standardError"].get<double>());
+    EXPECT_EQ(d["verdict"], "tooFewRuns");
+    for (const char* key : {"tiedRuns", "bBehindRuns", "bAheadLow", "bAheadHigh"}) EXPECT_TRUE(d.contains(key)) << key;
     EXPECT_EQ(c["vs"][1]["name"], "saved-balls");
     EXPECT_EQ(c["vs"][1]["value"], "0");
 }
@@ -73,7 +86,9 @@ TEST(CompareCommand, SaysWhichIsBetter) {
     const Outcome worse = runArgs({"compare", "--vs=spin-rate=18", "--runs=10", "--days=20", "--play-hours=2", "--seed=3"});
     EXPECT_NE(worse.out.find("A is better, by about"), std::string::npos) << worse.out;
     const Outcome same = runArgs({"compare", "--vs=spin-rate=20.0", "--runs=3", "--days=2", "--play-hours=1", "--seed=3"});
-    EXPECT_NE(same.out.find("The difference is inside the noise"), std::string::npos) << same.out;
+    EXPECT_NE(same.out.find("A and B are the same conditions"), std::string::npos) << same.out;
+    const Outcome few = runArgs({"compare", "--vs=spin-rate=22", "--runs=9", "--days=20", "--play-hours=2", "--seed=3"});
+    EXPECT_NE(few.out.find("Too few runs for a verdict"), std::string::npos) << few.out;
 }
 
 TEST(CompareCommand, BadRequestsAreUsageErrors) {

@@ -21,6 +21,29 @@ using testing::with;
 const std::vector<std::string> kSwept{"measured", "--spins=95", "--yen=5000", "--runs=3", "--days=4",
                                       "--play-hours=1", "--seed=42"};
 
+// A precision target stops at the same step, with the same bytes, whatever the threads.
+TEST(MeasuredCommand, PrecisionIsTheSameForAnyThreadCount) {
+    const std::vector<std::string> args{"measured", "--spins=95", "--yen=5,000円", "--days=3", "--play-hours=2",
+                                        "--seed=3", "--precision=1"};
+    testing::expectSameOutputForThreads(args, {"1", "2", "15"});
+    const auto m = jsonOf(with(args, {"--format=json"}));
+    EXPECT_EQ(m["yen"], 5000);
+    EXPECT_EQ(m["sweep"]["precision"]["met"], true);
+}
+
+// A tiny given break-even: beaten "above 99.9 %" (not a rounded 100.0 %),
+// nothing more to count, and the break-even shown as it was typed.
+TEST(MeasuredCommand, ATinyBreakEvenIsBeatenAndShownAsGiven) {
+    for (const char* border : {"0.0000000000000000000000001", "0.000001"}) {
+        const Outcome o = runArgs({"measured", "--spins=40", "--yen=2000", std::string("--break-even=") + border});
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_NE(o.out.find(std::string("Break-even (ボーダー): ") + border + " spins per 1000 yen"), std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find("beats the break-even: above 99.9 %"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("More counting is not needed"), std::string::npos) << o.out;
+    }
+}
+
 TEST(MeasuredCommand, OutputIsByteIdenticalForAnyThreadCount) {
     testing::expectSameOutputForAnyThreadCount(kSwept);
 }

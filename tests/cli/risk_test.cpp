@@ -28,42 +28,55 @@ TEST(RiskCommand, OutputIsByteIdenticalForAnyThreadCount) {
 // Run r is `days` with seed BASE + r: the last day's cumulative net gains
 // of those runs give the horizon's values.
 TEST(RiskCommand, RunsAreTheDaysOfTheirSeeds) {
-    const auto risk = jsonOf({"risk", "--runs=3", "--days=5", "--play-hours=2", "--seed=4294967295", "--format=json"});
+    const auto risk = jsonOf({"risk", "--runs=5", "--days=5", "--play-hours=2", "--seed=4294967294", "--format=json"});
     std::vector<double> finals;
-    for (const char* seed : {"4294967295", "0", "1"}) {  // the seeds wrap around past 2^32 - 1
+    for (const char* seed : {"4294967294", "4294967295", "0", "1", "2"}) {  // the seeds wrap around past 2^32 - 1
         const auto days = jsonOf({"days", "--days=5", "--play-hours=2", std::string("--seed=") + seed, "--format=json"});
         finals.push_back(days["days"].back()["cumulativeNetGain"]);
     }
-    EXPECT_EQ(risk["days"].back()["meanCumulativeNetGain"], (finals[0] + finals[1] + finals[2]) / 3);
+    EXPECT_EQ(risk["days"].back()["meanCumulativeNetGain"], (finals[0] + finals[1] + finals[2] + finals[3] + finals[4]) / 5);
     std::sort(finals.begin(), finals.end());
     const auto& last = risk["horizons"].back();
     EXPECT_EQ(last["day"], 5);
-    EXPECT_EQ(last["p50"], finals[1]);
-    EXPECT_EQ(risk["days"].back()["p50"], finals[1]);
+    EXPECT_EQ(last["p50"]["value"], finals[2]);  // five runs are enough for the median's interval
+    EXPECT_EQ(last["p50"]["low"], finals[0]);
+    EXPECT_EQ(last["p50"]["high"], finals[4]);
+    EXPECT_TRUE(last["p5"]["value"].is_null());
+    EXPECT_EQ(risk["days"].back()["p50"], finals[2]);
     EXPECT_EQ(last["aheadRuns"], std::count_if(finals.begin(), finals.end(), [](double c) { return c > 0; }));
 }
 
 TEST(RiskCommand, JsonHasTheFixedKeys) {
     const auto risk = jsonOf(with(kSmall, {"--format=json"}));
-    for (const char* key : {"seed", "runs", "parameters", "bankrollNeeded", "ruin", "horizons", "days"})
+    for (const char* key : {"seed", "runs", "precision", "parameters", "savedBalls", "cashNeeded", "cashRuin", "horizons",
+                            "days"})
         EXPECT_TRUE(risk.contains(key)) << key;
-    for (const char* key : {"p50", "p90", "p95", "p99", "max"}) EXPECT_TRUE(risk["bankrollNeeded"].contains(key)) << key;
-    ASSERT_EQ(risk["ruin"].size(), 2u);
-    EXPECT_EQ(risk["ruin"][0]["bankroll"], 1000);
-    EXPECT_TRUE(risk["ruin"][0]["bankroll"].is_number_integer());
+    EXPECT_FALSE(risk.contains("bankrollNeeded"));  // the old key's meaning does not change silently
+    for (const char* key : {"p50", "p90", "p95", "p99", "largest", "runs"}) EXPECT_TRUE(risk["cashNeeded"].contains(key)) << key;
+    EXPECT_EQ(risk["cashNeeded"]["p95"]["runsNeeded"], 59);
+    EXPECT_TRUE(risk["cashNeeded"]["p95"]["value"].is_null());  // 7 runs are too few
+    ASSERT_EQ(risk["cashRuin"].size(), 2u);
+    EXPECT_EQ(risk["cashRuin"][0]["bankroll"], 1000);
+    EXPECT_TRUE(risk["cashRuin"][0]["bankroll"].is_number_integer());
+    for (const char* key : {"share", "low", "high", "ruinedRuns"}) EXPECT_TRUE(risk["cashRuin"][0].contains(key)) << key;
     EXPECT_EQ(risk["horizons"].size(), 3u);  // days 1, 7 and 8
     for (const char* key : {"day", "aheadShare", "p5", "p50", "p95"}) EXPECT_TRUE(risk["horizons"][0].contains(key)) << key;
     EXPECT_EQ(risk["days"].size(), 8u);
-    EXPECT_EQ(risk["bankrollNeeded"], risk["days"].back()["bankrollNeeded"]);
+    EXPECT_EQ(risk["cashNeeded"], risk["days"].back()["cashNeeded"]);
 }
 
 TEST(RiskCommand, TextInAPlayersWords) {
     const Outcome o = runArgs(kSmall);
     ASSERT_EQ(o.code, 0) << o.err;
-    for (const char* piece : {"7 runs of 8 days, seeds 42 to 48 (repeat with --seed=42)", "Bankroll (軍資金) needed",
-                              "Risk of ruin (破産確率) within 8 days", "5,000 yen", "chance ahead",
-                              "To be 95 % sure of not running short in 7 days, bring", "in 8 days, bring"})
+    for (const char* piece : {"7 runs of 8 days, seeds 42 to 48 (repeat with --seed=42)", "Bankroll (軍資金) in cash needed",
+                              "Risk of ruin (破産確率) within 8 days", "5,000 yen", "chance ahead", "95 % interval",
+                              "In 7 days: too few runs to say what is enough in 95 % of runs (59 needed).",
+                              "Too few runs for some figures"})
         EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
+    const Outcome enough = runArgs({"risk", "--runs=60", "--days=3", "--play-hours=1", "--seed=42"});
+    ASSERT_EQ(enough.code, 0) << enough.err;
+    EXPECT_NE(enough.out.find("In 3 days, to be 95 % sure of not running short bring"), std::string::npos) << enough.out;
+    EXPECT_NE(enough.out.find("too few runs for 99 % (299 needed)"), std::string::npos) << enough.out;
 }
 
 TEST(RiskCommand, BadRequestsAreUsageErrors) {
@@ -72,8 +85,11 @@ TEST(RiskCommand, BadRequestsAreUsageErrors) {
         {{"--runs=0"}, "out of range; it must be from 1 to 100000"},
         {{"--runs=100001"}, "out of range; it must be from 1 to 100000"},
         {{"--runs=5001"}, "risk plays at most 5000000"},
-        {{"--bankroll=100,000,5000,x"}, "whole yen amounts separated by commas"},
-        {{"--bankroll=,5000"}, "whole yen amounts separated by commas"},
+        {{"--bankroll=100,000,5000,x"}, "or several in digits separated by commas"},
+        {{"--bankroll=,5000"}, "or several in digits separated by commas"},
+        {{"--bankroll=12345678901234"}, "more than the largest bankroll"},
+        {{"--precision=0"}, "--precision: '0' is not a plain decimal number above 0"},
+        {{"--precision=1e-3"}, "is not a plain decimal number above 0"},
         {{"--threads=0"}, "out of range; it must be from 1 to 1024"},
         {{"--format=xml"}, "xml"},
     };
@@ -93,10 +109,29 @@ TEST(RiskCommand, DefaultSeedIsShown) {
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 3);  // header and two days
 }
 
+// "100,000" is one bankroll of 100,000 yen, never 100 and 0.
+TEST(RiskCommand, AGroupedAmountIsOneBankroll) {
+    const auto risk = jsonOf({"risk", "--runs=2", "--days=2", "--play-hours=1", "--seed=1", "--bankroll=100,000",
+                              "--format=json"});
+    ASSERT_EQ(risk["cashRuin"].size(), 1u);
+    EXPECT_EQ(risk["cashRuin"][0]["bankroll"], 100000);
+}
+
+// A precision target gives the same bytes whatever the threads, and stops at a step.
+TEST(RiskCommand, PrecisionIsTheSameForAnyThreadCount) {
+    const std::vector<std::string> args{"risk", "--days=3", "--play-hours=1", "--seed=9", "--precision=5",
+                                        "--bankroll=2000"};
+    testing::expectSameOutputForThreads(args, {"1", "2", "15"});
+    const auto risk = jsonOf(with(args, {"--format=json"}));
+    EXPECT_EQ(risk["precision"]["met"], true);
+    EXPECT_EQ(risk["precision"]["runs"], risk["runs"]);
+    EXPECT_LE(risk["cashRuin"][0]["high"].get<double>() - risk["cashRuin"][0]["low"].get<double>(), 0.1);
+}
+
 TEST(RiskCommand, ProgressOnlyOnATerminal) { testing::expectProgressOnlyOnATerminal(kSmall, "/7 runs"); }
 
 TEST(RiskCommand, PlotIsWritten) {
-    testing::expectPlotWritten(kSmall, {"Cumulative net gain over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
+    testing::expectPlotWritten(kSmall, {"Lowest cash in hand so far over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
                                         "bankroll 5,000 yen: risk of ruin"});
 }
 

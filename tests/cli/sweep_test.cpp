@@ -22,6 +22,20 @@ using testing::with;
 const std::vector<std::string> kSmall{"sweep", "--vary=spin-rate=16:20:1", "--runs=6", "--days=4",
                                       "--play-hours=1", "--seed=42"};
 
+// A precision target stops at the same step, with the same bytes, whatever the threads.
+TEST(SweepCommand, PrecisionIsTheSameForAnyThreadCount) {
+    const std::vector<std::string> args{"sweep", "--vary=spin-rate=16:20:1", "--days=10", "--play-hours=2", "--seed=3",
+                                        "--precision=0.5"};
+    testing::expectSameOutputForThreads(args, {"1", "2", "15"});
+    const auto sweep = jsonOf(with(args, {"--format=json"}));
+    EXPECT_EQ(sweep["precision"]["met"], true);
+    EXPECT_EQ(sweep["precision"]["runs"], sweep["runs"]);
+    const auto& b = sweep["breakEven"];
+    EXPECT_LE((b["high"].get<double>() - b["low"].get<double>()) / 2, 0.5);
+    const std::int64_t runs = sweep["runs"];
+    EXPECT_TRUE(runs == 100 || runs == 200 || runs == 400 || runs == 800 || runs == 1600) << runs;
+}
+
 TEST(SweepCommand, OutputIsByteIdenticalForAnyThreadCount) {
     testing::expectSameOutputForAnyThreadCount(kSmall);
 }

@@ -35,13 +35,20 @@ ParameterTexts threeDays() {
     return texts;
 }
 
+// A run's money when its cash and net gains agree (no saved balls).
+analysis::RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
+    std::vector<analysis::DayCash> days;
+    for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
+    return analysis::runMoney(days, gains);
+}
+
 // Four hand-made runs of three days.
 analysis::RiskResult fixedRisk() {
     const std::vector<analysis::RunMoney> runs = {
-        analysis::runMoney({1000, 1000, 1000}, {-1000, -1000, -1000}),
-        analysis::runMoney({1000, 0, 0}, {4000, 0, 0}),
-        analysis::runMoney({2000, 500, 0}, {-2000, 2500, 0}),
-        analysis::runMoney({0, 3000, 1000}, {1000, -3000, 500}),
+        moneyOf({1000, 1000, 1000}, {-1000, -1000, -1000}),
+        moneyOf({1000, 0, 0}, {4000, 0, 0}),
+        moneyOf({2000, 500, 0}, {-2000, 2500, 0}),
+        moneyOf({0, 3000, 1000}, {1000, -3000, 500}),
     };
     analysis::SerialExecutor serial;
     return analysis::summarizeRisk(analysis::planRisk(threeDays(), 4, {1500, 2500}).value(), 11, runs, serial);
@@ -95,12 +102,18 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
     const auto compare = fixedCompare();
     const auto measured = fixedMeasured();
     const std::string riskJa = riskText(risk, Language::Japanese), riskEn = riskText(risk, Language::English);
-    expectPieces(riskJa, {"軍資金", "破産確率", "勝ち試行率", "収支", "円", "3日のあいだ 95 %の確率で足りなくならない軍資金は 3,000 円"});
-    expectPieces(riskEn, {"Bankroll", "Risk of ruin", "chance ahead", "net gain", "yen",
-                          "To be 95 % sure of not running short in 3 days, bring 3,000 yen"});
+    // Four runs are too few for a 95th percentile: said, not guessed.
+    expectPieces(riskJa, {"軍資金", "破産確率", "勝ち試行率", "収支", "円", "3日: 試行の 95 %で足りる額を示すには試行が足りません（59回必要）",
+                          "4回の試行の最大", "95 %区間"});
+    expectPieces(riskEn, {"Bankroll", "in cash", "Risk of ruin", "chance ahead", "net gain", "yen",
+                          "In 3 days: too few runs to say what is enough in 95 % of runs (59 needed).",
+                          "the largest of 4 runs", "too few runs: 59 needed", "75.0 %  30.1 to 95.4 %",
+                          "Saved balls are not in these amounts: the hall holds 2,500 saved balls (7,500 yen"});
     const std::string compareJa = compareText(compare, Language::Japanese), compareEn = compareText(compare, Language::English);
-    expectPieces(compareJa, {"収支", "勝ち試行率", "円", "B のほうが良い"});
-    expectPieces(compareEn, {"net gain", "yen", "B is better"});
+    // Six runs take no side.
+    expectPieces(compareJa, {"収支", "勝ち試行率", "円", "判定には試行が足りません"});
+    expectPieces(compareEn, {"net gain", "yen", "Too few runs for a verdict", "95 % interval",
+                             "B ahead in 100.0 %, tied in 0.0 %, behind in 0.0 % (6, 0 and 0 of 6)"});
     const std::string measuredJa = measuredText(measured, Language::Japanese);
     const std::string measuredEn = measuredText(measured, Language::English);
     expectPieces(measuredJa, {"ボーダー", "回転率", "円", "ジェフリーズ事前分布"});
@@ -116,13 +129,25 @@ TEST(PlayersCsvAndJson, KeysAndExactValues) {
     const auto risk = fixedRisk();
     const std::string csv = riskCsv(risk);
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "day,aheadShare,meanCumulativeNetGain,p5CumulativeNetGain,p25CumulativeNetGain,p50CumulativeNetGain,"
-              "p75CumulativeNetGain,p95CumulativeNetGain,p50BankrollNeeded,p90BankrollNeeded,p95BankrollNeeded,"
-              "p99BankrollNeeded,maxBankrollNeeded");
-    EXPECT_NE(csv.find("\n1,0.5,500,-1850,-1250,0,1750,3550,1000,1700,1850,1970,2000\n"), std::string::npos) << csv;
+              "day,aheadShare,aheadShareLow,aheadShareHigh,meanCumulativeNetGain,meanCumulativeNetGainLow,"
+              "meanCumulativeNetGainHigh,p5CumulativeNetGain,p5CumulativeNetGainLow,p5CumulativeNetGainHigh,"
+              "p25CumulativeNetGain,p25CumulativeNetGainLow,p25CumulativeNetGainHigh,p50CumulativeNetGain,"
+              "p50CumulativeNetGainLow,p50CumulativeNetGainHigh,p75CumulativeNetGain,p75CumulativeNetGainLow,"
+              "p75CumulativeNetGainHigh,p95CumulativeNetGain,p95CumulativeNetGainLow,p95CumulativeNetGainHigh,"
+              "p50CashNeeded,p50CashNeededLow,p50CashNeededHigh,p90CashNeeded,p90CashNeededLow,p90CashNeededHigh,"
+              "p95CashNeeded,p95CashNeededLow,p95CashNeededHigh,p99CashNeeded,p99CashNeededLow,p99CashNeededHigh,"
+              "largestCashNeeded");
+    // Four runs: no percentile has enough runs for its interval, so its cells are empty.
+    EXPECT_NE(csv.find("\n1,0.5,0.15003898915214953,0.8499610108478505,500,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",,,,,,,,,,,,,,,,,,,,,,,,,,,2000\n"), std::string::npos) << csv;
     const auto json = nlohmann::json::parse(riskJson(risk));
-    EXPECT_EQ(json["ruin"][0], (nlohmann::json{{"bankroll", 1500}, {"share", 0.75}, {"ruinedRuns", 3}}));
-    EXPECT_EQ(json["horizons"][1]["p5"], -2775.0);
+    const analysis::Interval ruin = analysis::wilsonInterval(3, 4);
+    EXPECT_EQ(json["cashRuin"][0], (nlohmann::json{{"bankroll", 1500}, {"share", 0.75}, {"low", ruin.low},
+                                                   {"high", ruin.high}, {"ruinedRuns", 3}}));
+    EXPECT_TRUE(json["horizons"][1]["p5"]["value"].is_null());
+    EXPECT_EQ(json["horizons"][1]["p5"]["runsNeeded"], 59);
+    EXPECT_EQ(json["cashNeeded"]["largest"], 3000.0);
+    EXPECT_EQ(json["savedBalls"]["yen"], 7500.0);
 
     const auto compare = fixedCompare();
     const std::string compareRows = compareCsv(compare);
@@ -130,16 +155,17 @@ TEST(PlayersCsvAndJson, KeysAndExactValues) {
     EXPECT_NE(compareRows.find("\n1,6,300,466.6666666666667,166.66666666666669\n"), std::string::npos) << compareRows;
     const auto c = nlohmann::json::parse(compareJson(compare));
     EXPECT_EQ(c["difference"]["mean"], compare.difference.mean);
-    EXPECT_EQ(c["difference"]["verdict"], "b");
+    EXPECT_EQ(c["difference"]["verdict"], "tooFewRuns");
+    EXPECT_EQ(c["difference"]["tiedRuns"], 0);
     EXPECT_EQ(c["vs"][0], (nlohmann::json{{"name", "exchange-rate"}, {"value", "3.57"}}));
 
     const auto measured = fixedMeasured();
     const std::string row = measuredCsv(measured);
     EXPECT_EQ(row.substr(0, row.find('\n')),
-              "spins,yen,balls,measuredSpinRate,median,low90,high90,low95,high95,breakEven,aboveBreakEven,"
-              "expectedDailyNetGain,expectedHourlyResult,moreYen,moreSpins");
+              "spins,yen,balls,measuredSpinRate,median,low90,high90,low95,high95,breakEven,breakEvenError,"
+              "aboveBreakEven,expectedDailyNetGain,expectedHourlyResult,moreYen,moreSpins,moreSettledShare");
     EXPECT_NE(row.find("\n95,5000,1250,19,"), std::string::npos) << row;
-    EXPECT_NE(row.find(",17.74,"), std::string::npos) << row;
+    EXPECT_NE(row.find(",17.74,0,"), std::string::npos) << row;
     const auto m = nlohmann::json::parse(measuredJson(measured));
     EXPECT_TRUE(m["expectedDailyNetGain"].is_null());
     EXPECT_EQ(m["moreCounting"]["goal"], "above");

@@ -23,6 +23,9 @@ namespace pachisim::analysis {
 // Limits that keep a comparison to minutes.
 inline constexpr std::int64_t maxCompareRuns = 100000;
 inline constexpr double maxCompareBudgetedSpins = 1e11;  // both sides, all days of all runs
+// A verdict needs this many runs, and this many runs whose sides differ:
+// with fewer, even the t interval covers too rarely to take a side.
+inline constexpr std::int64_t minVerdictRuns = 10;
 
 // One change that makes B from A: `--vs=NAME=VALUE`.
 struct Change {
@@ -80,20 +83,27 @@ PairRun replayPair(const ComparePlan& plan, std::uint32_t seed);
 
 struct SideStatistics {
     PooledMean daily;   // mean daily net gain over all days of all runs, and its standard error
+    Interval dailyInterval;  // its 95 % interval (Student t over the days)
     double hourly = 0;  // daily.mean / playHours of the side
     std::int64_t aheadRuns = 0;  // runs whose net gain over all days is above 0
     double aheadShare = 0;
+    Interval aheadInterval;  // Wilson, 95 %
 };
 
-// Which side is better, judged by the +-2 standard error interval of the difference.
-enum class Verdict { BBetter, ABetter, InsideNoise };
+// Which side is better, judged by the 95 % interval of the difference;
+// TooFewRuns below minVerdictRuns runs (or runs that differ), Identical
+// when A and B are the same conditions.
+enum class Verdict { BBetter, ABetter, InsideNoise, TooFewRuns, Identical };
 
 struct Difference {
     double mean = 0;           // mean over the runs of b_r - a_r (yen a day)
     double standardError = 0;  // sample standard deviation of b_r - a_r (divisor N - 1) / sqrt(N)
-    double low = 0, high = 0;  // mean -+ 2 standard errors
+    double low = 0, high = 0;  // mean -+ t(N - 1) standard errors: the 95 % interval
     std::int64_t bAheadRuns = 0;  // runs with b_r > a_r
+    std::int64_t tiedRuns = 0;    // runs with b_r = a_r
+    std::int64_t bBehindRuns = 0; // runs with b_r < a_r
     double bAheadShare = 0;
+    Interval bAheadInterval;      // Wilson, 95 %
     Verdict verdict = Verdict::InsideNoise;
 };
 
@@ -103,17 +113,22 @@ struct CompareResult {
     std::vector<PairRun> runs;
     SideStatistics a, b;
     Difference difference;
+    Precision precision;  // the target of --precision and whether it was met
 };
 
-// The statistics of runs already played, in run order (2 or more).
-Difference compareDifference(const std::vector<PairRun>& runs);
+// The statistics of runs already played, in run order (2 or more);
+// `identical`: A and B are the same conditions.
+Difference compareDifference(const std::vector<PairRun>& runs, bool identical = false);
 SideStatistics sideStatistics(const std::vector<PairRun>& runs, bool sideB, std::int32_t days, double playHours);
 
 // Plays the plan's runs on `executor` with `player`; when it is empty,
 // replayPair if the plan's `sameSpins` holds, else playPair. The result
-// does not depend on the executor.
+// does not depend on the executor. With a precision target (`target` > 0,
+// yen a day), runs go in seed order and the target, the difference's 95 %
+// half-width at most `target`, is checked after 100, 200, 400, ... runs,
+// up to the plan's runs.
 Outcome<CompareResult> runCompare(const ComparePlan& plan, std::uint32_t seed, Executor& executor,
-                                  const RunControl& control = {}, const PairPlayer& player = {});
+                                  const RunControl& control = {}, const PairPlayer& player = {}, double target = 0);
 
 std::uint32_t lastSeed(const CompareResult& compare);
 

@@ -1,9 +1,13 @@
 // Bankroll, ruin and horizons: many seeded runs of the same conditions,
 // and for every day t of them the spread of the cumulative net gain C_t
-// (C_0 = 0, C_t = C_{t-1} + G_t) and of the bankroll needed so far, the
-// money a player must bring on day 1 never to run short when each day's
-// investment I_t comes out of the pocket and its winnings stay in it:
-// need_t = max(0, max over s = 1..t of (I_s - C_{s-1})).
+// (C_0 = 0, C_t = C_{t-1} + G_t) and of the cash bankroll needed so far.
+// The pocket holds cash only: a day takes cash_t = (cashUnits + 1) * 500
+// yen when its shortfall is more than the saved balls (else 0), and gives
+// back_t = (ballBalance - lowestBalance) * exchangeRate at closing; with
+// W_t the sum over s <= t of (back_s - cash_s), the cash a player must bring
+// on day 1 never to run short by day t is
+// need_t = max(0, max over s = 1..t of (cash_s - W_{s-1})).
+// The saved balls stay at the hall and are shown apart.
 #pragma once
 
 #include <array>
@@ -13,6 +17,8 @@
 
 #include "pachisim/analysis/executor.hpp"
 #include "pachisim/analysis/outcome.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "pachisim/day.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim::analysis {
@@ -30,11 +36,23 @@ inline constexpr std::array<std::int32_t, 6> riskHorizons = {1, 7, 30, 100, 365,
 // Percentiles of the cumulative net gain on each day, and of the bankroll needed.
 inline constexpr std::array<int, 5> cumulativePercentiles = {5, 25, 50, 75, 95};
 inline constexpr std::array<int, 4> needPercentiles = {50, 90, 95, 99};
+// Percentiles of the pocket's running low (-need_t) on each day, for the fan chart.
+inline constexpr std::array<int, 5> lowPercentiles = {5, 25, 50, 75, 95};
 
-// Reads "--bankroll" amounts: whole yen written in digits (no separators),
-// separated by commas, 1 to maxBankrolls of them, each at most maxBankroll.
-// Returned ascending, each amount once; a usage error with the reason otherwise.
+// Reads "--bankroll": one yen amount when the whole text is a grouped
+// amount ("100,000", "100,000円"), otherwise yen amounts in digits
+// ("50000", "50000円") separated by commas; 1 to maxBankrolls of them,
+// each at most maxBankroll. Returned ascending, each amount once; a usage
+// error with the reason otherwise.
 Outcome<std::vector<double>> parseBankrolls(std::string_view text);
+
+// The cash of one day in the pocket model: what it takes out of the pocket
+// and what its closing gives back.
+struct DayCash {
+    double cash = 0;  // (cashUnits + 1) * 500 when the shortfall exceeds the saved balls, else 0
+    double back = 0;  // (ballBalance - lowestBalance) * exchangeRate
+};
+DayCash dayCash(const DayOutcome& outcome, const RunParameters& parameters);
 
 // A risk analysis that passed every check.
 struct RiskPlan {
@@ -47,10 +65,18 @@ struct RiskPlan {
 // Checks the conditions (BrokenRule), the run count and the limits (Usage).
 Outcome<RiskPlan> planRisk(const ParameterTexts& texts, std::int64_t runs, std::vector<double> bankrolls);
 
-// The spread of the bankroll needed over the runs.
+// The 95 % rank intervals of the percentiles for a number of runs,
+// computed once for all days.
+struct RiskRanks {
+    std::array<std::optional<RankInterval>, needPercentiles.size()> need;
+    std::array<std::optional<RankInterval>, cumulativePercentiles.size()> cumulative;
+};
+RiskRanks riskRanks(std::int64_t runs);
+
+// The spread of the cash bankroll needed over the runs.
 struct NeedStatistics {
-    std::array<double, needPercentiles.size()> percentiles{};
-    double max = 0;
+    std::array<QuantileEstimate, needPercentiles.size()> percentiles{};
+    double max = 0;  // the largest of the runs
 };
 
 // One day t over all runs.
@@ -58,9 +84,12 @@ struct RiskDay {
     std::int32_t day = 0;
     std::int64_t aheadRuns = 0;  // runs with C_t > 0
     double aheadShare = 0;
+    Interval aheadInterval;      // Wilson, 95 %
     double meanCumulative = 0;   // sum of C_t over the runs in run order, divided by the runs
-    std::array<double, cumulativePercentiles.size()> cumulative{};  // percentiles of C_t
+    Interval meanInterval;       // Student t, 95 %
+    std::array<QuantileEstimate, cumulativePercentiles.size()> cumulative{};  // percentiles of C_t
     NeedStatistics need;         // of need_t
+    std::array<double, lowPercentiles.size()> low{};  // percentiles of -need_t
 };
 
 // The share of runs that run short of one bankroll within the run's days.
@@ -68,6 +97,7 @@ struct Ruin {
     double bankroll = 0;
     std::int64_t ruinedRuns = 0;  // runs whose need over all days is greater than the bankroll
     double share = 0;
+    Interval interval;            // Wilson, 95 %
 };
 
 struct RiskResult {
@@ -77,6 +107,7 @@ struct RiskResult {
     std::vector<RiskDay> days;        // days 1 to dayCount
     std::vector<std::int32_t> horizons;
     std::vector<Ruin> ruin;           // one per bankroll, ascending
+    Precision precision;              // the target of --precision and whether it was met
 
     // The statistics of day `day` (1 to dayCount).
     const RiskDay& onDay(std::int32_t day) const { return days[static_cast<std::size_t>(day - 1)]; }
@@ -90,15 +121,16 @@ struct RunMoney {
     std::vector<double> need;        // need_t
 };
 
-// Steps C and need through the days in order.
+// Steps C, W and need through the days in order.
 struct MoneyState {
     double cumulative = 0;  // C after the days added so far
+    double wallet = 0;      // W after the days added so far
     double need = 0;        // need after the days added so far
-    void addDay(double investment, double netGain);
+    void addDay(const DayCash& cash, double netGain);
 };
 
-// The money of a run from its daily investments and net gains (same sizes).
-RunMoney runMoney(const std::vector<double>& investments, const std::vector<double>& netGains);
+// The money of a run from its days' cash and net gains (same sizes).
+RunMoney runMoney(const std::vector<DayCash>& cash, const std::vector<double>& netGains);
 
 // The statistics of the plan's runs already played (`runs` in run order,
 // each of the plan's day count); the days are summarised on `executor`.
@@ -106,9 +138,12 @@ RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::ve
                          Executor& executor);
 
 // Plays the plan's runs on `executor`, run r from runSeed(seed, r). The
-// result does not depend on the executor.
+// result does not depend on the executor. With a precision target
+// (`target` > 0, a share such as 0.01), runs go in seed order and the
+// target, every ruin share's 95 % half-width at most `target`, is checked
+// after 100, 200, 400, ... runs, up to the plan's runs.
 Outcome<RiskResult> runRisk(const RiskPlan& plan, std::uint32_t seed, Executor& executor,
-                            const RunControl& control = {});
+                            const RunControl& control = {}, double target = 0);
 
 // The seed of the last run.
 std::uint32_t lastSeed(const RiskResult& risk);

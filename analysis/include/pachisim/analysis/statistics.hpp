@@ -58,7 +58,7 @@ struct PooledMean {
 // distances of the run means from the pooled mean.
 PooledMean pooledMean(std::span<const RunSpread> runs, std::int32_t daysPerRun);
 
-// Where a swept mean crosses 0, with the interval of the +-2 standard error band.
+// Where a swept mean crosses 0, with the interval of its confidence band.
 struct BreakEven {
     double value = 0;               // the crossing, by linear interpolation
     double low = 0;                 // the band's interval around it
@@ -72,9 +72,89 @@ struct BreakEven {
 // not empty): a grid value whose mean is exactly 0, or the linear
 // interpolation between the two neighbours whose means have opposite signs.
 // The interval is the stretch around it, along the piecewise-linear band
-// mean -+ 2 * error, in which the band contains 0. None when the means never
-// reach 0.
+// mean -+ multiplier * error, in which the band contains 0. With
+// `reciprocal`, the mean, the band and the crossing are straight lines in
+// 1 / value between the grid values instead (the cost of a spin is linear
+// in 1 / spin rate, so the mean daily net gain nearly is too). None when
+// the means never reach 0, or are 0 everywhere.
 std::optional<BreakEven> findBreakEven(std::span<const double> values, std::span<const double> means,
-                                       std::span<const double> errors);
+                                       std::span<const double> errors, double multiplier = 2,
+                                       bool reciprocal = false);
+
+}  // namespace pachisim::analysis
+
+namespace pachisim::analysis {
+
+// Intervals of the estimates. Every one is made of + - * / and sqrt alone,
+// so that it has the same bits in every build.
+
+// The two-sided 95 % quantile of the standard Normal distribution.
+inline constexpr double normal975 = 1.959963984540054;
+
+// A closed interval of an estimate.
+struct Interval {
+    double low = 0;
+    double high = 0;
+};
+
+// The 97.5 % quantile of Student's t with `degrees` degrees of freedom (1 or
+// more): from a table up to 30, beyond it the Cornish-Fisher expansion in
+// 1 / degrees to its third term (within 2e-6 of the exact quantile there).
+double studentT975(std::int64_t degrees);
+
+// Wilson's 95 % score interval of a share of `hits` in `count` trials
+// (count 1 or more).
+Interval wilsonInterval(std::int64_t hits, std::int64_t count);
+
+// The exact binomial probabilities P(B = k), k = 0..n, of B ~ Binomial(n, p)
+// (0 < p < 1), from the mode outwards by the ratio of neighbours and then
+// divided by their sum: products and quotients only.
+std::vector<double> binomialProbabilities(std::int64_t n, double p);
+
+// A distribution-free interval of the p-th quantile (0 < p < 1) of runs:
+// 1-based ranks into the sorted values, the lower as high as leaves at most
+// 2.5 % below it, the upper as low as leaves at most 2.5 % above it, each
+// clamped to 1..n, and the chance that [x_(lower), x_(upper)] holds the
+// quantile (from the binomial probabilities). None when n is below
+// `quantileRunsNeeded`: too few runs for even the largest (or smallest) run
+// to hold the quantile with 95 % confidence on its own side.
+struct RankInterval {
+    std::int64_t lower = 1;
+    std::int64_t upper = 1;
+    double confidence = 0;
+};
+std::optional<RankInterval> quantileRanks(std::int64_t n, double p);
+
+// The least number of runs n with max(p, 1 - p)^n <= 5 %: 59 for the 95th
+// percentile, 299 for the 99th, 5 for the median.
+std::int64_t quantileRunsNeeded(double p);
+
+// A quantile of sorted values with its interval, or the runs it needs.
+struct QuantileEstimate {
+    double value = 0;                 // the percentile, as `percentile` interpolates it
+    std::optional<Interval> interval; // none with too few runs
+    double confidence = 0;            // of the interval
+    std::int64_t runsNeeded = 0;      // quantileRunsNeeded
+};
+QuantileEstimate quantileEstimate(std::span<const double> sorted, int percent);
+// The same with the ranks already known for this many runs and percent.
+QuantileEstimate quantileEstimate(std::span<const double> sorted, int percent,
+                                  const std::optional<RankInterval>& ranks);
+
+// A precision target: the half-width wanted, the runs it took, and whether
+// it was met within the limit. `target` 0: none was asked.
+struct Precision {
+    double target = 0;
+    std::int64_t runs = 0;
+    bool met = false;
+};
+
+// The run counts at which a precision target is checked: 100, 200, 400, ...
+// and the limit itself, so that no thread count can move the stop.
+std::vector<std::int64_t> precisionSteps(std::int64_t limit);
+
+// The 95 % interval of a mean from its standard error and the degrees of
+// freedom: mean -+ studentT975(degrees) * error.
+Interval meanInterval(double mean, double standardError, std::int64_t degrees);
 
 }  // namespace pachisim::analysis

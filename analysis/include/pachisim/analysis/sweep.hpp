@@ -48,6 +48,8 @@ struct ValueStatistics {
     std::array<double, runPercentiles.size()> percentiles{};  // of the runs' average daily net gain
     std::int64_t aheadRuns = 0;  // runs whose net gain over all days is above 0
     double aheadShare = 0;
+    Interval dailyInterval;  // the 95 % interval of daily.mean (Student t)
+    Interval aheadInterval;  // the 95 % interval of aheadShare (Wilson)
     std::array<double, figureCount> figureMeans{};  // means of the six figures over the runs
 };
 
@@ -76,12 +78,24 @@ struct SweepResult {
     std::uint32_t seed = 0;  // run k at every value is seeded with seed + k
     std::vector<ValueStatistics> values;  // one per grid value
     std::optional<BreakEven> breakEven;
+    Precision precision;  // the target of --precision and whether it was met
 };
 
 // Plays the plan's runs on `executor`; run k at every grid value is seeded
-// with runSeed(seed, k). The result does not depend on the executor.
+// with runSeed(seed, k). The result does not depend on the executor. With
+// a precision target (`target` > 0), runs go in seed order and the target,
+// precisionOf(result) at most `target`, is checked after 100, 200, 400, ...
+// runs at each value, up to the plan's runs.
 Outcome<SweepResult> runSweep(const SweepPlan& plan, std::uint32_t seed, Executor& executor,
-                              const RunControl& control = {});
+                              const RunControl& control = {}, double target = 0);
+
+// Whether the sweep varies the spin rate (its break-even is interpolated in 1 / rate).
+bool isSpinRateSweep(const SweepPlan& plan);
+
+// What a precision target holds to: for a spin-rate sweep the half-width
+// of the break-even's 95 % interval (infinite without a closed one), for
+// other sweeps the widest half-width of a value's 95 % interval of the mean.
+double precisionOf(const SweepResult& sweep);
 
 // The seed of the sweep's last run.
 std::uint32_t lastSeed(const SweepResult& sweep);

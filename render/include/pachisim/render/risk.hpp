@@ -1,6 +1,7 @@
-// The outputs of a risk analysis: the text a player reads (bankroll
-// needed, risk of ruin, chance ahead by horizon), CSV with one row a day,
-// JSON with everything exact, and the fan chart of the cumulative net gain.
+// The outputs of a risk analysis: the text a player reads (cash bankroll
+// needed, risk of ruin, chance ahead by horizon, each with its interval),
+// CSV with one row a day, JSON with everything exact, and the fan chart of
+// the lowest cash in hand so far.
 #pragma once
 
 #include <string>
@@ -13,14 +14,18 @@ namespace pachisim::render {
 std::string riskText(const analysis::RiskResult& risk, Language language);
 
 // day, aheadShare, the mean and percentiles of the cumulative net gain, and
-// of the bankroll needed so far; one row per day.
+// of the cash needed so far, each with its 95 % interval (empty cells where
+// the runs are too few); one row per day.
 std::string riskCsv(const analysis::RiskResult& risk);
 
-// {"seed", "runs", "parameters", "bankrollNeeded", "ruin", "horizons", "days"}.
+// {"seed", "runs", "precision", "parameters", "savedBalls", "cashNeeded",
+// "cashRuin", "horizons", "days"}.
 std::string riskJson(const analysis::RiskResult& risk);
 
-// The 5th-95th and 25th-75th percentile bands of the cumulative net gain
-// over the days, its median, and each bankroll as a line below 0.
+// The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
+// hand so far (-need_t, what ruin is about) over the days, its median, and
+// each bankroll as a line below 0: the runs below it on the last day are
+// its risk of ruin.
 std::string riskPlotSvg(const analysis::RiskResult& risk, Language language);
 
 }  // namespace pachisim::render
