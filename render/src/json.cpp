@@ -3,6 +3,7 @@
 #include "pachisim/render/json.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "columns.hpp"
 #include "pachisim/fields.hpp"
@@ -89,9 +90,14 @@ std::string daysJson(const analysis::DaysReport& report) {
     ordered_json rows = ordered_json::array();
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         ordered_json row;
-        for (const detail::DayColumn& c : detail::dayColumns)
-            row[c.key] = jsonNumber(c.value(report.days[i], report.cumulative[i]));
-        row["day"] = report.days[i].day;
+        for (const detail::DayColumn& c : detail::dayColumns) {
+            const double value = c.value(report.days[i], report.cumulative[i]);
+            // A count is a whole number well inside 2^53: written without ".0".
+            if (c.count && value == std::trunc(value) && std::fabs(value) < 0x1p53)
+                row[c.key] = static_cast<std::int64_t>(value);
+            else
+                row[c.key] = jsonNumber(value);
+        }
         rows.push_back(std::move(row));
     }
     return documentText(ordered_json{{"seed", report.seed},

@@ -148,7 +148,9 @@ describe("rule messages", () => {
   for (const [key, text] of rows) {
     test(`${key} = ${JSON.stringify(text)}`, async () => {
       const texts = KEYS.map((k, i) => (k === key ? text : k === "dayCount" ? "20" : DEFAULTS[i]));
-      const native = nativeRun(texts, "5489");
+      // In Japanese, as the page shows it: the form's message alone (in English
+      // the program adds its reading).
+      const native = nativeCommand("run", texts, "5489", ["--format=json", "--lang=ja"]);
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
