@@ -2,12 +2,13 @@
 # Each target first installs the Debian packages of the groups it needs
 # (scripts/install-deps GROUP...), nothing more.
 
-# Where `make install` puts the program (PREFIX/bin) and its man page
-# (PREFIX/share/man/man1): /usr/local as root, ~/.local otherwise.
+# Where `make install` puts the program (PREFIX/bin), its man pages
+# (PREFIX/share/man/man1, and ja/man1 in Japanese) and the READMEs
+# (PREFIX/share/doc/pachisim): /usr/local as root, ~/.local otherwise.
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 RUN_LOG := build/make-run.log
 
-.PHONY: all build run install check test fuzz bench bench-web windows gui web serve clean
+.PHONY: all build run install uninstall check test fuzz bench bench-web windows gui web serve clean
 
 all: build
 
@@ -16,22 +17,28 @@ build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 
-# Builds the program alone, quietly (the log is shown if the build fails),
-# and plays the default conditions.
+# Builds the program alone, quietly with a line of progress (the log is
+# shown if the build fails), and plays the default conditions.
 run:
 	@scripts/install-deps --quiet native
-	@mkdir -p build
-	@{ cmake --preset default && cmake --build --preset default --target pachisim; } >$(RUN_LOG) 2>&1 || \
-	  { cat $(RUN_LOG); echo "make run: the build failed; its log is $(RUN_LOG)" >&2; exit 1; }
+	@scripts/quiet-build $(RUN_LOG) pachisim
 	@build/default/cli/pachisim run
 
+# Without help2man (and no way to install it) the program is installed
+# without its man pages, with a note.
 install:
-	scripts/install-deps --quiet native man
+	scripts/install-deps --quiet native
+	@scripts/install-deps --quiet man || echo "make install: help2man is missing, so the man pages are left out"
 	cmake --preset default >/dev/null
-	cmake --build --preset default --target pachisim pachisim_man
+	cmake --build --preset default --target pachisim
+	@if command -v help2man >/dev/null; then cmake --build --preset default --target pachisim_man; fi
 	cmake --install build/default --prefix "$(PREFIX)"
 	@case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; \
 	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there (for example in ~/.profile)" ;; esac
+
+# Removes what `make install` put in PREFIX (give the same PREFIX).
+uninstall:
+	@cmake -DPREFIX="$(PREFIX)" -P cli/uninstall.cmake
 
 # The quick loop while working: the default build and its suites (about a
 # minute from scratch, seconds after a small change). `make test` is the

@@ -1,8 +1,13 @@
-# Makes the man page pachisim.1 from the program's help with help2man:
-#   cmake -DHELP2MAN=... -DPROGRAM=... -DOUTPUT=... -P man_page.cmake
-# help2man turns `pachisim --help` and `--version` into the synopsis and
-# options; the help of each command and the exit codes go in as sections of
-# their own.
+# Makes a man page of pachisim from the program's help with help2man:
+#   cmake -DHELP2MAN=... -DPROGRAM=... -DOUTPUT=... [-DLANGUAGE=ja] -P man_page.cmake
+# English (the default): help2man turns `pachisim --help` and `--version`
+# into the synopsis and options; the help of each command and the exit codes
+# go in as sections of their own. Japanese (LANGUAGE=ja, installed as
+# man/ja/man1/pachisim.1 for `man -L ja pachisim`): the same from the
+# Japanese help, every section kept as the help lays it out, since roff
+# cannot break lines of Japanese.
+# The help is wrapped to 72 columns, so that with the page's indent of 7
+# every line fits a terminal of 80.
 
 # Text as roff shows it verbatim: backslashes escaped, no line read as a request.
 function(roff_verbatim text out)
@@ -11,25 +16,94 @@ function(roff_verbatim text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The help holds Japanese, in UTF-8; the C locale makes it the English help.
-set(ENV{LC_ALL} C.UTF-8)
+if(NOT DEFINED LANGUAGE)
+  set(LANGUAGE en)
+endif()
+# The texts are UTF-8; help2man reads the help in the C.UTF-8 locale (the
+# Japanese locale need not be installed), and for Japanese it runs the
+# program through a script that adds --lang=ja.
+set(locale C.UTF-8)
+set(ENV{LC_ALL} ${locale})
+set(ENV{COLUMNS} 72)
+set(program "${PROGRAM}")
+if(LANGUAGE STREQUAL "ja")
+  # Named pachisim, as help2man names the page after the program.
+  get_filename_component(dir "${OUTPUT}" DIRECTORY)
+  set(program "${dir}/lang-ja/pachisim")
+  file(WRITE "${program}" "#!/bin/sh\nexec '${PROGRAM}' --lang=ja \"$@\"\n")
+  file(CHMOD "${program}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/program_commands.cmake)
 program_commands("${PROGRAM}" commands)
 
-set(sections "[COMMANDS]\n")
-foreach(command IN LISTS commands)
-  execute_process(COMMAND "${PROGRAM}" ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
+function(help_of out)
+  execute_process(COMMAND "${program}" ${ARGN} --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
   if(NOT code EQUAL 0)
-    message(FATAL_ERROR "pachisim ${command} --help failed with ${code}")
+    message(FATAL_ERROR "pachisim ${ARGN} --help failed with ${code}")
   endif()
+  set(${out} "${help}" PARENT_SCOPE)
+endfunction()
+
+if(LANGUAGE STREQUAL "ja")
+  set(exit_codes "終了コード")
+  set(name "パチンコ台を1日ずつ打ち、期待できる結果を示す")
+  help_of(top)
+  string(REGEX REPLACE "\n終了コード：.*" "\n" top "${top}")
+  roff_verbatim("${top}" top)
+  # help2man garbles a --name that is not ASCII: the NAME section instead.
+  set(sections "[NAME]\npachisim \\- ${name}\n[=DESCRIPTION]\n.nf\n${top}.fi\n[コマンド]\n")
+else()
+  set(name "play a pachinko machine day by day and see what a player can expect")
+  set(exit_codes "Exit codes")
+  set(sections "[COMMANDS]\n")
+endif()
+
+foreach(command IN LISTS commands)
+  help_of(help ${command})
   # The exit codes get a section of their own.
-  string(REGEX REPLACE "\nExit codes:.*" "\n" help "${help}")
+  string(REGEX REPLACE "\n${exit_codes}[：:].*" "\n" help "${help}")
   roff_verbatim("${help}" help)
   string(APPEND sections ".SS \"pachisim ${command}\"\n.nf\n${help}.fi\n")
 endforeach()
 
-string(APPEND sections "[EXIT STATUS]
+if(LANGUAGE STREQUAL "ja")
+  # Lines of at most 66 columns: the page indents these by 14.
+  string(APPEND sections "[終了ステータス]
+.TP
+.B 0
+完了
+.TP
+.B 1
+.nf
+条件が範囲外（フォームと同じメッセージが標準エラーに出て、
+標準出力には何も出ません）
+.fi
+.TP
+.B 2
+.nf
+使い方の誤り：知らないオプション、値がない・誤っている、
+スイープが上限を超える、書けないグラフのファイルなど
+（処理を始める前に見つけたもの）
+.fi
+.TP
+.B 3
+.nf
+出力を書けなかった：標準出力（ディスクがいっぱい、閉じている・
+失敗する記述子）、または処理を終えた後のグラフのファイル
+（理由は標準エラーに出ます）
+.fi
+.TP
+.B 130
+（シェルの表示）進み具合の表示中に Ctrl-C で中断した
+[関連項目]
+.nf
+プログラムとともにインストールされる README.ja.md（英語は README.md）：
+PREFIX/share/doc/pachisim/ にあり、すべての数値と統計を説明しています。
+.fi
+")
+else()
+  string(APPEND sections "[EXIT STATUS]
 .TP
 .B 0
 done
@@ -48,16 +122,20 @@ a plot file once the work is done; the reason is on standard error
 .B 130
 (as the shell shows it) interrupted with Ctrl-C while a progress bar showed
 [SEE ALSO]
-README.md of pachisim, which explains every figure and statistic.
+README.md (and README.ja.md in Japanese), installed with the program in
+PREFIX/share/doc/pachisim/: it explains every figure and statistic.
 ")
-get_filename_component(dir "${OUTPUT}" DIRECTORY)
-set(include "${dir}/pachisim.h2m")
+endif()
+set(include "${OUTPUT}.h2m")
 file(WRITE "${include}" "${sections}")
 
+set(name_option)
+if(NOT LANGUAGE STREQUAL "ja")
+  set(name_option "--name=${name}")
+endif()
 execute_process(
-  COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --locale=C.UTF-8
-    "--name=play a pachinko machine day by day and see what a player can expect"
-    "--include=${include}" "--output=${OUTPUT}" "${PROGRAM}"
+  COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --locale=${locale}
+    ${name_option} "--include=${include}" "--output=${OUTPUT}" "${program}"
   RESULT_VARIABLE code ERROR_VARIABLE error)
 if(NOT code EQUAL 0)
   file(REMOVE "${OUTPUT}")

@@ -1,5 +1,5 @@
 # program_commands(PROGRAM OUT): the names of the commands that the program
-# lists in its help (the indented lines after "Commands:"), in that order,
+# lists in its help (the lines indented by two after "Commands:"), in that order,
 # so that what is made from the help (the man page) and what checks it
 # follow every command the program registers.
 cmake_policy(VERSION 3.25)
@@ -18,6 +18,9 @@ function(program_commands program out)
   list(REMOVE_AT lines 0 1)
   set(names)
   foreach(line IN LISTS lines)
+    if(line MATCHES "^   ")  # a description wrapped onto the next line
+      continue()
+    endif()
     if(NOT line MATCHES "^  ([a-z]+)")
       break()
     endif()

@@ -285,19 +285,31 @@ bool isWarningLine(const std::string& line) {
     return false;
 }
 
+// "pachisim: " and the hint that follows a refused exchange rate of 25 or
+// more, in either language.
+bool isHintLine(const std::string& line) {
+    for (const auto language : {pachisim::render::Language::English, pachisim::render::Language::Japanese}) {
+        const std::string_view text = pachisim::render::message(language, "hint.ballsPer100Yen");
+        if (line.rfind("pachisim: " + std::string(text.substr(0, text.find("{0}"))), 0) == 0) return true;
+    }
+    return false;
+}
+
 // Exit code 1: warnings of texts read in part, then one line
-// "pachisim: --OPTION: " and the message of that option's rule.
+// "pachisim: --OPTION: " and the message of that option's rule (in English
+// followed by its reading), and for the exchange rate perhaps a hint.
 bool isRuleMessage(const std::string& err) {
     std::istringstream lines(err);
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);) all.push_back(line);
     if (all.empty() || err.back() != '\n') return false;
+    if (all.size() > 1 && isHintLine(all.back())) all.pop_back();
     for (std::size_t k = 0; k + 1 < all.size(); ++k)
         if (!isWarningLine(all[k])) return false;
     for (std::size_t i = 0; i < pachisim::conditionFields.size(); ++i) {
         const std::string line = "pachisim: --" + std::string(pachisim::conditionFields[i].option) + ": " +
                                  std::string(pachisim::ruleMessage(static_cast<int>(i)));
-        if (all.back() == line) return true;
+        if (all.back().rfind(line, 0) == 0) return true;
     }
     return false;
 }

@@ -34,6 +34,8 @@
   const borderForm = document.getElementById("border");
   const borderResult = document.getElementById("border-result");
   const offlineLine = document.getElementById("offline");
+  const machineSelect = document.getElementById("f-machine");
+  const machineFigures = document.getElementById("machine-figures");
 
   let language = "ja";
   let worker = null;
@@ -49,6 +51,8 @@
     alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null,
     risk: null, compare: null, measured: null,
   };
+  // The engine's built-in machines (its "machines" answer), once it has said them.
+  let machines = null;
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
   // The inputs of each pane but the run's, kept in the address with its results.
@@ -94,6 +98,7 @@
     drawStatus();
     drawFooter();
     drawCarryOver();
+    drawMachines();
     drawRunSummary();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
@@ -232,6 +237,7 @@
   // pane and its inputs; `run`: start it when the address is opened.
   function settingsQuery(seed, run, paneName = "run") {
     const query = new URLSearchParams();
+    query.set("machine", machineSelect.value);
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
     if (seed !== undefined) query.set("seed", String(seed));
     if (PANE_INPUTS[paneName]) {
@@ -279,13 +285,40 @@
     link.after(button);
   }
 
+  // The command line's names of the conditions, in field order, as the
+  // page's A/B changes once named them.
+  const OPTION_NAMES = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
+    "saved-balls", "carry-over", "days"];
+
+  // An address of the page before B had fields of its own: its
+  // compareChanges, NAME=VALUE changes one a line or separated by commas,
+  // become B's fields (every other B field blank: the same as A), so that
+  // the old link opens the same comparison. A name that is no condition, a
+  // change of the days (B plays A's days) and a part without "=" are passed
+  // over; fields named in the address itself come after and win.
+  function oldCompareChanges(changes) {
+    const values = new Map();
+    for (const part of changes.split(/\r?\n|,(?=\s*[a-z-]+\s*=)/)) {
+      const equals = part.indexOf("=");
+      if (equals < 0) continue;
+      const index = OPTION_NAMES.indexOf(part.slice(0, equals).trim());
+      if (index < 0 || !B_FIELDS.includes(FIELD_KEYS[index])) continue;
+      values.set(FIELD_KEYS[index], part.slice(equals + 1).trim());
+    }
+    if (values.size === 0) return;
+    for (const key of B_FIELDS) sideB(key).value = values.has(key) ? values.get(key) : "";
+    markSideB();
+  }
+
   // Fills the form and the panes' inputs from the address and shows the
   // pane it names; the pane to start when it asks for a run, else null.
   function readAddress() {
     const query = new URLSearchParams(location.search);
+    if (query.has("machine")) chooseMachine(query.get("machine"));
     for (const key of [...FIELD_KEYS, "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
+    if (query.has("compareChanges")) oldCompareChanges(query.get("compareChanges"));
     for (const name of Object.values(PANE_INPUTS).flat()) {
       if (query.has(name)) paneInput(name).value = query.get(name);
     }
@@ -296,6 +329,67 @@
     if (paneName !== "run") showPane(paneName);
     return query.get("run") === "1" ? paneName : null;
   }
+
+  // ---- the machine
+
+  // The option of the built-in machine `value` names (its id or its
+  // Japanese name), or null. Only the list's own entries: no name such as
+  // "constructor" finds anything inherited.
+  function machineOption(value) {
+    for (const option of machineSelect.options) {
+      if (option.dataset.known !== "false" && (option.value === value || option.dataset.name === value)) return option;
+    }
+    return null;
+  }
+
+  // Chooses the machine `value` names. A name the engine may not know (from
+  // an address, before or after its list came) stays chosen as it is: the
+  // engine refuses it with a message on the picker, and nothing runs.
+  function chooseMachine(value) {
+    for (const stale of machineSelect.querySelectorAll('option[data-known="false"]')) stale.remove();
+    const found = machineOption(value);
+    if (found) {
+      machineSelect.value = found.value;
+      return;
+    }
+    const unknown = document.createElement("option");
+    unknown.value = value;
+    unknown.textContent = value;
+    unknown.dataset.known = "false";
+    machineSelect.append(unknown);
+    machineSelect.value = value;
+  }
+
+  // The picker's options from the engine's list, in the page's language:
+  // the Japanese name first, and in English the id beside it; the chosen
+  // machine's exact figures below.
+  function drawMachines() {
+    if (!machines) return;
+    const chosen = machineSelect.value;
+    const unknown = machineSelect.querySelector('option[data-known="false"]');
+    machineSelect.replaceChildren(...machines.map((m) => {
+      const option = document.createElement("option");
+      option.value = m.id;
+      option.dataset.name = m.name;
+      option.lang = "ja";
+      option.textContent = language === "ja" ? m.name : `${m.name} (${m.id})`;
+      return option;
+    }));
+    if (unknown && !machineOption(unknown.value)) machineSelect.append(unknown);
+    const found = machineOption(chosen);
+    machineSelect.value = found ? found.value : chosen;
+    const m = machines.find((entry) => entry.id === machineSelect.value);
+    machineFigures.textContent = m && m.ballsPerFirstHit !== undefined
+      ? text("machine.figures", `1/${m.normalOdds}`, m.ballsPerRound, m.ballsPerFirstHit.toFixed(2),
+        (100 * m.continuation).toFixed(2), m.borderOwnBalls.toFixed(2))
+      : "";
+  }
+  machineSelect.addEventListener("change", () => {
+    for (const stale of machineSelect.querySelectorAll('option[data-known="false"]')) {
+      if (stale.value !== machineSelect.value) stale.remove();
+    }
+    drawMachines();
+  });
 
   // ---- the worker
 
@@ -339,7 +433,12 @@
       shown.engineLevel = message.level;
       performance.mark("pachisim-ready");
       drawFooter();
+      worker.postMessage({ type: "machines", id: "machines" });
       if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
+    } else if (message.type === "result" && message.id === "machines") {
+      if (!Array.isArray(message.answer)) return;
+      machines = message.answer;
+      drawMachines();
     } else if (message.type === "failed") {
       failed(message.id);
     } else if (current && message.id === current.id) {
@@ -417,7 +516,7 @@
     markField(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    worker.postMessage({ ...request, type: kind, id: current.id });
+    worker.postMessage({ ...request, machine: machineSelect.value, type: kind, id: current.id });
   }
 
   // The conditions' texts and the seed's, by input name.
@@ -431,6 +530,7 @@
   // The input an error is about: a condition's (A's or B's), the seed's.
   function errorField(error) {
     if (error.kind === "seed") return input("seed");
+    if (error.kind === "machine") return machineSelect;
     if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
     return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
   }
@@ -481,7 +581,7 @@
     if (!answer.error) return false;
     const error = answer.error;
     const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
-    showAlert(error.kind === "seed" ? { seed: true }
+    showAlert(error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
       : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
     clearResult(kind);
     markField(errorField(error));

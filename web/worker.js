@@ -12,6 +12,9 @@
 //               {type: "measured", id, texts, spins, yen, breakEven, runs, seed}
 //               {type: "table", id, texts, runs, seed}
 //               {type: "compareSides", id, texts, textsB: [8 texts], runs, seed}
+//               each request may name the built-in machine it plays, machine:
+//               an id or name (absent: ミラクシオ)
+//               {type: "machines", id}  (the built-in machines and their figures)
 // Messages out: {type: "ready", level, loadMs}
 //               {type: "progress", id, done, total}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -98,9 +101,19 @@ const REQUESTS = {
 function answer(next) {
   request = next;
   lastProgress = performance.now();
-  if (!Object.hasOwn(REQUESTS, request.type)) return;
-  const [name, rest] = REQUESTS[request.type];
+  if (!Object.hasOwn(REQUESTS, request.type) && request.type !== "machines") return;
   try {
+    if (request.type === "machines") {
+      const list = JSON.parse(callEngine(engine, "pachisim_machines", []));
+      self.postMessage({ type: "result", id: request.id, answer: list });
+      return;
+    }
+    const chosen = callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
+    if (chosen) {
+      self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
+      return;
+    }
+    const [name, rest] = REQUESTS[request.type];
     const text = callEngine(engine, name, [...request.texts, ...rest(request)]);
     self.postMessage({ type: "result", id: request.id, answer: JSON.parse(text) });
   } catch (error) {

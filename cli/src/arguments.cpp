@@ -113,6 +113,14 @@ std::string exampleOf(const CLI::Option& opt) {
     return name + "=" + value;
 }
 
+// The short flag that a one-letter option means in the other case ("-v" is
+// -V, "-H" is -h), if any.
+std::optional<std::string> shortFlagNear(std::string_view name) {
+    if (name == "-v") return "-V";
+    if (name == "-H") return "-h";
+    return std::nullopt;
+}
+
 // Options that take more than one value may be given more than once.
 bool takesSeveral(const CLI::Option& opt) { return opt.get_items_expected_max() > 1; }
 
@@ -174,6 +182,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
             if (other != command && optionNamed(*other, name)) owners.push_back(other->get_name());
         if (!owners.empty())
             return fail("error.optionOfOtherCommand", {name, command->get_name(), joined(owners, ", ")});
+        if (const auto flag = shortFlagNear(name)) return fail("error.unknownOptionNear", {name, *flag});
         if (const auto near = closestName(name, optionNames(*command)))
             return fail("error.unknownOptionNear", {name, *near});
         fail("error.unknownOption", {name});
@@ -216,14 +225,18 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
                 }
                 if (ofCommand) continue;
                 const auto near = closestName(name, {"--help", "--version", "--lang"});
-                if (near) fail("error.unknownOptionNear", {name, *near});
+                if (const auto flag = shortFlagNear(name)) fail("error.unknownOptionNear", {name, *flag});
+                else if (near) fail("error.unknownOptionNear", {name, *near});
                 else fail("error.unknownOption", {name});
                 continue;
             }
             command = commandNamed(commands, a);
             if (command == nullptr) {
                 const std::vector<std::string> names = namesOf(commands);
-                if (const auto near = closestName(a, names)) throw ArgumentError("error.unknownCommandNear", {a, *near}, nullptr);
+                // "version" means the option: the commands first, then --version.
+                std::vector<std::string> near = names;
+                near.push_back("--version");
+                if (const auto guess = closestName(a, near)) throw ArgumentError("error.unknownCommandNear", {a, *guess}, nullptr);
                 throw ArgumentError("error.unknownCommand", {a, joined(names, ", ")}, nullptr);
             }
             continue;
@@ -287,9 +300,10 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
         request.command = commandNamed(commands, topics.front());
         if (request.command == nullptr) {
             const std::vector<std::string> names = namesOf(commands);
+            // The hint names the program's help, which lists the commands.
             if (const auto near = closestName(topics.front(), names))
-                throw ArgumentError("error.unknownCommandNear", {topics.front(), *near}, helpCommand);
-            throw ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, helpCommand);
+                throw ArgumentError("error.unknownCommandNear", {topics.front(), *near}, nullptr);
+            throw ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, nullptr);
         }
         return request;
     }

@@ -19,6 +19,7 @@
 #include "completion.hpp"
 #include "help.hpp"
 #include "output_file.hpp"
+#include "wrap.hpp"
 #include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
@@ -121,7 +122,7 @@ bool dataFormat(const CLI::App& command) {
 
 // Reads `args` and runs the command; its exit code.
 int dispatch(const std::vector<std::string>& args, const Streams& streams, bool errIsTerminal, bool plainTerminal,
-             render::Language language) {
+             render::Language language, std::size_t helpWidth) {
     std::ostream& err = streams.err;
     std::optional<Program> program;
     Request request;
@@ -146,7 +147,7 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     CLI::App& app = program->app;
     const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
-        streams.text << (request.command == nullptr ? app.help() : request.command->help("pachisim"));
+        streams.text << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
@@ -171,6 +172,9 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
         try {
             std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
             return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
+        } catch (const RuleError& e) {
+            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(*c.app, language) : std::string());
+            return kExitBadParameter;
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
             return kExitUsage;
@@ -207,7 +211,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     int code = kExitOk;
     try {
-        code = dispatch(args, {out, text, messages}, errIsTerminal, surroundings.plainTerminal, language);
+        code = dispatch(args, {out, text, messages}, errIsTerminal, surroundings.plainTerminal, language,
+                        surroundings.helpWidth);
     } catch (const std::bad_alloc&) {
         messages << "pachisim: " << render::message(language, "error.resource.memory") << '\n' << std::flush;
         return kExitResource;

@@ -2,6 +2,7 @@
 // runs the command and writes its output, for main() and for tests.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct Surroundings {
     // Not empty: the locale's codeset (legacyCodesetOfEnvironment), which the
     // texts a person reads are converted to; CSV and JSON stay UTF-8.
     std::string codeset;
+    // The columns the help is wrapped to (main gives the terminal's width
+    // when standard output is one).
+    std::size_t helpWidth = 80;
 };
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool errIsTerminal = false, std::optional<render::Language> defaultLanguage = std::nullopt,

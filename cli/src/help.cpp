@@ -2,11 +2,12 @@
 
 #include "help.hpp"
 
-#include <sstream>
+#include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
 
 HelpFormatter::HelpFormatter(render::Language language) : language_(language) {
+    column_width(31);  // "  --balls-per-round TEXT=71.0" and two spaces
     for (const char* name : {"Usage", "OPTIONS", "SUBCOMMAND", "Positionals", "REQUIRED", "Subcommands"})
         label(name, translated(std::string("help.label.") + name));
 }
@@ -34,10 +35,29 @@ std::string HelpFormatter::optionGroups(const CLI::App* app) const {
     return out;
 }
 
-// Description, usage, arguments, options, commands, footer.
+// Description, usage, arguments, options, commands, footer. In Japanese
+// the headings end in the full-width colon, as the Japanese texts write it.
 std::string HelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode) const {
-    return make_description(app) + make_usage(app, std::move(name)) + make_positionals(app) + optionGroups(app) +
-           make_subcommands(app, CLI::AppFormatMode::Normal) + '\n' + make_footer(app);
+    std::string head = make_usage(app, std::move(name)) + make_positionals(app) + optionGroups(app) +
+                       make_subcommands(app, CLI::AppFormatMode::Normal);
+    if (language_ == render::Language::Japanese) {
+        std::string out;
+        std::size_t start = 0;
+        while (start < head.size()) {
+            const std::size_t end = std::min(head.find('\n', start), head.size());
+            std::string line = head.substr(start, end - start);
+            if (!line.empty() && line[0] != ' ') {
+                if (line.back() == ':') {
+                    line.pop_back();
+                    line += "：";
+                } else if (const std::size_t colon = line.find(": "); colon != std::string::npos) line.replace(colon, 2, "：");
+            }
+            out += line + (end < head.size() ? "\n" : "");
+            start = end + 1;
+        }
+        head = std::move(out);
+    }
+    return make_description(app) + head + '\n' + make_footer(app);
 }
 
 std::string HelpFormatter::make_subcommands(const CLI::App* app, CLI::AppFormatMode) const {
@@ -49,10 +69,23 @@ std::string HelpFormatter::make_subcommands(const CLI::App* app, CLI::AppFormatM
     return out;
 }
 
+// "  NAME        description": the name padded to the column of the
+// descriptions (counted in terminal columns), or alone on its line when it
+// leaves less than two spaces before that column.
+std::string HelpFormatter::row(const std::string& name, const std::string& description) const {
+    const std::string line = "  " + name;
+    if (description.empty()) return line + '\n';
+    if (render::displayWidth(line) + 2 > column_width_)
+        return line + '\n' + std::string(column_width_, ' ') + description + '\n';
+    return render::padRight(line, column_width_) + description + '\n';
+}
+
+std::string HelpFormatter::make_option(const CLI::Option* opt, bool is_positional) const {
+    return row(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+}
+
 std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
-    std::ostringstream out;
-    CLI::detail::format_help(out, sub->get_display_name(true), translated(sub->get_description()), column_width_);
-    return out.str();
+    return row(sub->get_display_name(true), translated(sub->get_description()));
 }
 
 std::string HelpFormatter::make_footer(const CLI::App* app) const {

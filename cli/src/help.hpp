@@ -23,10 +23,12 @@ public:
     std::string make_footer(const CLI::App* app) const override;
     std::string make_description(const CLI::App* app) const override;
     std::string make_option_desc(const CLI::Option* opt) const override;
+    std::string make_option(const CLI::Option* opt, bool is_positional) const override;
 
 private:
     std::string translated(std::string_view text) const;
     std::string optionGroups(const CLI::App* app) const;
+    std::string row(const std::string& name, const std::string& description) const;
 
     render::Language language_;
 };

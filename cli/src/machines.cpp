@@ -84,40 +84,6 @@ const Machine& machineFromFile(std::string_view path) {
     return kept(compileMachine(std::get<MachineDescription>(read)));
 }
 
-ordered_json rowsJson(const std::vector<OutcomeRow>& rows) {
-    ordered_json list = ordered_json::array();
-    for (const OutcomeRow& r : rows) {
-        ordered_json row{{"share", r.share}, {"rounds", r.rounds},
-                         {"next", r.next == PlayMode::ProbabilityChange ? "high" : "short"}};
-        if (r.highSpins) row["high-spins"] = *r.highSpins;
-        if (r.shortSpins) row["short-spins"] = *r.shortSpins;
-        list.push_back(std::move(row));
-    }
-    return list;
-}
-
-// The description with exactly the file's keys and nesting.
-ordered_json machineJson(const MachineDescription& d) {
-    ordered_json j;
-    j["name"] = d.name;
-    j["description"] = d.description;
-    j["normal-odds"] = render::jsonNumber(d.normalOdds);
-    if (d.highOdds) j["high-odds"] = render::jsonNumber(*d.highOdds);
-    if (d.shortOdds) j["short-odds"] = render::jsonNumber(*d.shortOdds);
-    j["lottery-scale"] = d.lotteryScale;
-    j["balls-per-round"] = render::jsonNumber(d.ballsPerRound);
-    j["high-spin-cap"] = d.highSpinCap;
-    j["short-spins"] = d.shortSpins;
-    if (d.shortSpinsAfterCap) j["short-spins-after-cap"] = *d.shortSpinsAfterCap;
-    j["normal-outcome"] = rowsJson(d.normalOutcome);
-    if (d.supportOutcome) j["support-outcome"] = rowsJson(*d.supportOutcome);
-    if (d.timeTrigger) {
-        j["time-trigger"] = ordered_json{{"normal-spins", d.timeTrigger->normalSpins},
-                                         {"short-spins", d.timeTrigger->shortSpins}};
-    }
-    return j;
-}
-
 std::string fixed2(double x) { return render::formatFixed(x, 2); }
 
 // The exact figures of a machine at the run's balls per round, support
@@ -139,7 +105,7 @@ int listMachines(const std::string& format, const Io& io) {
             const MachineDescription d = b.description();
             const auto machine = compileMachine(d, std::string(b.id));
             const auto e = expectedValues(*machine, d.ballsPerRound, 0);
-            ordered_json entry{{"id", std::string(b.id)}, {"machine", machineJson(d)}};
+            ordered_json entry{{"id", std::string(b.id)}, {"machine", render::machineJson(d)}};
             if (e) {
                 entry["exact"] = ordered_json{{"ballsPerFirstHit", render::jsonNumber(e->ballsPerFirstHit)},
                                               {"meanChain", render::jsonNumber(e->meanChain)},
@@ -231,7 +197,7 @@ std::string onMachine(std::string body, std::string_view format, const RunParame
         // After the opening brace, as the first member, in the document's own indentation.
         const std::size_t open = body.find('{');
         if (open == std::string::npos) return body;
-        std::string member = ordered_json(machineJson(machine->description)).dump(2, ' ', false,
+        std::string member = ordered_json(render::machineJson(machine->description)).dump(2, ' ', false,
                                                                                    ordered_json::error_handler_t::replace);
         std::string indented = "\n  \"machine\": ";
         for (const char c : member) {
@@ -261,7 +227,7 @@ std::string onMachines(std::string body, std::string_view format, const RunParam
     if (format == "json") {
         const std::size_t open = body.find('{');
         if (open == std::string::npos) return body;
-        const std::string member = machineJson(machineB.description).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+        const std::string member = render::machineJson(machineB.description).dump(2, ' ', false, ordered_json::error_handler_t::replace);
         std::string indented = "\n  \"machineB\": ";
         for (const char c : member) {
             indented += c;

@@ -13,6 +13,7 @@
 #include "codeset.hpp"
 #include "options.hpp"
 #include "output_file.hpp"
+#include "wrap.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ int runMain(int argc, char** argv) {
     Surroundings surroundings;
     surroundings.plainTerminal = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
     surroundings.codeset = legacyCodesetOfEnvironment();
+    surroundings.helpWidth = helpWidth();
     int code = runCli(args, out, std::cerr, ::isatty(STDERR_FILENO) == 1, std::nullopt, surroundings);
     // runCli has reported a failed write already; the close can fail on its own.
     const bool reported = !out;

@@ -3,16 +3,21 @@
 
 #include "options.hpp"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cmath>
 #include "machines.hpp"
 
 #include <chrono>
+#include <utility>
 #include <limits>
 #include <ostream>
 
 #include "pachisim/fields.hpp"
 #include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/text.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -45,12 +50,45 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
       key(std::move(messageKey)),
       arguments(std::move(messageArguments)) {}
 
+namespace {
+
+// The messages whose argument counts spins in billions ("210.0"); Japanese
+// counts them in 億 (hundred millions, "2,100").
+constexpr std::pair<std::string_view, std::size_t> kBillionsOfSpins[] = {
+    {"error.sweep.spins", 0}, {"error.compare.spins", 0}, {"error.measured.sweepSpins", 2}};
+
+std::vector<std::string> argumentsIn(render::Language language, std::string_view key, std::vector<std::string> arguments) {
+    if (language != render::Language::Japanese) return arguments;
+    for (const auto& [name, at] : kBillionsOfSpins) {
+        if (key != name || at >= arguments.size()) continue;
+        const double billions = parseDecimalText(arguments[at]);
+        if (std::isfinite(billions)) arguments[at] = render::groupedNumber(billions * 10, 0);
+    }
+    return arguments;
+}
+
+}  // namespace
+
 std::string UsageError::text(render::Language language) const {
-    if (key.empty()) return what();
-    if (nestedKey.empty()) return render::message(language, key, shownArguments(arguments));
-    std::vector<std::string> all = shownArguments(arguments);
+    // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
+    if (key.empty()) return render::withRuleReadings(what(), language);
+    const std::vector<std::string> shown = shownArguments(argumentsIn(language, key, arguments));
+    if (nestedKey.empty()) return render::withRuleReadings(render::message(language, key, shown), language);
+    std::vector<std::string> all = shown;
     all.push_back(render::message(language, nestedKey, nestedArguments));
-    return render::message(language, key, all);
+    return render::withRuleReadings(render::message(language, key, all), language);
+}
+
+std::optional<double> readBallsPer100Yen(std::string_view text) {
+    constexpr std::string_view ball = "玉";  // "28玉", as a player writes it
+    if (text.size() > ball.size() && text.substr(text.size() - ball.size()) == ball)
+        text.remove_suffix(ball.size());
+    const std::size_t point = text.find('.');
+    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
+                       text.find_first_of("0123456789") != std::string_view::npos &&
+                       (point == std::string_view::npos || text.find('.', point + 1) == std::string_view::npos);
+    if (!plain) return std::nullopt;
+    return parseDecimalText(text);
 }
 
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
@@ -62,7 +100,35 @@ void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
             ->type_name("TEXT")
             ->default_str(std::string(field.defaultText))
             ->group("help.group.parameters");
+        if (i != indexOf(Condition::ExchangeRate)) continue;
+        // The exchange rate as players say it: N balls for 100 yen, the rate 100 / N.
+        command
+            .add_option_function<std::string>(
+                "--" + std::string(kBallsPer100Yen),
+                [&texts, &command, i](const std::string& text) {
+                    if (command.count("--" + std::string(conditionFields[i].option)) > 0)
+                        throw UsageError("error.ballsPer100Yen.withRate", {});
+                    const std::optional<double> balls = readBallsPer100Yen(text);
+                    if (!balls) throw UsageError("error.ballsPer100Yen.shape", {text});
+                    if (!(*balls >= kLeastBallsPer100Yen)) throw UsageError("error.ballsPer100Yen.range", {text});
+                    // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
+                    texts.texts[i] = render::formatNumber(100.0 / *balls);
+                },
+                "help.condition.balls-per-100-yen")
+            ->type_name("N")
+            ->group("help.group.parameters");
     }
+}
+
+std::string exchangeRateHint(const CLI::App& command, render::Language language) {
+    const CLI::Option* given = command.get_option_no_throw("--" + std::string(conditionFields[indexOf(Condition::ExchangeRate)].option));
+    if (given == nullptr || given->count() == 0) return {};
+    const double read = parseDecimalText(given->results().front());
+    if (!(read >= kLeastBallsPer100Yen) || !std::isfinite(read)) return {};
+    return "pachisim: " +
+           render::message(language, "hint.ballsPer100Yen",
+                           {render::readableNumber(read), render::formatFixed(100.0 / read, 2)}) +
+           '\n';
 }
 
 WholeNumberReading readWholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
@@ -143,6 +209,28 @@ void addThreadsOption(CLI::App& command, std::int64_t& threads) {
     addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "help.threads");
 }
 
+namespace {
+
+bool endsInSvg(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string_view end = name.substr(name.size() - 4);
+    for (std::size_t k = 0; k < 4; ++k)
+        if (std::tolower(static_cast<unsigned char>(end[k])) != ".svg"[k]) return false;
+    return true;
+}
+
+// A path that is no file to name: a name under /dev/ (/dev/stdout, which
+// is a file when standard output goes to one), an existing FIFO, character
+// device or directory, or a name that ends in / (the last two are refused
+// later, with their reason).
+bool isNoFileName(const std::string& path) {
+    if (path.back() == '/' || path.rfind("/dev/", 0) == 0) return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
 void addPrecisionOption(CLI::App& command, std::string& given, double& value, std::string_view what) {
     command.add_option("--precision", given, std::string(what))
         ->type_name("HALF-WIDTH")
@@ -162,6 +250,8 @@ void addPlotOption(CLI::App& command, std::string& path, std::string_view what) 
         ->type_name("FILE.svg")
         ->each([](const std::string& text) {
             if (text.empty()) throw UsageError("error.emptyFileName", {"--plot"});
+            // The plots are SVG: a file named otherwise (out.png) would hold SVG under a wrong name.
+            if (!endsInSvg(text) && !isNoFileName(text)) throw UsageError("error.plot.notSvg", {text});
         });
 }
 
@@ -173,14 +263,16 @@ std::uint32_t seedOrClock(const std::string& seedText) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
-int reportError(const analysis::Error& error, std::ostream& err) {
-    if (error.kind == analysis::ErrorKind::BrokenRule) {
-        err << "pachisim: ";
-        if (error.rule >= 0 && static_cast<std::size_t>(error.rule) < conditionCount)
-            err << "--" << conditionFields[static_cast<std::size_t>(error.rule)].option << ": ";
-        err << error.message << '\n';
-        return kExitBadParameter;
-    }
+RuleError::RuleError(int brokenRule, const std::string& message) : std::runtime_error(message), rule(brokenRule) {}
+
+std::string RuleError::text(render::Language language) const {
+    if (rule < 0 || static_cast<std::size_t>(rule) >= conditionCount) return what();
+    return "--" + std::string(conditionFields[static_cast<std::size_t>(rule)].option) + ": " +
+           render::ruleText(rule, language);
+}
+
+int reportError(const analysis::Error& error, std::ostream&) {
+    if (error.kind == analysis::ErrorKind::BrokenRule) throw RuleError(error.rule, error.message);
     if (error.key.empty()) throw UsageError(error.message);
     throw UsageError(error.key, error.arguments);
 }

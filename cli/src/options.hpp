@@ -63,9 +63,22 @@ struct Command {
     std::function<int(const Io& io)> execute;
 };
 
-// The eight condition options, each filling one text of `texts`, and
-// --machine (machines.hpp).
+// The eight condition options, each filling one text of `texts`,
+// --balls-per-100-yen=N, the exchange rate as 100 / N (N 25 or more; not
+// together with --exchange-rate), and --machine (machines.hpp).
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
+
+inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
+inline constexpr double kLeastBallsPer100Yen = 25;  // 4 yen a ball, the highest rate
+
+// N of --balls-per-100-yen: a plain decimal ("28", "27.5"), optionally
+// followed by 玉; none for any other text.
+std::optional<double> readBallsPer100Yen(std::string_view text);
+
+// After the exchange rate's rule refused a value of 25 or more: the line
+// that says it reads like balls per 100 yen and names --balls-per-100-yen;
+// empty otherwise.
+std::string exchangeRateHint(const CLI::App& command, render::Language language);
 
 // Option descriptions, group names and footers are catalogue keys (the
 // help shows them in the language of the output); a text that is not a key
@@ -124,9 +137,19 @@ std::optional<std::uint32_t> parseSeedText(std::string_view text);
 // The seed from the text, or the current 32-bit millisecond counter.
 std::uint32_t seedOrClock(const std::string& seedText);
 
-// Reports an analysis error: a broken rule as "pachisim: --OPTION: " and
-// the rule's message on `err` (exit code 1); a usage error is thrown as
-// UsageError (exit code 2).
+// A condition that broke its rule: reported by runCli as one line
+// "pachisim: --OPTION: " and the form's message (in English with its
+// reading), exit code 1.
+struct RuleError : std::runtime_error {
+    RuleError(int rule, const std::string& message);
+    int rule;  // 0-7 in field order
+
+    std::string text(render::Language language) const;  // without "pachisim: "
+};
+
+// Reports an analysis error by throwing it: a broken rule as RuleError
+// (exit code 1), a usage error as UsageError (exit code 2). Declared to
+// return the exit code so that a command can `return reportError(...)`.
 int reportError(const analysis::Error& error, std::ostream& err);
 
 // The warnings of the condition options given to `command` whose text the

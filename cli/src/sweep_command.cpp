@@ -11,6 +11,7 @@
 #include "output_file.hpp"
 #include "parallel.hpp"
 #include "pachisim/analysis/sweep.hpp"
+#include "pachisim/fields.hpp"
 #include "pachisim/render/csv.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/svg.hpp"
@@ -38,6 +39,8 @@ int executeSweep(const SweepOptions& options, const CLI::App& command, const Io&
     if (!vary) return reportError(vary.error(), err);
     const std::string option = "--" + vary->name;
     if (command.count(option) > 0) throw UsageError("error.varyTwice", {option, vary->name});
+    if (vary->field == static_cast<int>(indexOf(Condition::ExchangeRate)) && command.count("--" + std::string(kBallsPer100Yen)) > 0)
+        throw UsageError("error.varyTwice", {"--" + std::string(kBallsPer100Yen), vary->name});
     // With a precision target and no --runs, the runs go up to the limits.
     const std::int64_t runCount = options.precision > 0 && command.count("--runs") == 0
                                   ? mostRunsThatFit(1, analysis::maxSweepRuns,

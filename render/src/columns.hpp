@@ -1,6 +1,7 @@
 // The columns of the day table, shared by the text, CSV and JSON renderers:
 // the catalogue key of the heading a person reads, the key a script reads,
-// and the day's value.
+// the day's value, and whether it is a count (written as a whole number in
+// JSON: spins, first hits and chains are whole numbers held as doubles).
 #pragma once
 
 #include <array>
@@ -13,13 +14,14 @@ struct DayColumn {
     const char* heading;  // catalogue key
     const char* key;
     double (*value)(const DayReport&, double cumulative);
+    bool count = false;
 };
 
 inline constexpr std::array<DayColumn, 9> dayColumns = {{
-    {"text.day.day", "day", [](const DayReport& d, double) { return static_cast<double>(d.day); }},
-    {"text.day.spins", "spins", [](const DayReport& d, double) { return d.spins; }},
-    {"text.day.firstHits", "firstHits", [](const DayReport& d, double) { return d.firstHits; }},
-    {"text.day.longestChain", "longestChain", [](const DayReport& d, double) { return d.longestChain; }},
+    {"text.day.day", "day", [](const DayReport& d, double) { return static_cast<double>(d.day); }, true},
+    {"text.day.spins", "spins", [](const DayReport& d, double) { return d.spins; }, true},
+    {"text.day.firstHits", "firstHits", [](const DayReport& d, double) { return d.firstHits; }, true},
+    {"text.day.longestChain", "longestChain", [](const DayReport& d, double) { return d.longestChain; }, true},
     {"text.day.ballBalance", "ballBalance", [](const DayReport& d, double) { return d.outcome.ballBalance; }},
     {"text.day.lowestBalance", "lowestBalance", [](const DayReport& d, double) { return d.outcome.lowestBalance; }},
     {"text.day.investment", "dayInvestment", [](const DayReport& d, double) { return d.outcome.dayInvestment; }},

@@ -25,11 +25,16 @@ std::string conditionValue(const RunParameters& p, std::size_t i) {
     return std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
 }
 
-// "exchange-rate=3.57, spin-rate=20", each value as given, as a message echoes it.
-std::string changesText(const analysis::ComparePlan& plan) {
+// "spin-rate=20, exchange-rate=3.57", each value as given, as a message
+// echoes it; in Japanese "回転率を 20 に、換金率を 3.57 に".
+std::string changesText(const analysis::ComparePlan& plan, Language l) {
     std::string text;
-    for (const analysis::Change& c : plan.changes)
-        text += (text.empty() ? "" : ", ") + c.name + "=" + shownText(c.text);
+    for (const analysis::Change& c : plan.changes) {
+        if (l == Language::Japanese)
+            text += (text.empty() ? "" : "、") + std::string(conditionFields[c.field].label) + "を " + shownText(c.text) + " に";
+        else
+            text += (text.empty() ? "" : ", ") + c.name + "=" + shownText(c.text);
+    }
     return text;
 }
 
@@ -98,7 +103,7 @@ std::string compareText(const analysis::CompareResult& c, Language language) {
         out += "  " + padRight(labels[i], labelWidth) + "  " + padLeft(as[i], aWidth) + "  " + padLeft(bs[i], bWidth) +
                (as[i] != bs[i] ? "  *" : "") + '\n';
     }
-    out += message(l, "compare.changes", {changesText(plan)}) + "\n\n";
+    out += message(l, "compare.changes", {changesText(plan, l)}) + "\n\n";
 
     out += std::string(message(l, "compare.sides.heading")) + '\n';
     std::vector<std::vector<std::string>> rows;

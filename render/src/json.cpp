@@ -3,9 +3,11 @@
 #include "pachisim/render/json.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "columns.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/machine.hpp"
 
 namespace pachisim::render {
 namespace {
@@ -37,6 +39,18 @@ ordered_json daysSummaryJson(const analysis::DaysSummary& s) {
         {"meanDailyNetGain", jsonNumber(s.meanNetGain)},
         {"expectedHourlyResult", jsonNumber(s.hourly)},
     };
+}
+
+ordered_json rowsJson(const std::vector<OutcomeRow>& rows) {
+    ordered_json list = ordered_json::array();
+    for (const OutcomeRow& r : rows) {
+        ordered_json row{{"share", r.share}, {"rounds", r.rounds},
+                         {"next", r.next == PlayMode::ProbabilityChange ? "high" : "short"}};
+        if (r.highSpins) row["high-spins"] = *r.highSpins;
+        if (r.shortSpins) row["short-spins"] = *r.shortSpins;
+        list.push_back(std::move(row));
+    }
+    return list;
 }
 
 }  // namespace
@@ -76,9 +90,14 @@ std::string daysJson(const analysis::DaysReport& report) {
     ordered_json rows = ordered_json::array();
     for (std::size_t i = 0; i < report.days.size(); ++i) {
         ordered_json row;
-        for (const detail::DayColumn& c : detail::dayColumns)
-            row[c.key] = jsonNumber(c.value(report.days[i], report.cumulative[i]));
-        row["day"] = report.days[i].day;
+        for (const detail::DayColumn& c : detail::dayColumns) {
+            const double value = c.value(report.days[i], report.cumulative[i]);
+            // A count is a whole number well inside 2^53: written without ".0".
+            if (c.count && value == std::trunc(value) && std::fabs(value) < 0x1p53)
+                row[c.key] = static_cast<std::int64_t>(value);
+            else
+                row[c.key] = jsonNumber(value);
+        }
         rows.push_back(std::move(row));
     }
     return documentText(ordered_json{{"seed", report.seed},
@@ -136,6 +155,27 @@ std::string sweepJson(const analysis::SweepResult& s) {
                                                             {"met", s.precision.met}}
                                              : ordered_json(nullptr)},
     });
+}
+
+nlohmann::ordered_json machineJson(const MachineDescription& d) {
+    ordered_json j;
+    j["name"] = d.name;
+    j["description"] = d.description;
+    j["normal-odds"] = jsonNumber(d.normalOdds);
+    if (d.highOdds) j["high-odds"] = jsonNumber(*d.highOdds);
+    if (d.shortOdds) j["short-odds"] = jsonNumber(*d.shortOdds);
+    j["lottery-scale"] = d.lotteryScale;
+    j["balls-per-round"] = jsonNumber(d.ballsPerRound);
+    j["high-spin-cap"] = d.highSpinCap;
+    j["short-spins"] = d.shortSpins;
+    if (d.shortSpinsAfterCap) j["short-spins-after-cap"] = *d.shortSpinsAfterCap;
+    j["normal-outcome"] = rowsJson(d.normalOutcome);
+    if (d.supportOutcome) j["support-outcome"] = rowsJson(*d.supportOutcome);
+    if (d.timeTrigger) {
+        j["time-trigger"] = ordered_json{{"normal-spins", d.timeTrigger->normalSpins},
+                                         {"short-spins", d.timeTrigger->shortSpins}};
+    }
+    return j;
 }
 
 }  // namespace pachisim::render

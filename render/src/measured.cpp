@@ -103,7 +103,7 @@ std::string measuredText(const analysis::MeasuredResult& m, Language language) {
     if (m.breakEven) out += '\n' + countingText(m, l) + '\n';
     if (m.sweep) {
         out += '\n' + std::string(message(l, "text.parameters")) + '\n' +
-               parametersText(m.parameters, l, static_cast<int>(indexOf(Condition::SpinRate)));
+               parametersText(m.parameters, l, static_cast<int>(indexOf(Condition::SpinRate)), "text.measuredValue");
     }
     out += '\n' + std::string(message(l, "measured.note")) + '\n';
     return out;

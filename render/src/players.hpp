@@ -62,7 +62,9 @@ inline std::string labelledRow(std::string_view label, const std::string& value,
 }
 
 // The conditions on one line for a plot's subtitle, with the form's labels:
-// "換金率 3 円 · 回転率 20 回／千円 · ...".
-std::string conditionsLine(const RunParameters& parameters, int skippedField = -1);
+// "換金率 3 円 · 回転率 20 回／千円 · ..."; in English as the days plot says
+// them ("3 yen/ball, 20 spins/1000 yen, ...").
+std::string conditionsLine(const RunParameters& parameters, int skippedField = -1,
+                           Language language = Language::Japanese);
 
 }  // namespace pachisim::render::detail

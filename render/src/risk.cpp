@@ -240,7 +240,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     const std::string title = message(l, "risk.plot.title", {dayCount(l, static_cast<long long>(days)),
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
-    const std::string subtitle = conditionsLine(r.parameters);
+    const std::string subtitle = conditionsLine(r.parameters, -1, l);
     std::string svg = header(title, subtitle, l);
     svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
                 message(l, "risk.plot.y"));

@@ -11,9 +11,18 @@
 namespace pachisim::render {
 namespace {
 
-// One labelled line of a block: "  label         value unit".
-std::string labelledLine(std::string_view label, const std::string& value, std::string_view unit) {
-    return "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit) + '\n';
+// One labelled line of a block: "  label         value unit", and in
+// English the name of what it is beside the unit.
+std::string labelledLine(std::string_view label, const std::string& value, std::string_view unit,
+                         const std::string& english = {}) {
+    std::string line = "  " + padRight(label, 14) + padLeft(value, 8) + ' ' + std::string(unit);
+    if (!english.empty()) line = padRight(line, 37) + "  " + english;
+    return line + '\n';
+}
+
+// The name shown beside a form's label: in English only.
+std::string nameBeside(const std::string& name, Language language) {
+    return language == Language::English ? name : std::string();
 }
 
 std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCount, Language language) {
@@ -23,9 +32,9 @@ std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCoun
     };
     std::string out;
     const auto row = [&](std::string_view label, const std::string& value) {
-        out += "  " + padRight(label, 22) + value + '\n';
+        out += "  " + padRight(label, 21) + value + '\n';
     };
-    out += resultsText(s.results);
+    out += resultsText(s.results, language);
     out += '\n';
     row(text("text.summary.worstDay"),
         with("text.summary.worstDayValue", {std::to_string(s.worstDay), formatFixed(s.worstNetGain, 0)}));
@@ -50,9 +59,19 @@ std::string daysSummaryText(const analysis::DaysSummary& s, std::int32_t dayCoun
     return out;
 }
 
+// The swept condition as a text names it: its option name in English
+// ("spin-rate"), the form's label in Japanese (回転率).
+std::string sweptName(const analysis::Vary& vary, Language language) {
+    return language == Language::Japanese ? std::string(conditionFields[static_cast<std::size_t>(vary.field)].label)
+                                          : vary.name;
+}
+
+// An amount of the analysis texts: thousands separated ("-4,021.2").
+std::string amount(double value, int decimals) { return groupedNumber(value, decimals); }
+
 // "Break-even spin-rate: 19.274 (95 % interval: 19.10 to 19.45)" or why there is none.
 std::string breakEvenSentence(const analysis::SweepResult& s, Language language) {
-    const std::string& name = s.vary.name;
+    const std::string name = sweptName(s.vary, language);
     if (!s.breakEven) {
         bool below = true;
         for (const analysis::ValueStatistics& v : s.values) below = below && v.daily.mean < 0;
@@ -60,30 +79,70 @@ std::string breakEvenSentence(const analysis::SweepResult& s, Language language)
                        {s.vary.grid.front().text, s.vary.grid.back().text});
     }
     const analysis::BreakEven& b = *s.breakEven;
-    std::string text = message(language, "text.sweep.breakEven",
-                               {name, breakEvenValueText(s, b.value), breakEvenIntervalText(s, b, language)});
+    // The break-even of the spin rate is the border (ボーダー).
+    std::string text =
+        s.vary.field == static_cast<int>(indexOf(Condition::SpinRate))
+            ? message(language, "text.sweep.border", {breakEvenValueText(s, b.value), breakEvenIntervalText(s, b, language)})
+            : message(language, "text.sweep.breakEven",
+                      {name, breakEvenValueText(s, b.value), breakEvenIntervalText(s, b, language)});
     if (b.crossings > 1) text += '\n' + message(language, "text.sweep.crossings", {std::to_string(b.crossings)});
     return text;
 }
 
 }  // namespace
 
-std::string parametersText(const RunParameters& p, Language language, int variedField) {
+std::string parametersText(const RunParameters& p, Language language, int variedField, std::string_view variedKey) {
     std::string out;
     for (std::size_t i = 0; i < conditionCount; ++i) {
-        const std::string value = static_cast<int>(i) == variedField ? std::string(message(language, "text.varied"))
-                                  : i < decimalConditionCount        ? readableNumber(decimalValue(p, i))
+        const std::string english = nameBeside(conditionName(i, language), language);
+        if (static_cast<int>(i) == variedField) {  // no value, so no unit
+            std::string line = "  " + padRight(conditionFields[i].label, 14) + std::string(message(language, variedKey));
+            out += (english.empty() ? line : padRight(line, 37) + "  " + english) + '\n';
+            continue;
+        }
+        const std::string value = i < decimalConditionCount ? readableNumber(decimalValue(p, i))
                                   : std::to_string(i == indexOf(Condition::CarryOver) ? p.carryOver : p.dayCount);
-        out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit);
+        out += labelledLine(conditionFields[i].label, value, conditionFields[i].unit, english);
     }
     return out;
 }
 
-std::string resultsText(const RunResults& r) {
+std::string resultsText(const RunResults& r, Language language) {
     std::string out;
     const auto figures = figuresInOrder(r);
     for (std::size_t k = 0; k < figureCount; ++k)
-        out += labelledLine(figureFields[k].label, std::to_string(figures[k]), figureFields[k].unit);
+        out += labelledLine(figureFields[k].label, std::to_string(figures[k]), figureFields[k].unit,
+                            nameBeside(figureName(k, language), language));
+    return out;
+}
+
+std::string conditionName(std::size_t field, Language language) {
+    return std::string(message(language, "glossary." + std::string(conditionFields[field].option)));
+}
+
+std::string figureName(std::size_t figure, Language language) {
+    return std::string(message(language, "glossary." + std::string(figureFields[figure].key)));
+}
+
+std::string ruleText(int rule, Language language) {
+    std::string text(ruleMessage(rule));
+    if (language != Language::English || rule < 0 || static_cast<std::size_t>(rule) >= conditionCount) return text;
+    const std::size_t field = static_cast<std::size_t>(rule);
+    return text + ' ' +
+           message(language, "rule.reading",
+                   {conditionName(field, language),
+                    message(language, "rule." + std::string(conditionFields[field].option))});
+}
+
+std::string withRuleReadings(const std::string& text, Language language) {
+    if (language != Language::English) return text;
+    std::string out = text;
+    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) {
+        const std::string_view form = ruleMessage(rule);
+        const std::string read = ruleText(rule, language);
+        for (std::size_t at = out.find(form); at != std::string::npos; at = out.find(form, at + read.size()))
+            out.replace(at, form.size(), read);
+    }
     return out;
 }
 
@@ -96,7 +155,7 @@ std::string runHeading(const RunParameters& parameters, std::uint32_t seed, Lang
 std::string runText(std::uint32_t seed, const RunParameters& parameters, const RunResults& results,
                     Language language) {
     return runHeading(parameters, seed, language) + '\n' + std::string(message(language, "text.results")) + '\n' +
-           resultsText(results);
+           resultsText(results, language);
 }
 
 std::string daysText(const analysis::DaysReport& report, Language language) {
@@ -128,11 +187,12 @@ std::string breakEvenIntervalText(const analysis::SweepResult& s, const analysis
 
 std::string sweepText(const analysis::SweepResult& s, Language language) {
     const analysis::Vary& vary = s.vary;
+    const std::string name = sweptName(vary, language);
     const std::int32_t days = s.base.dayCount;
     const auto text = [language](std::string_view key) { return std::string(message(language, key)); };
     std::string out =
         message(language, "text.sweep.heading",
-                {vary.name, vary.from, vary.to, vary.step,
+                {name, vary.from, vary.to, vary.step,
                  countedMessage(language, "count.value", static_cast<long long>(vary.grid.size())),
                  countedMessage(language, "count.run", s.runs), countedMessage(language, "count.day", days)}) +
         '\n';
@@ -148,26 +208,26 @@ std::string sweepText(const analysis::SweepResult& s, Language language) {
     out += '\n';
     out += text("text.parameters") + '\n' + parametersText(s.base, language, vary.field);
 
-    out += '\n' + message(language, "text.sweep.tableHeading", {vary.name}) + '\n';
+    out += '\n' + message(language, "text.sweep.tableHeading", {name}) + '\n';
     std::vector<std::vector<std::string>> rows;
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const analysis::ValueStatistics& v = s.values[g];
-        rows.push_back({vary.grid[g].text, formatFixed(v.daily.mean, 1), formatFixed(v.daily.standardError, 1),
-                        formatFixed(v.hourly, 1), formatFixed(v.percentiles[0], 0), formatFixed(v.percentiles[1], 0),
-                        formatFixed(v.percentiles[2], 0),
+        rows.push_back({vary.grid[g].text, amount(v.daily.mean, 1), amount(v.daily.standardError, 1),
+                        amount(v.hourly, 1), amount(v.percentiles[0], 0), amount(v.percentiles[1], 0),
+                        amount(v.percentiles[2], 0),
                         message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})});
     }
-    out += textTable({vary.name, text("text.sweep.mean"), text("text.sweep.standardError"),
+    out += textTable({name, text("text.sweep.mean"), text("text.sweep.standardError"),
                       text("text.sweep.perHour"), "p5", "p50", "p95", text("text.sweep.ahead")},
                      rows);
 
     out += '\n' + text("text.sweep.figureMeans") + '\n';
-    std::vector<std::string> headings{vary.name};
+    std::vector<std::string> headings{name};
     for (const FigureField& f : figureFields) headings.emplace_back(f.label);
     rows.clear();
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         std::vector<std::string> row{vary.grid[g].text};
-        for (double m : s.values[g].figureMeans) row.push_back(formatFixed(m, 1));
+        for (double m : s.values[g].figureMeans) row.push_back(amount(m, 1));
         rows.push_back(std::move(row));
     }
     out += textTable(headings, rows);

@@ -63,7 +63,7 @@ TEST(OptionValues, MissingValuesAreNamedAndEmptyValuesAreTexts) {
         {{"sweep", "--vary", "--runs=2"}, 2, "--vary needs a value"},
         {with(kSweep, {"--runs", "--threads=1"}), 2, "--runs needs a value, for example --runs=100"},
         {{"run", "--lang"}, 2, "--lang needs a value"},
-        {with(kRun, {"--exchange-rate="}), 1, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n"},
+        {with(kRun, {"--exchange-rate="}), 1, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n"},
         {with(kRun, {"--support-delta="}), 0, ""},                                    // an empty text reads as 0
         {with(kRun, {"--support-delta", "-3"}), 0, ""},                               // a negative number is a value
         {with(kRun, {"--support-delta", "--3"}), 0, "--support-delta=--3 has no number"},  // "--", no letter: a value
@@ -144,7 +144,12 @@ TEST(CommandLine, TyposRepeatsAndStrayWords) {
         {{"swep", "--runs=2"}, 2, "unknown command 'swep'; did you mean 'sweep'?"},
         {{"walk"}, 2, "unknown command 'walk'; the commands are run, days, sweep, risk, compare, measured, table, machines, completion, help"},
         {{}, 2, "a command is required: run, days, sweep, risk, compare, measured, table, machines, completion, help"},
-        {{"help", "rn"}, 2, "unknown command 'rn'; did you mean 'run'?"},
+        // The hint of a wrong help topic is the program's help, which lists the commands.
+        {{"help", "rn"}, 2, "unknown command 'rn'; did you mean 'run'?\nRun 'pachisim --help' for usage.\n"},
+        {{"version"}, 2, "unknown command 'version'; did you mean '--version'?"},
+        {{"-v"}, 2, "unknown option -v; did you mean -V?"},
+        {{"run", "-v"}, 2, "unknown option -v; did you mean -V?"},
+        {{"-H"}, 2, "unknown option -H; did you mean -h?"},
         {{"help", "run", "days"}, 2, "help takes at most one command"},
         {{"run", "--spin-rat=18"}, 2, "unknown option --spin-rat; did you mean --spin-rate?"},
         {{"run", "--spin"}, 2, "unknown option --spin; did you mean --spin-rate?"},       // the start of one name
@@ -254,10 +259,50 @@ TEST(OptionValues, TextsReadInPartAreWarnedAbout) {
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err,
               "pachisim: warning: --exchange-rate=5x is read as 5; the rest 'x' is ignored\n"
-              "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n");
+              "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n");
     // The sweep warns about its other conditions too.
     EXPECT_NE(runArgs(with(kSweep, {"--runs=2", "--balls-per-round=71,0"})).err.find("--balls-per-round=71,0 is read as 71"),
               std::string::npos);
+    // A value of compare's --vs is a condition's text: warned about the same way.
+    const Outcome vs = runArgs({"compare", "--seed=1", "--runs=2", "--days=2", "--play-hours=0.2", "--vs=spin-rate=18x"});
+    EXPECT_EQ(vs.code, 0) << vs.err;
+    EXPECT_NE(vs.err.find("pachisim: warning: --vs=spin-rate=18x is read as 18; the rest 'x' is ignored\n"),
+              std::string::npos)
+        << vs.err;
+}
+
+// The exchange rate as balls per 100 yen: the rate is the one division 100 / N.
+TEST(OptionValues, BallsPer100Yen) {
+    struct Case { std::string given; double rate; };
+    const Case cases[] = {{"28", 100.0 / 28}, {"28玉", 100.0 / 28}, {"27.5", 100.0 / 27.5}, {"25", 4.0}, {"40", 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const auto json = jsonOf(with(kRun, {"--balls-per-100-yen=" + c.given, "--format=json"}));
+        EXPECT_EQ(json["parameters"]["exchangeRate"].get<double>(), c.rate);
+    }
+    // The same run as the rate written out.
+    EXPECT_EQ(runArgs(with(kRun, {"--balls-per-100-yen=28"})).out,
+              runArgs(with(kRun, {"--exchange-rate=3.5714285714285716"})).out);
+    expectOutcomes({
+        {with(kRun, {"--balls-per-100-yen=24.9"}), 2, "--balls-per-100-yen: 24.9 is less than 25"},
+        {with(kRun, {"--balls-per-100-yen=28x"}), 2, "--balls-per-100-yen: '28x' is not a number of balls"},
+        {with(kRun, {"--balls-per-100-yen= 28"}), 2, "is not a number of balls"},
+        {with(kRun, {"--balls-per-100-yen="}), 2, "is not a number of balls"},
+        {with(kRun, {"--balls-per-100-yen=2.8e1"}), 2, "is not a number of balls"},
+        {with(kRun, {"--balls-per-100-yen=28", "--exchange-rate=3"}), 2,
+         "--balls-per-100-yen and --exchange-rate both set the exchange rate; give one of them"},
+        {{"sweep", "--vary=exchange-rate=2:3:1", "--balls-per-100-yen=28", "--runs=2", "--days=2"}, 2,
+         "--balls-per-100-yen cannot be given together with --vary=exchange-rate=..."},
+    });
+    // An exchange rate that reads like balls per 100 yen: the rule, then the way to say it.
+    const Outcome o = runArgs(with(kRun, {"--exchange-rate=28玉"}));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("pachisim: hint: the exchange rate is yen a ball; for 28 balls per 100 yen give "
+                         "--balls-per-100-yen=28 (3.57 yen a ball)\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(runArgs(with(kRun, {"--exchange-rate=5"})).err.find("hint"), std::string::npos);
 }
 
 TEST(CommandLine, ClosestName) {

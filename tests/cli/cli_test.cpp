@@ -53,11 +53,11 @@ TEST(RunCommand, JsonHasParametersAndKeyOrder) {
 TEST(RunCommand, BrokenRuleGivesItsMessageAndExitCode1) {
     struct Case { std::vector<std::string> args; const char* message; };
     const Case cases[] = {
-        {{"--support-delta=-10.5"}, "pachisim: --support-delta: 時短増減：－１０～１０の間の数字を半角で入力してください\n"},
-        {{"--spin-rate=15"}, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n"},
+        {{"--support-delta=-10.5"}, "pachisim: --support-delta: 時短増減：－１０～１０の間の数字を半角で入力してください (support delta: a number from -10 to 10)\n"},
+        {{"--spin-rate=15"}, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください (spin rate: a number above 15)\n"},
         {{"--exchange-rate=", "--days=0"},  // first rule only; an empty text reads as 0
-         "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n"},
-        {{"--days=99999999999"}, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n"},
+         "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n"},
+        {{"--days=99999999999"}, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください (days: a whole number from 1 to 1000)\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", "--seed=1"};
@@ -67,6 +67,10 @@ TEST(RunCommand, BrokenRuleGivesItsMessageAndExitCode1) {
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.message);
     }
+    // In Japanese the form's message stands alone, exactly as the form shows it.
+    const Outcome ja = run({"run", "--seed=1", "--spin-rate=15", "--lang=ja"});
+    EXPECT_EQ(ja.code, 1);
+    EXPECT_EQ(ja.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n");
 }
 
 TEST(RunCommand, UsageErrorsExitWith2AndAHint) {

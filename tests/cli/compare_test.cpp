@@ -106,7 +106,7 @@ TEST(CompareCommand, BadRequestsAreUsageErrors) {
     for (const Case& c : cases) testing::expectUsageError(with({"compare", "--seed=1"}, c.args), c.reason);
     const Outcome broken = runArgs({"compare", "--vs=spin-rate=18", "--days=1001"});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");
+    EXPECT_EQ(broken.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください (days: a whole number from 1 to 1000)\n");
 }
 
 TEST(CompareCommand, DefaultSeedAndProgress) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.hpp"
+#include "pachisim/render/format.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "support/files.hpp"
 
@@ -124,6 +125,10 @@ TEST(DaysCommand, CsvIsAHeaderAndOneExactRowPerDay) {
         ++rows;
     }
     EXPECT_EQ(rows, 6u);
+    // Counts are whole numbers in JSON ("3156", not "3156.0"); amounts stay numbers of their own kind.
+    for (const auto& day : json["days"])
+        for (const char* key : {"day", "spins", "firstHits", "longestChain"})
+            EXPECT_TRUE(day[key].is_number_integer()) << key;
 }
 
 TEST(DaysCommand, CsvWithoutSeedNamesTheSeedOnStderr) {
@@ -143,7 +148,7 @@ TEST(DaysCommand, TextShowsTableAndSummary) {
 TEST(DaysCommand, BrokenRuleAndUsageErrors) {
     const Outcome bad = runArgs({"days", "--spin-rate=15"});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_EQ(bad.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください\n");
+    EXPECT_EQ(bad.err, "pachisim: --spin-rate: 回転率：１５より大きい数字を半角で入力してください (spin rate: a number above 15)\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"days", "--format=xml"},
                                                  std::vector<std::string>{"days", "--plot"}}) {
         const Outcome o = runArgs(args);
@@ -158,9 +163,9 @@ TEST(DaysCommand, BrokenRuleAndUsageErrors) {
 TEST(DaysCommand, EdgeValuesInEveryFormat) {
     const std::vector<std::string> tiny{"days", "--seed=1", "--days=2", "--play-hours=1e-320"};
     EXPECT_EQ(jsonOf(with(tiny, {"--format=json"}))["summary"]["expectedHourlyResult"], "-Infinity");
-    EXPECT_NE(runArgs(tiny).out.find("expected hourly       -inf 円 per hour"), std::string::npos);
+    EXPECT_NE(runArgs(tiny).out.find("expected hourly      -inf 円\n"), std::string::npos);
     const Outcome huge = runArgs({"days", "--seed=1", "--days=2", "--play-hours=1e-300"});
-    EXPECT_NE(huge.out.find("expected hourly       -3.75e+301 円 per hour"), std::string::npos) << huge.out;
+    EXPECT_NE(huge.out.find("expected hourly      -3.75e+301 円\n"), std::string::npos) << huge.out;
     EXPECT_EQ(huge.out.find("00000000000000000000"), std::string::npos);  // no 300-digit number
 
     const std::vector<std::string> infinite{"days", "--seed=1", "--days=2", "--play-hours=1", "--spin-rate=1e999"};
@@ -206,6 +211,41 @@ TEST(DaysCommand, UnwritablePlotIsRefusedBeforeTheRun) {
         EXPECT_NE(o.err.find("cannot write '" + path + "'"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(dir.names().empty());
+}
+
+// The text of 1000 days of the default conditions fits 80 columns, in
+// both languages (the table's headings take two lines).
+TEST(DaysCommand, TextFitsEightyColumns) {
+    for (const char* lang : {"--lang=en", "--lang=ja"}) {
+        SCOPED_TRACE(lang);
+        const Outcome o = runArgs({"days", "--seed=5489", lang});
+        ASSERT_EQ(o.code, 0);
+        std::istringstream lines(o.out);
+        std::size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) EXPECT_LE(render::displayWidth(line), 80u) << line;
+        EXPECT_GT(n, 1000u);
+    }
+}
+
+// The plots are SVG: a file name that does not end in .svg is refused with
+// the way to a PNG, before the run; streams and devices keep their names.
+TEST(DaysCommand, PlotFileNameEndsInSvg) {
+    ScratchDirectory dir;
+    for (const std::string name : {"out.png", "out", "out.svg.png", "svg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir.path / name).string();
+        const Outcome o = runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=" + path});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("pachisim: --plot: '" + path + "' does not end in .svg"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("rsvg-convert FILE.svg -o FILE.png"), std::string::npos) << o.err;
+    }
+    EXPECT_TRUE(dir.names().empty());
+    for (const std::string name : {"a.svg", "B.SVG", "c.Svg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=" + (dir.path / name).string()}).code, 0);
+    }
+    EXPECT_EQ(runArgs({"days", "--seed=1", "--days=2", "--play-hours=0.1", "--plot=/dev/null"}).code, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 # Installs the build into an empty PREFIX and checks what arrives: the
-# program, which runs from there, and (with MAN_PAGE) the man page with
-# every command and the exit codes.
+# program, which runs from there, the READMEs as its documentation, and
+# (with MAN_PAGE) the English and Japanese man pages with every command and
+# the exit codes; then uninstalls, which must leave only empty directories.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE code OUTPUT_VARIABLE log ERROR_VARIABLE log)
@@ -11,11 +12,26 @@ execute_process(COMMAND "${PREFIX}/bin/pachisim" --version OUTPUT_VARIABLE versi
 if(NOT code EQUAL 0 OR NOT version MATCHES "^pachisim [0-9]+\\.[0-9]+\\.[0-9]+\n$")
   message(FATAL_ERROR "the installed program says '${version}' (exit code ${code})")
 endif()
+foreach(doc README.md README.ja.md)
+  if(NOT EXISTS "${PREFIX}/share/doc/pachisim/${doc}")
+    message(FATAL_ERROR "no ${doc} in ${PREFIX}/share/doc/pachisim")
+  endif()
+endforeach()
 if(MAN_PAGE)
   set(page "${PREFIX}/share/man/man1/pachisim.1")
-  if(NOT EXISTS "${page}")
-    message(FATAL_ERROR "no man page at ${page}")
-  endif()
+  set(page_ja "${PREFIX}/share/man/ja/man1/pachisim.1")
+  foreach(p "${page}" "${page_ja}")
+    if(NOT EXISTS "${p}")
+      message(FATAL_ERROR "no man page at ${p}")
+    endif()
+  endforeach()
+  file(READ "${page_ja}" text_ja)
+  foreach(piece ".SH コマンド" ".SH 終了ステータス" "--spin-rate" "日数。1～1000" "share/doc/pachisim")
+    string(FIND "${text_ja}" "${piece}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "the Japanese man page lacks '${piece}'")
+    endif()
+  endforeach()
   file(READ "${page}" text)
   # A section for every command the program lists in its help.
   include(${SOURCE_DIR}/cli/program_commands.cmake)
@@ -34,5 +50,11 @@ if(MAN_PAGE)
       message(FATAL_ERROR "the man page lacks '${piece}'")
     endif()
   endforeach()
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DPREFIX=${PREFIX} -P ${SOURCE_DIR}/cli/uninstall.cmake
+  RESULT_VARIABLE code OUTPUT_VARIABLE log ERROR_VARIABLE log)
+file(GLOB_RECURSE left "${PREFIX}/*")
+if(NOT code EQUAL 0 OR left)
+  message(FATAL_ERROR "uninstalling left ${left} (exit code ${code}): ${log}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -101,7 +101,7 @@ TEST(MeasuredCommand, BadCountsAreUsageErrors) {
     for (const Case& c : cases) testing::expectUsageError(with({"measured", "--seed=1"}, c.args), c.reason);
     const Outcome broken = runArgs({"measured", "--spins=20", "--yen=1000", "--play-hours=21"});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.err, "pachisim: --play-hours: 打つ時間：０～２０の間の数字を半角で入力してください\n");
+    EXPECT_EQ(broken.err, "pachisim: --play-hours: 打つ時間：０～２０の間の数字を半角で入力してください (play hours: a number above 0 and at most 20)\n");
 }
 
 TEST(MeasuredCommand, DefaultSeedAndProgress) {

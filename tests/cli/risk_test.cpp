@@ -97,7 +97,7 @@ TEST(RiskCommand, BadRequestsAreUsageErrors) {
     const Outcome broken = runArgs({"risk", "--exchange-rate=5"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.out, "");
-    EXPECT_EQ(broken.err, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください\n");
+    EXPECT_EQ(broken.err, "pachisim: --exchange-rate: 換金率：0<換金率≦4の数字を半角で入れてください (exchange rate: a number above 0 and at most 4)\n");
 }
 
 TEST(RiskCommand, DefaultSeedIsShown) {

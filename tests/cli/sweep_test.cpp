@@ -129,15 +129,31 @@ TEST(SweepCommand, BadVaryAndLimitsAreUsageErrors) {
 TEST(SweepCommand, BrokenRuleOfAnotherParameterGivesItsMessage) {
     const Outcome o = runArgs({"sweep", "--vary=spin-rate=16:17:1", "--days=0"});
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください\n");
+    EXPECT_EQ(o.err, "pachisim: --days: 日数：１～１０００の整数を半角で入力してください (days: a whole number from 1 to 1000)\n");
 }
 
 TEST(SweepCommand, TextShowsSeedsGridAndBreakEven) {
     const Outcome o = runArgs(kSmall);
     ASSERT_EQ(o.code, 0);
-    for (const char* piece : {"spin-rate from 16 to 20 step 1 (5 values), 6 runs of 4 days", "Seeds 42 to 47",
+    for (const char* piece : {"spin-rate from 16 to 20 step 1 (5 values),\n6 runs of 4 days", "Seeds 42 to 47",
                               "--seed=42", "varied", "±SE", "per hour", "ahead", "平均収支", "Break-even spin-rate"})
         EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
+}
+
+// In Japanese: the border of a spin-rate sweep is ボーダー, another break-even
+// 損益分岐点 with the condition's name; counts of spins in 億.
+TEST(SweepCommand, JapaneseNamesTheBreakEven) {
+    const Outcome spin = runArgs(with(kSmall, {"--lang=ja"}));
+    ASSERT_EQ(spin.code, 0) << spin.err;
+    EXPECT_NE(spin.out.find("\nボーダー："), std::string::npos) << spin.out;
+    EXPECT_EQ(spin.out.find("spin-rate"), std::string::npos) << spin.out;
+    const Outcome rate = runArgs({"sweep", "--vary=exchange-rate=2:4:1", "--spin-rate=17.5", "--runs=4", "--days=4", "--play-hours=1",
+                                  "--seed=1", "--lang=ja"});
+    ASSERT_EQ(rate.code, 0) << rate.err;
+    EXPECT_NE(rate.out.find("損益分岐点（換金率）："), std::string::npos) << rate.out;
+    const Outcome big = runArgs({"sweep", "--vary=spin-rate=16:45:1", "--runs=1200", "--lang=ja"});
+    EXPECT_EQ(big.code, 2);
+    EXPECT_NE(big.err.find("このスイープは約1,080億回転になります。"), std::string::npos) << big.err;
 }
 
 TEST(SweepCommand, DefaultSeedIsShown) {

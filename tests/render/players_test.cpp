@@ -103,7 +103,7 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
     const auto measured = fixedMeasured();
     const std::string riskJa = riskText(risk, Language::Japanese), riskEn = riskText(risk, Language::English);
     // Four runs are too few for a 95th percentile: said, not guessed.
-    expectPieces(riskJa, {"軍資金", "破産確率", "勝率", "収支", "円", "3日: 試行の 95 %で足りる額を示すには試行が足りません（59回必要）",
+    expectPieces(riskJa, {"軍資金", "破産確率", "勝ち試行率", "収支", "円", "3日: 試行の 95 %で足りる額を示すには試行が足りません（59回必要）",
                           "4回の試行の最大", "95 %区間"});
     expectPieces(riskEn, {"Bankroll", "in cash", "Risk of ruin", "chance ahead", "net gain", "yen",
                           "In 3 days: too few runs to say what is enough in 95 % of runs (59 needed).",
@@ -111,7 +111,7 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
                           "Saved balls are not in these amounts: the hall holds 2,500 saved balls (7,500 yen"});
     const std::string compareJa = compareText(compare, Language::Japanese), compareEn = compareText(compare, Language::English);
     // Six runs take no side.
-    expectPieces(compareJa, {"収支", "勝率", "円", "判定には試行が足りません"});
+    expectPieces(compareJa, {"収支", "勝ち試行率", "円", "判定には試行が足りません"});
     expectPieces(compareEn, {"net gain", "yen", "Too few runs for a verdict", "95 % interval",
                              "B ahead in 100.0 %, tied in 0.0 %, behind in 0.0 % (6, 0 and 0 of 6)"});
     const std::string measuredJa = measuredText(measured, Language::Japanese);

@@ -50,6 +50,16 @@ const ANALYSES = [
   { kind: "compareSides", texts: SHORT, textsB: ["3.5", "21", "71.0", "0", "12", "2500", "1", "3"], runs: "6", seed: "5489" },
   { kind: "compareSides", texts: SHORT, textsB: ["3.0", "15", "71.0", "0", "12", "2500", "1", "40"], runs: "6", seed: "1" },
   { kind: "table", texts: ["3.0", "15", "71.0", "0", "12", "2500", "1", "40"], runs: "2", seed: "1" },
+  // Every kind of request on machines other than ミラクシオ, by id and by name.
+  { kind: "run", texts: SHORT, seed: "5489", machine: "amadigi" },
+  { kind: "run", texts: SHORT, seed: "1", machine: "遊タイム付きミドル" },
+  { kind: "risk", texts: SHORT, runs: "5", bankrolls: "10000,50000", seed: "5489", machine: "light-middle-st" },
+  { kind: "compare", texts: SHORT, changes: "spin-rate=22", runs: "4", seed: "5489", machine: "middle-loop" },
+  { kind: "compareSides", texts: SHORT, textsB: ["3.5", "21", "71.0", "0", "12", "2500", "1", "3"], runs: "3", seed: "9",
+    machine: "middle-time-trigger" },
+  { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1", machine: "amadigi" },
+  { kind: "table", texts: SHORT, runs: "1", seed: "1", machine: "ライトミドルST" },
+  { kind: "sweep", texts: SHORT, from: "16", to: "20", step: "2", runs: "2", seed: "3", machine: "middle-loop" },
 ];
 
 // Requests of every kind with one text of a million characters or more (up

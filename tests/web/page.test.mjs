@@ -148,7 +148,9 @@ describe("rule messages", () => {
   for (const [key, text] of rows) {
     test(`${key} = ${JSON.stringify(text)}`, async () => {
       const texts = KEYS.map((k, i) => (k === key ? text : k === "dayCount" ? "20" : DEFAULTS[i]));
-      const native = nativeRun(texts, "5489");
+      // In Japanese, as the page shows it: the form's message alone (in English
+      // the program adds its reading).
+      const native = nativeCommand("run", texts, "5489", ["--format=json", "--lang=ja"]);
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
@@ -400,6 +402,105 @@ describe("the player's analyses", () => {
       ["compareB.spinRate", "true"]);
     assert.equal(await page.$eval("#compare-result", (e) => e.hidden), true);
     await page.closeAll();
+  });
+});
+
+test("an old A/B link's compareChanges opens the same comparison in B's fields", async () => {
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "100" : DEFAULTS[i]));
+  const native = nativeCommand("compare", texts, "5489", ["--format=json", "--runs=30", "--vs=exchange-rate=3.5",
+    "--vs=spin-rate=21"]);
+  assert.equal(native.status, 0, native.stderr);
+  const conditions = new URLSearchParams({ ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+  // Comma or newline separated; a change of the days (B plays A's) and a
+  // name that is no condition are passed over.
+  for (const changes of ["spin-rate=21,exchange-rate=3.5", "exchange-rate=3.5\nspin-rate=21\ndays=3\nnot-a-name=1"]) {
+    const query = `?${conditions}&pane=ab&compareChanges=${encodeURIComponent(changes)}&compareRuns=30&run=1`;
+    const page = await openPage(query);
+    await page.waitForFunction(() => document.getElementById("compare-json").getAttribute("href") !== "", WAIT);
+    const b = await page.$$eval('#ab-fields input[name^="compareB."]', (e) => Object.fromEntries(e.map((f) => [f.name, f.value])));
+    assert.deepEqual(b, { "compareB.exchangeRate": "3.5", "compareB.spinRate": "21", "compareB.ballsPerRound": "",
+      "compareB.supportBallDelta": "", "compareB.playHours": "", "compareB.savedBalls": "", "compareB.carryOver": "" });
+    const href = await page.$eval("#compare-json", (a) => a.getAttribute("href"));
+    assert.deepEqual(JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1))), JSON.parse(native.stdout), changes);
+    // The page's own address now keeps B's fields.
+    assert.equal(new URL(page.url()).searchParams.get("compareB.exchangeRate"), "3.5");
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  }
+});
+
+describe("machines", () => {
+  // Every pane plays the machine of the picker: its answer equals the native
+  // command's with --machine and the same conditions.
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "60" : DEFAULTS[i]));
+  const conditions = Object.fromEntries(KEYS.map((key, i) => [key, texts[i]]));
+  const rows = [
+    { machine: "amadigi", pane: "bankroll", kind: "risk", command: "risk",
+      fields: { riskRuns: "20", riskBankrolls: "20000,100000" }, options: ["--runs=20", "--bankroll=20000,100000"] },
+    { machine: "middle-time-trigger", pane: "bankroll", kind: "risk", command: "risk",
+      fields: { riskRuns: "20", riskBankrolls: "50000" }, options: ["--runs=20", "--bankroll=50000"] },
+    { machine: "light-middle-st", pane: "ab", kind: "compare", command: "compare",
+      fields: { "compareB.spinRate": "22", compareRuns: "10" }, options: ["--runs=10", "--vs=spin-rate=22"] },
+    { machine: "middle-loop", pane: "table", kind: "table", command: "table",
+      fields: { tableRuns: "2" }, options: ["--runs=2"] },
+  ];
+
+  for (const row of rows) {
+    test(`${row.machine}: ${row.pane}`, async () => {
+      const native = nativeCommand(row.command, texts, "5489", ["--format=json", `--machine=${row.machine}`, ...row.options]);
+      assert.equal(native.status, 0, native.stderr);
+      const expected = JSON.parse(native.stdout);
+      assert.equal(typeof expected.machine, "object");
+      const page = await openPage();
+      await page.waitForSelector(`#f-machine option[value="${row.machine}"]`, WAIT);
+      await page.select("#f-machine", row.machine);
+      await setFields(page, { ...conditions, seed: "5489" });
+      await page.click(`.tab[data-pane="${row.pane}"]`);
+      await setFields(page, row.fields);
+      await press(page, `#${row.kind}-start`);
+      assert.equal(await alertText(page), "");
+      const href = await page.$eval(`#${row.kind}-json`, (a) => a.getAttribute("href"));
+      assert.deepEqual(JSON.parse(decodeURIComponent(href.slice(href.indexOf(",") + 1))), expected);
+      assert.equal(new URL(page.url()).searchParams.get("machine"), row.machine);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+
+  test("the run pane plays the machine, kept in the address by id or Japanese name", async () => {
+    for (const machine of ["amadigi", "middle-time-trigger"]) {
+      const native = nativeCommand("run", texts, "77", ["--format=json", `--machine=${machine}`]);
+      assert.equal(native.status, 0, native.stderr);
+      const results = JSON.parse(native.stdout).results;
+      const page = await openPage(`?machine=${machine}&${new URLSearchParams({ ...conditions, seed: "77" })}&run=1`);
+      await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
+      assert.deepEqual(await figures(page), Object.fromEntries(FIGURES.map((key) => [key, String(results[key])])));
+      assert.equal(new URL(page.url()).searchParams.get("machine"), machine);
+      await page.closeAll();
+    }
+    // A Japanese name chooses the same machine, and the page writes its id.
+    const page = await openPage(`?machine=${encodeURIComponent("甘デジ")}`);
+    await page.waitForSelector('#f-machine option[value="amadigi"]', WAIT);
+    await page.waitForFunction(() => document.getElementById("f-machine").value === "amadigi", WAIT);
+    assert.equal(await page.$$eval('#f-machine option[data-known="false"]', (o) => o.length), 0);
+    // The names and figures are the engine's, ミラクシオ first.
+    const names = await page.$$eval("#f-machine option", (o) => o.map((e) => e.textContent));
+    assert.equal(names[0], "ミラクシオ");
+    assert.ok(names.includes("甘デジ"), names.join());
+    assert.notEqual(await page.$eval("#machine-figures", (e) => e.textContent), "");
+    await page.closeAll();
+  });
+
+  test("an unknown machine in the address is refused on the picker and nothing runs", async () => {
+    for (const name of ["constructor", "__proto__", "no-such-machine"]) {
+      const page = await openPage(`?machine=${name}&seed=1&dayCount=5&run=1`);
+      await page.waitForFunction(() => document.querySelector('[role="alert"]').textContent !== "", WAIT);
+      assert.equal(await alertText(page), "その機種はありません。一覧から選んでください。");
+      assert.equal(await page.$eval("#f-machine", (e) => e.getAttribute("aria-invalid")), "true");
+      assert.deepEqual(await figures(page), EMPTY);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    }
   });
 });
 

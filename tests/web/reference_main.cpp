@@ -5,7 +5,7 @@
 // {"kind":"measured","texts","spins","yen","breakEven","runs","seed"} or
 // {"kind":"table","texts","runs","seed"} or {"kind":"compareSides","texts",
 // "textsB","runs","seed"}), and writes the binding's
-// answer to each on a line of its own. The page's tests compare the
+// answer to each on a line (a request may name a built-in "machine") of its own. The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
 
@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         const auto request = nlohmann::json::parse(line);
         pachisim::ParameterTexts texts;
         for (std::size_t i = 0; i < texts.texts.size(); ++i) texts.texts[i] = request.at("texts").at(i);
+        if (request.contains("machine")) {
+            texts.machine = pachisim::web::builtinMachineNamed(request.at("machine").get<std::string>());
+        }
         const std::string seed = request.at("seed");
         if (request.at("kind") == "run") {
             std::cout << pachisim::web::runJson(texts, seed) << '\n';
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
         } else if (request.at("kind") == "compareSides") {
             pachisim::ParameterTexts textsB;
             for (std::size_t i = 0; i < textsB.texts.size(); ++i) textsB.texts[i] = request.at("textsB").at(i);
+            textsB.machine = texts.machine;
             std::cout << pachisim::web::compareSidesJson(texts, textsB, request.at("runs").get<std::string>(), seed)
                       << '\n';
         } else if (request.at("kind") == "table") {

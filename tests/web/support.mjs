@@ -63,6 +63,8 @@ export function workerCalls() {
 export function ask(module, request) {
   const { callEngine, requests } = workerCalls();
   const [name, rest] = requests[request.kind];
+  const chosen = callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]);
+  if (chosen) return chosen;
   return callEngine(module, name, [...request.texts, ...rest(request)]);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +23,11 @@
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
+#include "pachisim/builtin_machines.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/machine.hpp"
+#include "pachisim/machine_expectation.hpp"
+#include "pachisim/render/json.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/hall_table.hpp"
@@ -65,6 +70,11 @@ public:
         return raw(render::formatNumber(value));
     }
     Json& integer(std::int64_t value) { return raw(std::to_string(value)); }
+    Json& raw(std::string_view text) {
+        comma();
+        text_ += text;
+        return *this;
+    }
     Json& boolean(bool value) { return raw(value ? "true" : "false"); }
     Json& null() { return raw("null"); }
     Json& open(char bracket) {
@@ -96,11 +106,6 @@ private:
             }
         }
         text_ += '"';
-    }
-    Json& raw(std::string_view text) {
-        comma();
-        text_ += text;
-        return *this;
     }
     void comma() {
         if (!fresh_) text_ += ',';
@@ -225,12 +230,25 @@ std::string compact(std::string_view document) {
     return out;
 }
 
+// The compact JSON document `report` as the command line's --machine gives
+// it: unchanged for ミラクシオ, otherwise with the machine's description as
+// its first member "machine".
+std::string onMachine(std::string report, const Machine* machine) {
+    if (machine == nullptr || sameMachine(*machine, defaultMachine()) || report.empty() || report.front() != '{') {
+        return report;
+    }
+    report.insert(1, "\"machine\":" + render::machineJson(machine->description).dump(-1, ' ', false,
+                                                                                    nlohmann::ordered_json::error_handler_t::replace) + ',');
+    return report;
+}
+
 // The shared form of the analyses' answers; `report` is a JSON document.
-std::string analysisJson(std::string_view report, std::string_view svgJa, std::string_view svgEn) {
+std::string analysisJson(std::string_view report, const Machine* machine, std::string_view svgJa,
+                         std::string_view svgEn) {
     Json json;
     json.open('{').key("report");
     std::string text = json.take();
-    text += compact(report);
+    text += onMachine(compact(report), machine);
     Json rest;
     rest.open('{').key("svgJa").string(svgJa).key("svgEn").string(svgEn).close('}');
     std::string tail = rest.take();
@@ -272,7 +290,12 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     for (const double value : report.cumulative) digest.add(value);
 
     Json json;
-    json.open('{').key("seed").integer(seed).key("days").integer(parameters->dayCount).key("results");
+    json.open('{');
+    if (texts.machine != nullptr && !sameMachine(*texts.machine, defaultMachine())) {
+        json.key("machine").raw(render::machineJson(texts.machine->description)
+                                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
+    json.key("seed").integer(seed).key("days").integer(parameters->dayCount).key("results");
     figures(json, report.summary.results);
     const RunTally& t = report.tally;
     json.key("tally").open('{');
@@ -412,7 +435,7 @@ std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std
     analysis::SerialExecutor executor;
     const auto risk = analysis::runRisk(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!risk) return errorJson(risk.error());
-    return analysisJson(render::riskJson(*risk), render::riskPlotSvg(*risk, render::Language::Japanese),
+    return analysisJson(render::riskJson(*risk), texts.machine, render::riskPlotSvg(*risk, render::Language::Japanese),
                         render::riskPlotSvg(*risk, render::Language::English));
 }
 
@@ -441,7 +464,7 @@ std::string compareJson(const ParameterTexts& texts, std::string_view changesTex
     analysis::SerialExecutor executor;
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
-    return analysisJson(render::compareJson(*compare), render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
+    return analysisJson(render::compareJson(*compare), texts.machine, render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
                         render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
 }
 
@@ -489,7 +512,7 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
     analysis::SerialExecutor executor;
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
-    return analysisJson(render::measuredJson(*measured), render::measuredPlotSvg(*measured, render::Language::Japanese),
+    return analysisJson(render::measuredJson(*measured), texts.machine, render::measuredPlotSvg(*measured, render::Language::Japanese),
                         render::measuredPlotSvg(*measured, render::Language::English));
 }
 
@@ -517,7 +540,7 @@ std::string tableJson(const ParameterTexts& texts, std::string_view runsText, st
     Json json;
     json.open('{').key("report");
     std::string text = json.take();
-    text += compact(render::hallTableJson(*table));
+    text += onMachine(compact(render::hallTableJson(*table)), texts.machine);
     Json rest;
     rest.open('{').key("texts").open('[');
     for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {
@@ -534,6 +557,40 @@ std::string tableJson(const ParameterTexts& texts, std::string_view runsText, st
     std::string tail = rest.take();
     tail.front() = ',';
     return text + tail;
+}
+
+const Machine* builtinMachineNamed(std::string_view name) {
+    static std::vector<std::shared_ptr<const Machine>> compiled;
+    const auto machines = builtinMachines();
+    if (compiled.empty()) {
+        for (std::size_t i = 0; i < machines.size(); ++i) {
+            compiled.push_back(i == 0 ? defaultMachinePointer()
+                                      : compileMachine(machines[i].description(), std::string(machines[i].id)));
+        }
+    }
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        if (name == machines[i].id || name == machines[i].name) return compiled[i].get();
+    }
+    return nullptr;
+}
+
+std::string machinesJson() {
+    const double exchangeRate = parseDecimalText(defaultParameterTexts().texts[0]);
+    Json json;
+    json.open('[');
+    for (const BuiltinMachine& b : builtinMachines()) {
+        const Machine& machine = *builtinMachineNamed(b.id);
+        const MachineDescription& d = machine.description;
+        json.open('{').key("id").string(b.id).key("name").string(b.name);
+        json.key("normalOdds").number(d.normalOdds).key("ballsPerRound").number(d.ballsPerRound);
+        if (const auto e = expectedValues(machine, d.ballsPerRound, 0)) {
+            json.key("ballsPerFirstHit").number(e->ballsPerFirstHit).key("continuation").number(e->continuation);
+            json.key("borderOwnBalls").number(e->borderOwnBalls).key("borderCash").number(cashBorder(*e, exchangeRate));
+        }
+        json.key("machine").raw(render::machineJson(d).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        json.close('}');
+    }
+    return json.close(']').take();
 }
 
 std::string catalogueJson() {

@@ -27,7 +27,10 @@ static_assert(3 * maxTextCharacters <= maxTextBytes);
 // when `text` breaks it.
 bool parseSeedText(std::string_view text, std::uint32_t& seed);
 
-// Every answer is one JSON object. A request that cannot be played gives
+// Every answer is one JSON object. The conditions' machine (texts.machine,
+// none for ミラクシオ) is played by every request; on another machine an
+// answer carries its description as the first member "machine" (of the
+// report for the analyses), as the command line's --machine gives it. A request that cannot be played gives
 // {"error":{...}}: a broken field rule {"kind":"rule","field":KEY,
 // "rule":I,"message":...} with the form's message of the first broken rule
 // (fields are judged before anything else); a bad seed {"kind":"seed"};
@@ -92,6 +95,16 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
 // command's text writes them]}.
 std::string tableJson(const ParameterTexts& texts, std::string_view runsText, std::string_view seedText,
                       const Progress& progress = {});
+
+// A built-in machine by its id or its name, or none for any other text.
+// The machine lives until the program ends.
+const Machine* builtinMachineNamed(std::string_view name);
+
+// The built-in machines, ミラクシオ first: [{"id","name","normalOdds",
+// "ballsPerRound","ballsPerFirstHit","continuation","borderOwnBalls",
+// "borderCash" (at the default exchange rate),"machine":the description
+// with its file's keys}].
+std::string machinesJson();
 
 // The engine's catalogue as the page shows it: {"conditions":[{"key",
 // "label","unit","defaultText"}],"figures":[{"key","label","unit"}],

@@ -11,6 +11,7 @@
 namespace {
 
 std::string answer;  // the last answer, read by the caller before the next call
+const pachisim::Machine* chosenMachine = nullptr;  // the machine of the next requests (none: ミラクシオ)
 
 // Hands the progress of a request to the module's onProgress, if it has one.
 EM_JS(void, reportProgress, (double done, double total), {
@@ -35,7 +36,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_run(const char* exchangeRate, const ch
                                               const char* playHours, const char* savedBalls,
                                               const char* carryOver, const char* dayCount, const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::runJson(texts, seed);
     return answer.c_str();
 }
@@ -48,7 +49,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_sweep(const char* exchangeRate, const 
                                                 const char* to, const char* step, const char* runs,
                                                 const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::sweepJson(texts, from, to, step, runs, seed, [](std::int64_t done, std::int64_t total) {
         reportProgress(static_cast<double>(done), static_cast<double>(total));
     });
@@ -62,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_risk(const char* exchangeRate, const c
                                                const char* carryOver, const char* dayCount, const char* runs,
                                                const char* bankrolls, const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::riskJson(texts, runs, bankrolls, seed, moduleProgress());
     return answer.c_str();
 }
@@ -74,7 +75,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_compare(const char* exchangeRate, cons
                                                   const char* carryOver, const char* dayCount, const char* changes,
                                                   const char* runs, const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::compareJson(texts, changes, runs, seed, moduleProgress());
     return answer.c_str();
 }
@@ -84,8 +85,8 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_compare_sides(
     const char* a0, const char* a1, const char* a2, const char* a3, const char* a4, const char* a5, const char* a6,
     const char* a7, const char* b0, const char* b1, const char* b2, const char* b3, const char* b4, const char* b5,
     const char* b6, const char* b7, const char* runs, const char* seed) {
-    const pachisim::ParameterTexts a{{a0, a1, a2, a3, a4, a5, a6, a7}};
-    const pachisim::ParameterTexts b{{b0, b1, b2, b3, b4, b5, b6, b7}};
+    const pachisim::ParameterTexts a{{a0, a1, a2, a3, a4, a5, a6, a7}, chosenMachine};
+    const pachisim::ParameterTexts b{{b0, b1, b2, b3, b4, b5, b6, b7}, chosenMachine};
     answer = pachisim::web::compareSidesJson(a, b, runs, seed, moduleProgress());
     return answer.c_str();
 }
@@ -98,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_measured(const char* exchangeRate, con
                                                    const char* yen, const char* breakEven, const char* runs,
                                                    const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::measuredJson(texts, spins, yen, breakEven, runs, seed, moduleProgress());
     return answer.c_str();
 }
@@ -110,8 +111,24 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_table(const char* exchangeRate, const 
                                                 const char* carryOver, const char* dayCount, const char* runs,
                                                 const char* seed) {
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
-                                          savedBalls, carryOver, dayCount}};
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::tableJson(texts, runs, seed, moduleProgress());
+    return answer.c_str();
+}
+
+// Chooses the built-in machine (id or name) that the next requests play:
+// "" when it is one, otherwise {"error":{"kind":"machine"}} and the choice
+// is unchanged.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_machine(const char* name) {
+    const pachisim::Machine* machine = pachisim::web::builtinMachineNamed(name);
+    if (machine == nullptr) return R"({"error":{"kind":"machine"}})";
+    chosenMachine = machine;
+    return "";
+}
+
+// The built-in machines with their figures.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_machines() {
+    answer = pachisim::web::machinesJson();
     return answer.c_str();
 }
 

@@ -11,6 +11,7 @@
 
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/sweep.hpp"
+#include "pachisim/machine_description.hpp"
 #include "pachisim/parameters.hpp"
 #include "pachisim/run.hpp"
 
@@ -25,6 +26,9 @@ nlohmann::ordered_json parametersJson(const RunParameters& parameters);
 
 // The six figures under their JSON keys.
 nlohmann::ordered_json resultsJson(const RunResults& results);
+
+// A machine description with exactly the keys and nesting of its file.
+nlohmann::ordered_json machineJson(const MachineDescription& description);
 
 // A document as the commands print it: indented by two, with a final newline.
 std::string documentText(const nlohmann::ordered_json& document);

@@ -5,8 +5,10 @@
 // rounded for reading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -16,12 +18,28 @@
 
 namespace pachisim::render {
 
-// The parameter block: label, value, unit; the field `variedField` (0-7),
-// if any, shows "varied" in place of its value.
-std::string parametersText(const RunParameters& parameters, Language language, int variedField = -1);
+// The parameter block: label, value, unit (in English with the condition's
+// English name beside it); the field `variedField` (0-7), if any, shows
+// the catalogue's `variedKey` ("varied") in place of its value and unit.
+std::string parametersText(const RunParameters& parameters, Language language, int variedField = -1,
+                           std::string_view variedKey = "text.varied");
 
-// The six figures with the form's labels and units.
-std::string resultsText(const RunResults& results);
+// The six figures with the form's labels and units; in English, each with
+// its English name beside it.
+std::string resultsText(const RunResults& results, Language language);
+
+// The glossary's name of condition `field` (0-7) or figure `figure` (0-5):
+// "spin rate", "longest chain" in English, the player's term in Japanese.
+std::string conditionName(std::size_t field, Language language);
+std::string figureName(std::size_t figure, Language language);
+
+// The form's message of broken rule `rule` (0-7), exactly as the form shows
+// it; in English followed on the same line by its reading,
+// "回転率：１５より大きい数字を半角で入力してください (spin rate: a number above 15)".
+std::string ruleText(int rule, Language language);
+
+// `text` with each form's rule message in it read as ruleText does.
+std::string withRuleReadings(const std::string& text, Language language);
 
 // The heading of a one-run output: days, seed, and the parameter block.
 std::string runHeading(const RunParameters& parameters, std::uint32_t seed, Language language);
