@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ using testing::runArgs;
 using testing::with;
 
 std::string writeTemporary(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("pachisim-machines-" + name);
+    // One name per process, so that suites run side by side never share a file.
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("pachisim-machines-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
