@@ -35,7 +35,4 @@ std::size_t displayWidth(std::string_view text);
 std::string padRight(std::string_view text, std::size_t width);
 std::string padLeft(std::string_view text, std::size_t width);
 
-// "1 day", "2 days": a count with its noun, singular for exactly 1.
-std::string counted(long long count, std::string_view singular, std::string_view plural);
-
 }  // namespace pachisim::render
