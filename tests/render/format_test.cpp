@@ -95,7 +95,7 @@ TEST(DisplayWidth, WideCharactersTakeTwoColumns) {
     EXPECT_EQ(displayWidth("±é"), 2u);        // narrow, though two bytes each
     EXPECT_EQ(displayWidth("\xff"), 1u);       // a byte that is not UTF-8: one column
     EXPECT_EQ(displayWidth("\xe5\x86"), 2u);   // a cut-off character: a column a byte
-    EXPECT_EQ(displayWidth("円\x80a"), 4u);
+    EXPECT_EQ(displayWidth("円\x80" "a"), 4u);
     EXPECT_EQ(padLeft("円", 4), "  円");
     EXPECT_EQ(padRight("円", 4), "円  ");
 }
