@@ -516,7 +516,17 @@
     markField(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    worker.postMessage({ ...request, machine: machineSelect.value, type: kind, id: current.id });
+    worker.postMessage({ ...request, machine: machineSelect.value, chartWidth: String(chartWidth()), type: kind, id: current.id });
+  }
+
+  // The width the answer's charts are drawn for: the shown pane's, inside
+  // the chart's 1 px border, so that a chart is drawn at the size it is
+  // shown and its texts keep their size (at least 11 px).
+  function chartWidth() {
+    const pane = document.querySelector(".pane:not([hidden])") || document.querySelector("main");
+    const style = getComputedStyle(pane);
+    const inner = pane.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return Math.max(0, Math.floor(inner) - 2);
   }
 
   // The conditions' texts and the seed's, by input name.
@@ -624,20 +634,18 @@
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  // Places a chart at its own size (its texts stay at least 11 px) in a
-  // box that scrolls sideways on a phone; a screen reader hears one picture
-  // named by the chart's title, not every tick.
+  // Places a chart, drawn for the width of its box; a screen reader hears
+  // one picture named by the chart's title and its description (the
+  // conditions and the legend, with the figures the chart marks), not
+  // every tick.
   function placeChart(id, svg) {
     const box = document.getElementById(id);
     box.innerHTML = svgMarkup(svg);
     const picture = box.querySelector("svg");
     if (!picture) return;
-    const title = picture.querySelector("title");
+    const words = [...picture.querySelectorAll(":scope > title, :scope > desc")].map((e) => e.textContent);
     picture.setAttribute("role", "img");
-    picture.setAttribute("aria-label", title ? title.textContent : "");
-    box.tabIndex = 0;
-    box.setAttribute("role", "group");
-    box.setAttribute("aria-label", text("chartScrolls"));
+    picture.setAttribute("aria-label", words.join(". "));
   }
 
   // ---- Border
@@ -879,6 +887,35 @@
     showStatus(["cancelled"]);
   }
 
+  // ---- tables wider than the screen
+
+  // A table wider than its box scrolls sideways in it, and a line above it
+  // says so; whenever a table or its box changes size (drawn, shown, the
+  // screen turned) the line is shown or hidden again.
+  function watchTableWidths() {
+    const wraps = [...document.querySelectorAll(".table-wrap")];
+    const notes = new Map(wraps.map((wrap) => {
+      const note = document.createElement("p");
+      note.className = "small scroll-note";
+      note.dataset.text = "tableScrolls";
+      note.hidden = true;
+      wrap.before(note);
+      return [wrap, note];
+    }));
+    const check = (wrap) => {
+      const note = notes.get(wrap);
+      const scrolls = wrap.scrollWidth > wrap.clientWidth + 1;
+      if (note.hidden === scrolls) note.hidden = !scrolls;
+    };
+    const observer = new ResizeObserver((entries) => {
+      for (const entry of entries) check(entry.target.closest(".table-wrap"));
+    });
+    for (const wrap of wraps) {
+      observer.observe(wrap);
+      for (const table of wrap.querySelectorAll("table")) observer.observe(table);
+    }
+  }
+
   // ---- start-up
 
   function showPane(name) {
@@ -939,6 +976,7 @@
     tab.addEventListener("click", () => showPane(tab.dataset.pane));
   }
 
+  watchTableWidths();
   buildSideB();
   applyLanguage(storedLanguage());
   showStatus(["loading"]);

@@ -113,6 +113,7 @@ function answer(next) {
       self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
       return;
     }
+    callEngine(engine, "pachisim_chart_width", [request.chartWidth ?? ""]);
     const [name, rest] = REQUESTS[request.type];
     const text = callEngine(engine, name, [...request.texts, ...rest(request)]);
     self.postMessage({ type: "result", id: request.id, answer: JSON.parse(text) });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names) {
+std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names, int pictureWidth) {
     const Language l = language;
     const analysis::Difference& d = c.difference;
     std::vector<double> differences;
@@ -56,9 +57,28 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     }
     const std::string subtitle =
         message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
-    std::string svg = header(title, subtitle, l);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
-                message(l, "compare.plot.y"));
+    const bool zeroLeft = 0 < f.xMin;
+    const std::string zeroNote =
+        message(l, zeroLeft ? "compare.plot.zeroLeft" : "compare.plot.zeroRight", {yenAmount(l, zeroLeft ? f.xMin : f.xMax)});
+    const std::string zeroDashes = "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if (fitted(pictureWidth)) {
+        std::vector<LegendRow> legend{
+            {LegendRow::Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.55\"", std::string(message(l, "compare.plot.bars"))},
+            {LegendRow::Swatch::Line, "stroke=\"#e07b00\" stroke-width=\"2\"", std::string(message(l, "compare.plot.mean"))}};
+        if (zeroShown)
+            legend.push_back({LegendRow::Swatch::Line, zeroDashes, std::string(message(l, "compare.plot.zero"))});
+        else
+            legend.push_back({LegendRow::Swatch::None, "", zeroNote, "#000000"});
+        picture.emplace(pictureWidth, title, subtitle, message(l, "compare.plot.x"), message(l, "compare.plot.y"), std::move(legend));
+        picture->place(f, false, Labels::Yen, true, Labels::Numbers, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
+                    message(l, "compare.plot.y"));
+    }
 
     for (std::size_t b = 0; b < bins; ++b) {
         if (counts[b] == 0) continue;
@@ -74,6 +94,7 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     if (zeroShown)
         svg += line(f.px(0), f.top, f.px(0), f.bottom, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
     svg += line(f.px(d.mean), f.top, f.px(d.mean), f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\"");
+    if (picture) return svg + picture->end();
 
     // The legend goes to the side with fewer runs.
     std::size_t leftRuns = 0;
@@ -93,11 +114,9 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
         svg += legendRow(lx, ly + 36, line(lx, ly + 36, lx + 22, ly + 36, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\""),
                      message(l, "compare.plot.zero"));
     if (!zeroShown) {
-        const bool left = 0 < f.xMin;
+        const bool left = zeroLeft;
         svg += textElement(left ? f.left + 8 : f.right - 8, left == (lx < (f.left + f.right) / 2) ? ly + 58 : f.top + 20,
-                           message(l, left ? "compare.plot.zeroLeft" : "compare.plot.zeroRight",
-                                   {yenAmount(l, left ? f.xMin : f.xMax)}),
-                           std::string("font-size=\"12\" fill=\"#000000\" text-anchor=\"") + (left ? "start" : "end") + "\"");
+                           zeroNote, std::string("font-size=\"12\" fill=\"#000000\" text-anchor=\"") + (left ? "start" : "end") + "\"");
     }
     svg += "</svg>\n";
     return svg;

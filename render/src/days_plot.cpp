@@ -2,6 +2,7 @@
 // days, with the deepest drawdown marked.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pachisim/render/format.hpp"
@@ -36,11 +37,27 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     f.yMax = hi;
 
     const Language language = plot.language;
-    std::string svg = header(plot.title, plot.subtitle, language);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8),
-                message(language, "plot.days.xAxis"), message(language, "plot.days.yAxis"));
-
     const analysis::Drawdown& d = plot.drawdown;
+    const std::string drawdownLabel =
+        message(language, "plot.days.drawdownLabel",
+                {groupedNumber(d.amount, 0), std::to_string(d.peakDay), std::to_string(d.troughDay)});
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if (fitted(plot.width)) {
+        std::vector<LegendRow> legend{{LegendRow::Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"",
+                                       std::string(message(language, "plot.days.legendLine"))}};
+        if (d.amount > 0)
+            legend.push_back({LegendRow::Swatch::Line, "stroke=\"#d62728\" stroke-width=\"2.2\"", drawdownLabel, "#b01d1d"});
+        picture.emplace(plot.width, plot.title, plot.subtitle, message(language, "plot.days.xAxis"),
+                        message(language, "plot.days.yAxis"), std::move(legend));
+        picture->place(f, true, Labels::Numbers, false, Labels::Yen, language);
+        svg = picture->start(language);
+    } else {
+        svg = header(plot.title, plot.subtitle, language);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8),
+                    message(language, "plot.days.xAxis"), message(language, "plot.days.yAxis"));
+    }
+
     if (d.amount > 0) {
         const double x1 = f.px(d.peakDay), x2 = f.px(d.troughDay);
         svg += "<rect x=\"" + coordinate(x1) + "\" y=\"" + coordinate(f.top) + "\" width=\"" +
@@ -63,9 +80,12 @@ std::string renderDaysPlot(const DaysPlot& plot) {
                "\" r=\"4\" fill=\"#ffffff\" stroke=\"#d62728\" stroke-width=\"2\"/>\n";
         svg += "<circle cx=\"" + coordinate(tx) + "\" cy=\"" + coordinate(troughY) +
                "\" r=\"4\" fill=\"#d62728\"/>\n";
-        const std::string label = message(language, "plot.days.drawdownLabel",
-                                          {groupedNumber(d.amount, 0), std::to_string(d.peakDay),
-                                           std::to_string(d.troughDay)});
+    }
+    if (picture) return svg + picture->end();
+    if (d.amount > 0) {
+        const double px = f.px(d.peakDay), tx = f.px(d.troughDay);
+        const double troughY = f.py(d.troughValue);
+        const std::string& label = drawdownLabel;
         const double labelX = (px + tx) / 2;
         const double labelY = std::min(troughY + 18, f.bottom - 8);
         svg += textElement(labelX, labelY, label,
@@ -87,7 +107,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     return svg;
 }
 
-std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language, int width) {
     const RunParameters& p = report.parameters;
     DaysPlot plot;
     plot.language = language;
@@ -97,6 +117,7 @@ std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
                             {conditionsLine(p, language, ConditionsWording::Short), formatFixed(report.summary.meanNetGain, 0)});
     plot.cumulative = report.cumulative;
     plot.drawdown = report.summary.drawdown;
+    plot.width = plotWidthFor(width);
     return renderDaysPlot(plot);
 }
 

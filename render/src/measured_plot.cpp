@@ -2,6 +2,7 @@
 // the spins counted, split at the break-even, with its 95 % interval.
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language) {
+std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language, int width) {
     const Language l = language;
     // From the 0.05th to the 99.95th percentile, and the break-even.
     double from = analysis::spinRateQuantile(m.posterior, 0.0005);
@@ -44,9 +45,34 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     const std::string title = message(l, "measured.plot.title", {formatNumber(m.spins), yenAmount(l, m.yen)});
     const std::string subtitle =
         message(l, "measured.plot.subtitle", {rate(m.median), rate(m.low95), rate(m.high95)});
-    std::string svg = header(title, subtitle, l);
-    const Ticks yTicks = niceTicks(f.yMin, f.yMax, 6);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), yTicks, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+    const bool split = m.breakEven && *m.breakEven > f.xMin && *m.breakEven < f.xMax;
+    const bool breakEvenShown = m.breakEven && *m.breakEven >= f.xMin && *m.breakEven <= f.xMax;
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if (fitted(width)) {
+        const auto box = [](const char* colour, const char* opacity) {
+            return std::string("fill=\"") + colour + "\" fill-opacity=\"" + opacity + "\"";
+        };
+        std::vector<LegendRow> legend{
+            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", std::string(message(l, "measured.plot.density"))},
+            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"3\"", std::string(message(l, "measured.plot.interval"))}};
+        if (split) {
+            legend.push_back({LegendRow::Swatch::Box, box("#2e8b57", "0.28"), std::string(message(l, "measured.plot.aboveArea"))});
+            legend.push_back({LegendRow::Swatch::Box, box("#c0392b", "0.18"), std::string(message(l, "measured.plot.belowArea"))});
+        }
+        if (breakEvenShown) {
+            std::string label = message(l, "measured.plot.breakEven", {rate(*m.breakEven)});
+            if (m.aboveBreakEven) label += "; " + message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)});
+            legend.push_back({LegendRow::Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"", label, "#b35f00"});
+        }
+        picture.emplace(width, title, subtitle, message(l, "measured.plot.x"), message(l, "measured.plot.y"), std::move(legend));
+        picture->place(f, false, Labels::Numbers, false, Labels::Numbers, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        const Ticks yTicks = niceTicks(f.yMin, f.yMax, 6);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), yTicks, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+    }
 
     // The area under the curve, split at the break-even.
     const auto area = [&](double lo, double hi, const char* colour, const char* opacity) {
@@ -82,9 +108,13 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
                 "stroke=\"#1f3f8f\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
 
     const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
-    if (m.breakEven && *m.breakEven >= f.xMin && *m.breakEven <= f.xMax) {
+    if (breakEvenShown) {
         const double x = f.px(*m.breakEven);
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\" stroke-dasharray=\"6 3\"");
+    }
+    if (picture) return svg + picture->end();
+    if (breakEvenShown) {
+        const double x = f.px(*m.breakEven);
         const bool right = x < (f.left + f.right) / 2;
         const std::string anchor = right ? "start" : "end";
         const double tx = right ? x + 8 : x - 8;
@@ -96,7 +126,6 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     }
 
     // The legend below the break-even's label, on the side away from the peak.
-    const bool split = m.breakEven && *m.breakEven > f.xMin && *m.breakEven < f.xMax;
     const double boxWidth = 290;
     const double lx = m.median < (f.xMin + f.xMax) / 2 ? f.right - boxWidth - 8 : f.left + 14, ly = f.top + 60;
     svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"" + coordinate(boxWidth) +

@@ -3,6 +3,7 @@
 // line and its share of runs ruined.
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -21,7 +22,7 @@ constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
 
 }  // namespace
 
-std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
+std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int width) {
     const Language l = language;
     const std::size_t days = r.days.size();
     // Day 0 starts every run at 0.
@@ -44,9 +45,30 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
     const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
-    std::string svg = header(title, subtitle, l);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
-                message(l, "risk.plot.y"));
+    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+    std::vector<std::string> bankrollLabels;
+    for (const analysis::Ruin& ruin : r.ruin)
+        bankrollLabels.push_back(
+            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
+                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if (fitted(width)) {
+        const auto box = [](const char* opacity) { return std::string("fill=\"#1f5fbf\" fill-opacity=\"") + opacity + "\""; };
+        std::vector<LegendRow> legend{
+            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", std::string(message(l, "risk.plot.median"))},
+            {LegendRow::Swatch::Box, box("0.38"), std::string(message(l, "risk.plot.quartiles"))},
+            {LegendRow::Swatch::Box, box("0.14"), std::string(message(l, "risk.plot.band"))}};
+        if (!r.ruin.empty()) legend.push_back({LegendRow::Swatch::Line, dashes, std::string(message(l, "risk.plot.bankrolls"))});
+        for (const std::string& label : bankrollLabels) legend.push_back({LegendRow::Swatch::None, "", label, "#a02a1e"});
+        picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"), std::move(legend));
+        picture->place(f, true, Labels::Numbers, false, Labels::Yen, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
+                    message(l, "risk.plot.y"));
+    }
 
     const auto band = [&](const std::vector<double>& top, const std::vector<double>& bottom, const char* opacity) {
         std::vector<double> bx(xs), by(top);
@@ -64,21 +86,17 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     // Each bankroll is labelled beside its line, unless the lines lie too
     // close for that; then the legend lists them.
     const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
-    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
     bool crowded = false;
     for (std::size_t i = 1; i < r.ruin.size(); ++i)
         crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
-    std::vector<std::string> bankrollLabels;
-    for (const analysis::Ruin& ruin : r.ruin) {
-        const double y = f.py(-ruin.bankroll);
+    for (std::size_t i = 0; i < r.ruin.size(); ++i) {
+        const double y = f.py(-r.ruin[i].bankroll);
         svg += line(f.left, y, f.right, y, dashes);
-        bankrollLabels.push_back(
-            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
-                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
-        if (!crowded)
-            svg += textElement(f.right - 6, y - 5, bankrollLabels.back(),
+        if (!crowded && !picture)
+            svg += textElement(f.right - 6, y - 5, bankrollLabels[i],
                                "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
     }
+    if (picture) return svg + picture->end();
 
     // The legend goes where the bands are not: top left when they rise from
     // 0, bottom left when they fall.

@@ -10,6 +10,7 @@
 #include "pachisim/fields.hpp"
 #include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
+#include "pachisim/render/svg.hpp"
 #include "svg_kit.hpp"
 
 namespace pachisim::render {
@@ -123,6 +124,227 @@ std::string conditionsLine(const RunParameters& p, Language language, Conditions
         line += (line.empty() ? "" : " · ") + std::string(conditionFields[i].label) + " " + value + unit;
     }
     return line;
+}
+
+
+// ---- Fitted pictures
+
+namespace {
+
+constexpr double kPad = 10;               // around the picture
+constexpr double kTitleSize = 15, kTitleLine = 19;
+constexpr double kTextSize = 12, kTextLine = 16;  // every other text
+constexpr double kPlotRatio = 0.6;        // the frame's height to the picture's width
+constexpr double kLowestFrame = 150, kHighestFrame = 320;
+
+bool isWideAt(std::string_view text, std::size_t at, std::size_t length) {
+    return displayWidth(text.substr(at, length)) > 1;
+}
+
+// Japanese characters a line may not start with, and ones it may not end with.
+bool closing(std::string_view c) {
+    return c == "、" || c == "。" || c == "）" || c == "」" || c == "，" || c == "；" || c == "：" || c == "・" ||
+           c == "～" || c == "％" || c == "ー" || c == "』";
+}
+bool opening(std::string_view c) { return c == "（" || c == "「" || c == "『"; }
+
+std::size_t sequenceLength(std::string_view text, std::size_t at) {
+    char32_t c = 0;
+    const std::size_t n = utf8SequenceAt(text, at, c);
+    return n == 0 ? 1 : n;
+}
+
+}  // namespace
+
+double textWidth(std::string_view text, double fontSize) {
+    double em = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sequenceLength(text, i);
+        em += isWideAt(text, i, n) ? 1.0 : 0.64;
+        i += n;
+    }
+    return em * fontSize;
+}
+
+std::vector<std::string> wrapped(std::string_view text, double fontSize, double width) {
+    // The pieces between break opportunities, each with whether a space ends it.
+    std::vector<std::pair<std::string, bool>> pieces{{"", false}};
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sequenceLength(text, i);
+        const std::string_view c = text.substr(i, n);
+        if (c == " ") {
+            pieces.back().second = true;
+            pieces.push_back({"", false});
+        } else {
+            std::string& last = pieces.back().first;
+            const std::size_t j = i + n;
+            const bool wide = isWideAt(text, i, n);
+            last += c;
+            if (j < text.size() && text[j] != ' ') {
+                const std::size_t m = sequenceLength(text, j);
+                const std::string_view next = text.substr(j, m);
+                if ((wide || isWideAt(text, j, m)) && !closing(next) && !opening(c)) pieces.push_back({"", false});
+            }
+        }
+        i += n;
+    }
+    std::vector<std::string> lines{""};
+    bool space = false;  // a space before the next piece
+    for (const auto& [piece, spaced] : pieces) {
+        if (piece.empty()) {
+            space = space || spaced;
+            continue;
+        }
+        const std::string joined = lines.back() + (space && !lines.back().empty() ? " " : "") + piece;
+        if (!lines.back().empty() && textWidth(joined, fontSize) > width)
+            lines.push_back(piece);
+        else
+            lines.back() = joined;
+        space = spaced;
+    }
+    return lines;
+}
+
+std::string tickLabel(double value, int decimals, Labels labels, double largest, Language language) {
+    if (labels == Labels::Yen && largest >= 100000 && value != 0) {
+        return language == Language::Japanese ? formatNumber(value / 10000) + "万" : formatNumber(value / 1000) + "k";
+    }
+    return groupedNumber(value, decimals);
+}
+
+FittedPicture::FittedPicture(int width, std::string_view title, std::string_view subtitle, std::string_view xTitle,
+                             std::string_view yTitle, std::vector<LegendRow> legend)
+    : width_(plotWidthFor(width)), titleText_(title), subtitleText_(subtitle), legend_(std::move(legend)) {
+    const double inner = width_ - 2 * kPad;
+    title_ = wrapped(title, kTitleSize, inner);
+    subtitle_ = wrapped(subtitle, kTextSize, inner);
+    yTitle_ = wrapped(yTitle, kTextSize, inner);
+    xTitle_ = wrapped(xTitle, kTextSize, inner);
+    for (const LegendRow& row : legend_)
+        legendLines_.push_back(wrapped(row.text, kTextSize, inner - 30));
+
+    // Baselines from the top: the title's lines, the subtitle's, the y
+    // axis's title; the frame; its tick labels, the x axis's title and the legend.
+    double y = kPad + kTitleSize;
+    y += kTitleLine * static_cast<double>(title_.size() - 1);
+    y += 6 + kTextLine * static_cast<double>(subtitle_.size());
+    y += 6 + kTextLine * static_cast<double>(yTitle_.size());
+    frame_.top = y + 10;
+    frame_.bottom = frame_.top + std::clamp(std::round(width_ * kPlotRatio), kLowestFrame, kHighestFrame);
+    frame_.right = width_ - kPad - 14;  // half of a last tick label
+    // As end() writes them: the x axis's title under the tick labels, then the legend.
+    y = frame_.bottom + 36 + kTextLine * static_cast<double>(xTitle_.size());
+    for (const auto& lines : legendLines_) y += 4 + kTextLine * static_cast<double>(lines.size());
+    height_ = std::ceil(y - kTextLine + 4 + kPad);
+}
+
+void FittedPicture::place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, Labels yLabels, Language language) {
+    language_ = language;
+    xLabels_ = xLabels;
+    yLabels_ = yLabels;
+    f.top = frame_.top;
+    f.bottom = frame_.bottom;
+    f.right = frame_.right;
+    const auto largest = [](const Ticks& t) {
+        double m = 0;
+        for (double v : t.values) m = std::max(m, std::abs(v));
+        return m;
+    };
+    // As many y ticks as rows of about 36 px, and the frame's left after their labels.
+    yTicks_ = niceTicks(f.yMin, f.yMax, std::max(2, static_cast<int>((f.bottom - f.top) / 36)), wholeY);
+    double labelWidth = 0;
+    for (double v : yTicks_.values)
+        labelWidth = std::max(labelWidth, textWidth(tickLabel(v, yTicks_.decimals, yLabels, largest(yTicks_), language), kTextSize));
+    f.left = kPad + labelWidth + 6;
+    // As many x ticks as leave a gap between their labels.
+    for (int target = std::max(2, static_cast<int>((f.right - f.left) / 60));; --target) {
+        xTicks_ = niceTicks(f.xMin, f.xMax, target, wholeX);
+        double widest = 0;
+        for (double v : xTicks_.values)
+            widest = std::max(widest, textWidth(tickLabel(v, xTicks_.decimals, xLabels, largest(xTicks_), language), kTextSize));
+        const double gap = xTicks_.values.size() >= 2 ? f.px(xTicks_.values[1]) - f.px(xTicks_.values[0]) : f.right - f.left;
+        if (gap >= widest + 16 || target <= 1) break;
+    }
+    frame_ = f;
+}
+
+std::string FittedPicture::start(Language language) const {
+    const Frame& f = frame_;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string width = coordinate(width_), height = coordinate(height_);
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
+           width + " " + height + "\" font-family=\"" + escaped(message(language, "plot.font")) + "\">\n";
+    svg += "<title>" + escaped(titleText_) + "</title>\n";
+    std::string description = subtitleText_;
+    for (const LegendRow& row : legend_) description += "; " + row.text;
+    svg += "<desc>" + escaped(description) + "</desc>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+    double y = kPad + kTitleSize;
+    for (const std::string& l : title_) {
+        svg += textElement(kPad, y, l, "font-size=\"15\" font-weight=\"bold\" fill=\"#222222\"");
+        y += kTitleLine;
+    }
+    y += 6 - kTitleLine + kTextLine;
+    for (const std::string& l : subtitle_) {
+        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#555555\"");
+        y += kTextLine;
+    }
+    y += 6;
+    for (const std::string& l : yTitle_) {
+        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#222222\"");
+        y += kTextLine;
+    }
+    // Grid, tick labels and the frame.
+    const auto largest = [](const Ticks& t) {
+        double m = 0;
+        for (double v : t.values) m = std::max(m, std::abs(v));
+        return m;
+    };
+    for (double v : yTicks_.values) {
+        svg += line(f.left, f.py(v), f.right, f.py(v), "stroke=\"#e4e4e4\" stroke-width=\"1\"");
+        svg += textElement(f.left - 6, f.py(v) + 4, tickLabel(v, yTicks_.decimals, yLabels_, largest(yTicks_), language_),
+                           "font-size=\"12\" text-anchor=\"end\" fill=\"#333333\"");
+    }
+    for (double v : xTicks_.values) {
+        svg += line(f.px(v), f.top, f.px(v), f.bottom, "stroke=\"#eeeeee\" stroke-width=\"1\"");
+        svg += line(f.px(v), f.bottom, f.px(v), f.bottom + 4, "stroke=\"#333333\" stroke-width=\"1\"");
+        svg += textElement(f.px(v), f.bottom + 17, tickLabel(v, xTicks_.decimals, xLabels_, largest(xTicks_), language_),
+                           "font-size=\"12\" text-anchor=\"middle\" fill=\"#333333\"");
+    }
+    svg += "<rect x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) + "\" width=\"" + coordinate(f.right - f.left) +
+           "\" height=\"" + coordinate(f.bottom - f.top) + "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
+    return svg;
+}
+
+std::string FittedPicture::end() const {
+    const Frame& f = frame_;
+    std::string svg;
+    double y = f.bottom + 36;
+    for (const std::string& l : xTitle_) {
+        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#222222\"");
+        y += kTextLine;
+    }
+    for (std::size_t i = 0; i < legend_.size(); ++i) {
+        const LegendRow& row = legend_[i];
+        y += 4;
+        const double x = kPad, mid = y - 4;
+        switch (row.swatch) {
+            case LegendRow::Swatch::Line: svg += line(x, mid, x + 22, mid, row.attributes); break;
+            case LegendRow::Swatch::Box:
+                svg += "<rect x=\"" + coordinate(x) + "\" y=\"" + coordinate(mid - 6) + "\" width=\"22\" height=\"12\" " +
+                       row.attributes + "/>\n";
+                break;
+            case LegendRow::Swatch::Upright: svg += line(x + 11, mid - 7, x + 11, mid + 7, row.attributes); break;
+            case LegendRow::Swatch::None: break;
+        }
+        const double tx = x + 30;  // a row without a swatch lines up with the others' texts
+        for (const std::string& l : legendLines_[i]) {
+            svg += textElement(tx, y, l, "font-size=\"12\" fill=\"" + row.colour + "\"");
+            y += kTextLine;
+        }
+    }
+    svg += "</svg>\n";
+    return svg;
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -33,9 +34,28 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
 
     const Language language = plot.language;
-    std::string svg = header(plot.title, plot.subtitle, language);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 8), plot.axisLabel,
-                message(language, "plot.sweep.yAxis"));
+    const std::string first = plot.breakEven ? message(language, "plot.sweep.breakEven", {plot.breakEvenText}) : "";
+    const std::string second = plot.breakEven ? message(language, "plot.sweep.interval", {plot.intervalText}) : "";
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if (fitted(plot.width)) {
+        const std::string band = "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"";
+        std::vector<LegendRow> legend{
+            {LegendRow::Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", std::string(message(language, "plot.sweep.legendMean"))},
+            {LegendRow::Swatch::Box, band, std::string(message(language, "plot.sweep.legendBand"))}};
+        if (plot.breakEven) {
+            legend.push_back({LegendRow::Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"1.5\"", first, "#b35f00"});
+            legend.push_back({LegendRow::Swatch::None, "", second, "#b35f00"});
+        }
+        picture.emplace(plot.width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"),
+                        std::move(legend));
+        picture->place(f, false, Labels::Numbers, false, Labels::Yen, language);
+        svg = picture->start(language);
+    } else {
+        svg = header(plot.title, plot.subtitle, language);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 8), plot.axisLabel,
+                    message(language, "plot.sweep.yAxis"));
+    }
 
     std::vector<double> bandX(plot.values), bandY(plot.high);
     bandX.insert(bandX.end(), plot.values.rbegin(), plot.values.rend());
@@ -64,8 +84,11 @@ std::string renderSweepPlot(const SweepPlot& plot) {
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"");
         svg += "<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y0) +
                "\" r=\"5\" fill=\"#e07b00\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-        const std::string first = message(language, "plot.sweep.breakEven", {plot.breakEvenText});
-        const std::string second = message(language, "plot.sweep.interval", {plot.intervalText});
+    }
+    if (picture) return svg + picture->end();
+    if (plot.breakEven) {
+        const analysis::BreakEven& b = *plot.breakEven;
+        const double x = f.px(b.value), y0 = f.py(0);
         // Rough widths of the two lines (DejaVu Sans averages about 0.6 em a character).
         const double textWidth = std::max(0.62 * 14 * static_cast<double>(first.size()),
                                           0.6 * 11 * static_cast<double>(second.size()));
@@ -103,10 +126,11 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     return svg;
 }
 
-std::string sweepPlotSvg(const analysis::SweepResult& s, Language language) {
+std::string sweepPlotSvg(const analysis::SweepResult& s, Language language, int width) {
     const std::string option(conditionFields[static_cast<std::size_t>(s.vary.field)].option);
     SweepPlot plot;
     plot.language = language;
+    plot.width = plotWidthFor(width);
     plot.title = message(language, "plot.sweep.title",
                          {message(language, "plot.name." + option), std::to_string(s.runs),
                           std::to_string(s.base.dayCount)});

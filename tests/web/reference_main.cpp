@@ -5,7 +5,8 @@
 // {"kind":"measured","texts","spins","yen","breakEven","runs","seed"} or
 // {"kind":"table","texts","runs","seed"} or {"kind":"compareSides","texts",
 // "textsB","runs","seed"}), and writes the binding's
-// answer to each on a line (a request may name a built-in "machine") of its own. The page's tests compare the
+// answer to each on a line (a request may name a built-in "machine", and
+// the "chartWidth" its charts are drawn for) of its own. The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
             texts.machine = pachisim::web::builtinMachineNamed(request.at("machine").get<std::string>());
         }
         const std::string seed = request.at("seed");
+        pachisim::web::setChartWidth(request.value("chartWidth", std::string()));
         if (request.at("kind") == "run") {
             std::cout << pachisim::web::runJson(texts, seed) << '\n';
         } else if (request.at("kind") == "risk") {

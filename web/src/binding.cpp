@@ -40,6 +40,8 @@
 namespace pachisim::web {
 namespace {
 
+int chartWidth = render::plotWidth;  // of the next answers' charts
+
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trimmed(std::string_view text) {
@@ -271,6 +273,19 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     return true;
 }
 
+void setChartWidth(std::string_view text) {
+    text = trimmed(text);
+    int width = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || width > render::plotWidth) {
+            width = render::plotWidth;  // not a width the page sends: the command line's picture
+            break;
+        }
+        width = width * 10 + (c - '0');
+    }
+    chartWidth = text.empty() ? render::plotWidth : render::plotWidthFor(width);
+}
+
 std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     if (auto refused = tooLong(texts, {seedText})) return *refused;
     const auto parameters = analysis::checkedParameters(texts);
@@ -339,8 +354,8 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     json.close('}');
 
     json.key("check").string(digest.hex());
-    json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
-    json.key("svgJa").string(render::daysPlotSvg(report, render::Language::Japanese));
+    json.key("svg").string(render::daysPlotSvg(report, render::Language::English, chartWidth));
+    json.key("svgJa").string(render::daysPlotSvg(report, render::Language::Japanese, chartWidth));
     return json.close('}').take();
 }
 
@@ -413,8 +428,8 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
     } else {
         json.null();
     }
-    json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
-    json.key("svgJa").string(render::sweepPlotSvg(*sweep, render::Language::Japanese));
+    json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English, chartWidth));
+    json.key("svgJa").string(render::sweepPlotSvg(*sweep, render::Language::Japanese, chartWidth));
     return json.close('}').take();
 }
 
@@ -435,8 +450,8 @@ std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std
     analysis::SerialExecutor executor;
     const auto risk = analysis::runRisk(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!risk) return errorJson(risk.error());
-    return analysisJson(render::riskJson(*risk), texts.machine, render::riskPlotSvg(*risk, render::Language::Japanese),
-                        render::riskPlotSvg(*risk, render::Language::English));
+    return analysisJson(render::riskJson(*risk), texts.machine, render::riskPlotSvg(*risk, render::Language::Japanese, chartWidth),
+                        render::riskPlotSvg(*risk, render::Language::English, chartWidth));
 }
 
 std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
@@ -464,8 +479,8 @@ std::string compareJson(const ParameterTexts& texts, std::string_view changesTex
     analysis::SerialExecutor executor;
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
-    return analysisJson(render::compareJson(*compare), texts.machine, render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
-                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
+    return analysisJson(render::compareJson(*compare), texts.machine, render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels, chartWidth),
+                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels, chartWidth));
 }
 
 std::string compareSidesJson(const ParameterTexts& a, const ParameterTexts& b, std::string_view runsText,
@@ -512,8 +527,8 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
     analysis::SerialExecutor executor;
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
-    return analysisJson(render::measuredJson(*measured), texts.machine, render::measuredPlotSvg(*measured, render::Language::Japanese),
-                        render::measuredPlotSvg(*measured, render::Language::English));
+    return analysisJson(render::measuredJson(*measured), texts.machine, render::measuredPlotSvg(*measured, render::Language::Japanese, chartWidth),
+                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth));
 }
 
 std::string tableJson(const ParameterTexts& texts, std::string_view runsText, std::string_view seedText,

@@ -38,6 +38,12 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // analysis library, with "messageJa" and "messageEn", the command line's
 // wording in each language, when the library names its message.
 
+// The width in CSS px that the charts of the next answers are drawn for:
+// the width of the page's chart boxes, in whole digits, held to
+// render::narrowestPlot..render::plotWidth; blank (or anything else) is
+// the command line's picture, which the answers draw until told.
+void setChartWidth(std::string_view text);
+
 // One seeded run of the eight field texts, shown day by day:
 // {"seed","days","results":{the six figures},"tally":{the seven sums},
 // "summary":{worst day, winning days, percentiles, drawdown, means},

@@ -28,6 +28,13 @@ pachisim::web::Progress moduleProgress() {
 
 extern "C" {
 
+// The width of the charts of the next answers (setChartWidth); returns "".
+EMSCRIPTEN_KEEPALIVE const char* pachisim_chart_width(const char* width) {
+    pachisim::web::setChartWidth(width);
+    answer.clear();
+    return answer.c_str();
+}
+
 // Every call takes the eight field texts first, in field order.
 
 // One run with a seed text.

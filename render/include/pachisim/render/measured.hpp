@@ -8,6 +8,7 @@
 
 #include "pachisim/analysis/measured.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -21,7 +22,7 @@ std::string measuredCsv(const analysis::MeasuredResult& measured);
 std::string measuredJson(const analysis::MeasuredResult& measured);
 
 // The posterior density of the spin rate, its 95 % interval and median,
-// and the break-even with the probability above it.
-std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language);
+// and the break-even with the probability above it, drawn for `width` (svg.hpp).
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width = plotWidth);
 
 }  // namespace pachisim::render

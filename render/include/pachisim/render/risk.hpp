@@ -8,6 +8,7 @@
 
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -25,7 +26,7 @@ std::string riskJson(const analysis::RiskResult& risk);
 // The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
 // hand so far (-need_t, what ruin is about) over the days, its median, and
 // each bankroll as a line below 0: the runs below it on the last day are
-// its risk of ruin.
-std::string riskPlotSvg(const analysis::RiskResult& risk, Language language);
+// its risk of ruin, drawn for `width` (svg.hpp).
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width = plotWidth);
 
 }  // namespace pachisim::render
