@@ -60,18 +60,16 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     const bool zeroLeft = 0 < f.xMin;
     const std::string zeroNote =
         message(l, zeroLeft ? "compare.plot.zeroLeft" : "compare.plot.zeroRight", {yenAmount(l, zeroLeft ? f.xMin : f.xMax)});
-    const std::string zeroDashes = "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
     std::string svg;
     std::optional<FittedPicture> picture;
     if (fitted(pictureWidth)) {
-        std::vector<LegendRow> legend{
-            {LegendRow::Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.55\"", std::string(message(l, "compare.plot.bars"))},
-            {LegendRow::Swatch::Line, "stroke=\"#e07b00\" stroke-width=\"2\"", std::string(message(l, "compare.plot.mean"))}};
+        picture.emplace(pictureWidth, title, subtitle, message(l, "compare.plot.x"), message(l, "compare.plot.y"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.55\"", message(l, "compare.plot.bars"));
+        picture->row(Swatch::Line, "stroke=\"#e07b00\" stroke-width=\"2\"", message(l, "compare.plot.mean"));
         if (zeroShown)
-            legend.push_back({LegendRow::Swatch::Line, zeroDashes, std::string(message(l, "compare.plot.zero"))});
+            picture->row(Swatch::Line, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"", message(l, "compare.plot.zero"));
         else
-            legend.push_back({LegendRow::Swatch::None, "", zeroNote, "#000000"});
-        picture.emplace(pictureWidth, title, subtitle, message(l, "compare.plot.x"), message(l, "compare.plot.y"), std::move(legend));
+            picture->row(Swatch::None, "", zeroNote, "#000000");
         picture->place(f, false, Labels::Yen, true, Labels::Numbers, l);
         svg = picture->start(l);
     } else {

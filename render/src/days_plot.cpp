@@ -44,12 +44,10 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     std::string svg;
     std::optional<FittedPicture> picture;
     if (fitted(plot.width)) {
-        std::vector<LegendRow> legend{{LegendRow::Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"",
-                                       std::string(message(language, "plot.days.legendLine"))}};
-        if (d.amount > 0)
-            legend.push_back({LegendRow::Swatch::Line, "stroke=\"#d62728\" stroke-width=\"2.2\"", drawdownLabel, "#b01d1d"});
         picture.emplace(plot.width, plot.title, plot.subtitle, message(language, "plot.days.xAxis"),
-                        message(language, "plot.days.yAxis"), std::move(legend));
+                        message(language, "plot.days.yAxis"));
+        picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.days.legendLine"));
+        if (d.amount > 0) picture->row(Swatch::Line, "stroke=\"#d62728\" stroke-width=\"2.2\"", drawdownLabel, "#b01d1d");
         picture->place(f, true, Labels::Numbers, false, Labels::Yen, language);
         svg = picture->start(language);
     } else {

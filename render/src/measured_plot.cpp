@@ -50,22 +50,18 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     std::string svg;
     std::optional<FittedPicture> picture;
     if (fitted(width)) {
-        const auto box = [](const char* colour, const char* opacity) {
-            return std::string("fill=\"") + colour + "\" fill-opacity=\"" + opacity + "\"";
-        };
-        std::vector<LegendRow> legend{
-            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", std::string(message(l, "measured.plot.density"))},
-            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"3\"", std::string(message(l, "measured.plot.interval"))}};
+        picture.emplace(width, title, subtitle, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "measured.plot.density"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"3\"", message(l, "measured.plot.interval"));
         if (split) {
-            legend.push_back({LegendRow::Swatch::Box, box("#2e8b57", "0.28"), std::string(message(l, "measured.plot.aboveArea"))});
-            legend.push_back({LegendRow::Swatch::Box, box("#c0392b", "0.18"), std::string(message(l, "measured.plot.belowArea"))});
+            picture->row(Swatch::Box, "fill=\"#2e8b57\" fill-opacity=\"0.28\"", message(l, "measured.plot.aboveArea"));
+            picture->row(Swatch::Box, "fill=\"#c0392b\" fill-opacity=\"0.18\"", message(l, "measured.plot.belowArea"));
         }
         if (breakEvenShown) {
             std::string label = message(l, "measured.plot.breakEven", {rate(*m.breakEven)});
             if (m.aboveBreakEven) label += "; " + message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)});
-            legend.push_back({LegendRow::Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"", label, "#b35f00"});
+            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"", label, "#b35f00");
         }
-        picture.emplace(width, title, subtitle, message(l, "measured.plot.x"), message(l, "measured.plot.y"), std::move(legend));
         picture->place(f, false, Labels::Numbers, false, Labels::Numbers, l);
         svg = picture->start(l);
     } else {

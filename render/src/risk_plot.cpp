@@ -20,6 +20,9 @@ namespace {
 // The place of the percentiles of the running low in analysis::lowPercentiles.
 constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
 
+// The bankrolls' lines.
+constexpr const char* kDashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+
 }  // namespace
 
 std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int width) {
@@ -45,7 +48,6 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
     const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
-    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
     std::vector<std::string> bankrollLabels;
     for (const analysis::Ruin& ruin : r.ruin)
         bankrollLabels.push_back(
@@ -54,14 +56,12 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
     std::string svg;
     std::optional<FittedPicture> picture;
     if (fitted(width)) {
-        const auto box = [](const char* opacity) { return std::string("fill=\"#1f5fbf\" fill-opacity=\"") + opacity + "\""; };
-        std::vector<LegendRow> legend{
-            {LegendRow::Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", std::string(message(l, "risk.plot.median"))},
-            {LegendRow::Swatch::Box, box("0.38"), std::string(message(l, "risk.plot.quartiles"))},
-            {LegendRow::Swatch::Box, box("0.14"), std::string(message(l, "risk.plot.band"))}};
-        if (!r.ruin.empty()) legend.push_back({LegendRow::Swatch::Line, dashes, std::string(message(l, "risk.plot.bankrolls"))});
-        for (const std::string& label : bankrollLabels) legend.push_back({LegendRow::Swatch::None, "", label, "#a02a1e"});
-        picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"), std::move(legend));
+        picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "risk.plot.median"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.38\"", message(l, "risk.plot.quartiles"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.14\"", message(l, "risk.plot.band"));
+        if (!r.ruin.empty()) picture->row(Swatch::Line, kDashes, message(l, "risk.plot.bankrolls"));
+        for (const std::string& label : bankrollLabels) picture->row(Swatch::None, "", label, "#a02a1e");
         picture->place(f, true, Labels::Numbers, false, Labels::Yen, l);
         svg = picture->start(l);
     } else {
@@ -91,7 +91,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
         crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
     for (std::size_t i = 0; i < r.ruin.size(); ++i) {
         const double y = f.py(-r.ruin[i].bankroll);
-        svg += line(f.left, y, f.right, y, dashes);
+        svg += line(f.left, y, f.right, y, kDashes);
         if (!crowded && !picture)
             svg += textElement(f.right - 6, y - 5, bankrollLabels[i],
                                "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
@@ -114,7 +114,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
     svg += legendRow(lx, ly + 18, swatch(ly + 18, "0.38"), message(l, "risk.plot.quartiles"));
     svg += legendRow(lx, ly + 36, swatch(ly + 36, "0.14"), message(l, "risk.plot.band"));
     if (!r.ruin.empty())
-        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, dashes), message(l, "risk.plot.bankrolls"));
+        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, kDashes), message(l, "risk.plot.bankrolls"));
     if (crowded) {
         for (std::size_t i = 0; i < bankrollLabels.size(); ++i)
             svg += textElement(lx + 30, ly + 76 + 18 * static_cast<double>(i), bankrollLabels[i],

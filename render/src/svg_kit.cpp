@@ -154,6 +154,31 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
     return n == 0 ? 1 : n;
 }
 
+// Tick labels: grouped with the ticks' decimals; amounts from 100,000 up
+// shortened to ten-thousands (万) in Japanese and thousands (k) in English,
+// 0 as "0".
+std::vector<std::string> tickTexts(const Ticks& ticks, Labels labels, Language language) {
+    double largest = 0;
+    for (double v : ticks.values) largest = std::max(largest, std::abs(v));
+    std::vector<std::string> texts;
+    for (double v : ticks.values) {
+        if (labels == Labels::Yen && largest >= 100000 && v != 0)
+            texts.push_back(language == Language::Japanese ? formatNumber(v / 10000) + "万" : formatNumber(v / 1000) + "k");
+        else
+            texts.push_back(groupedNumber(v, ticks.decimals));
+    }
+    return texts;
+}
+
+// Writes `lines` one below another from the baseline `y`, which ends below the last.
+void writeLines(std::string& svg, double x, double& y, double step, const std::vector<std::string>& lines,
+                std::string_view attributes) {
+    for (const std::string& l : lines) {
+        svg += textElement(x, y, l, attributes);
+        y += step;
+    }
+}
+
 }  // namespace
 
 double textWidth(std::string_view text, double fontSize) {
@@ -205,24 +230,21 @@ std::vector<std::string> wrapped(std::string_view text, double fontSize, double 
     return lines;
 }
 
-std::string tickLabel(double value, int decimals, Labels labels, double largest, Language language) {
-    if (labels == Labels::Yen && largest >= 100000 && value != 0) {
-        return language == Language::Japanese ? formatNumber(value / 10000) + "万" : formatNumber(value / 1000) + "k";
-    }
-    return groupedNumber(value, decimals);
-}
-
 FittedPicture::FittedPicture(int width, std::string_view title, std::string_view subtitle, std::string_view xTitle,
-                             std::string_view yTitle, std::vector<LegendRow> legend)
-    : width_(plotWidthFor(width)), titleText_(title), subtitleText_(subtitle), legend_(std::move(legend)) {
+                             std::string_view yTitle)
+    : width_(plotWidthFor(width)), titleText_(title), subtitleText_(subtitle) {
     const double inner = width_ - 2 * kPad;
     title_ = wrapped(title, kTitleSize, inner);
     subtitle_ = wrapped(subtitle, kTextSize, inner);
     yTitle_ = wrapped(yTitle, kTextSize, inner);
     xTitle_ = wrapped(xTitle, kTextSize, inner);
-    for (const LegendRow& row : legend_)
-        legendLines_.push_back(wrapped(row.text, kTextSize, inner - 30));
+}
 
+void FittedPicture::row(Swatch swatch, const char* attributes, std::string_view text, const char* colour) {
+    legend_.push_back({swatch, attributes, colour, std::string(text), wrapped(text, kTextSize, width_ - 2 * kPad - 30)});
+}
+
+void FittedPicture::place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, Labels yLabels, Language language) {
     // Baselines from the top: the title's lines, the subtitle's, the y
     // axis's title; the frame; its tick labels, the x axis's title and the legend.
     double y = kPad + kTitleSize;
@@ -234,36 +256,27 @@ FittedPicture::FittedPicture(int width, std::string_view title, std::string_view
     frame_.right = width_ - kPad - 14;  // half of a last tick label
     // As end() writes them: the x axis's title under the tick labels, then the legend.
     y = frame_.bottom + 36 + kTextLine * static_cast<double>(xTitle_.size());
-    for (const auto& lines : legendLines_) y += 4 + kTextLine * static_cast<double>(lines.size());
+    for (const Row& row : legend_) y += 4 + kTextLine * static_cast<double>(row.lines.size());
     height_ = std::ceil(y - kTextLine + 4 + kPad);
-}
 
-void FittedPicture::place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, Labels yLabels, Language language) {
-    language_ = language;
-    xLabels_ = xLabels;
-    yLabels_ = yLabels;
     f.top = frame_.top;
     f.bottom = frame_.bottom;
     f.right = frame_.right;
-    const auto largest = [](const Ticks& t) {
-        double m = 0;
-        for (double v : t.values) m = std::max(m, std::abs(v));
-        return m;
+    const auto widest = [](const std::vector<std::string>& texts) {
+        double w = 0;
+        for (const std::string& t : texts) w = std::max(w, textWidth(t, kTextSize));
+        return w;
     };
     // As many y ticks as rows of about 36 px, and the frame's left after their labels.
     yTicks_ = niceTicks(f.yMin, f.yMax, std::max(2, static_cast<int>((f.bottom - f.top) / 36)), wholeY);
-    double labelWidth = 0;
-    for (double v : yTicks_.values)
-        labelWidth = std::max(labelWidth, textWidth(tickLabel(v, yTicks_.decimals, yLabels, largest(yTicks_), language), kTextSize));
-    f.left = kPad + labelWidth + 6;
+    yTexts_ = tickTexts(yTicks_, yLabels, language);
+    f.left = kPad + widest(yTexts_) + 6;
     // As many x ticks as leave a gap between their labels.
     for (int target = std::max(2, static_cast<int>((f.right - f.left) / 60));; --target) {
         xTicks_ = niceTicks(f.xMin, f.xMax, target, wholeX);
-        double widest = 0;
-        for (double v : xTicks_.values)
-            widest = std::max(widest, textWidth(tickLabel(v, xTicks_.decimals, xLabels, largest(xTicks_), language), kTextSize));
+        xTexts_ = tickTexts(xTicks_, xLabels, language);
         const double gap = xTicks_.values.size() >= 2 ? f.px(xTicks_.values[1]) - f.px(xTicks_.values[0]) : f.right - f.left;
-        if (gap >= widest + 16 || target <= 1) break;
+        if (gap >= widest(xTexts_) + 16 || target <= 1) break;
     }
     frame_ = f;
 }
@@ -276,40 +289,25 @@ std::string FittedPicture::start(Language language) const {
            width + " " + height + "\" font-family=\"" + escaped(message(language, "plot.font")) + "\">\n";
     svg += "<title>" + escaped(titleText_) + "</title>\n";
     std::string description = subtitleText_;
-    for (const LegendRow& row : legend_) description += "; " + row.text;
+    for (const Row& row : legend_) description += "; " + row.text;
     svg += "<desc>" + escaped(description) + "</desc>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
     double y = kPad + kTitleSize;
-    for (const std::string& l : title_) {
-        svg += textElement(kPad, y, l, "font-size=\"15\" font-weight=\"bold\" fill=\"#222222\"");
-        y += kTitleLine;
-    }
+    writeLines(svg, kPad, y, kTitleLine, title_, "font-size=\"15\" font-weight=\"bold\" fill=\"#222222\"");
     y += 6 - kTitleLine + kTextLine;
-    for (const std::string& l : subtitle_) {
-        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#555555\"");
-        y += kTextLine;
-    }
-    y += 6;
-    for (const std::string& l : yTitle_) {
-        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#222222\"");
-        y += kTextLine;
-    }
+    writeLines(svg, kPad, y, kTextLine, subtitle_, "font-size=\"12\" fill=\"#555555\"");
+    writeLines(svg, kPad, y += 6, kTextLine, yTitle_, "font-size=\"12\" fill=\"#222222\"");
     // Grid, tick labels and the frame.
-    const auto largest = [](const Ticks& t) {
-        double m = 0;
-        for (double v : t.values) m = std::max(m, std::abs(v));
-        return m;
-    };
-    for (double v : yTicks_.values) {
-        svg += line(f.left, f.py(v), f.right, f.py(v), "stroke=\"#e4e4e4\" stroke-width=\"1\"");
-        svg += textElement(f.left - 6, f.py(v) + 4, tickLabel(v, yTicks_.decimals, yLabels_, largest(yTicks_), language_),
-                           "font-size=\"12\" text-anchor=\"end\" fill=\"#333333\"");
+    for (std::size_t i = 0; i < yTicks_.values.size(); ++i) {
+        const double v = f.py(yTicks_.values[i]);
+        svg += line(f.left, v, f.right, v, "stroke=\"#e4e4e4\" stroke-width=\"1\"");
+        svg += textElement(f.left - 6, v + 4, yTexts_[i], "font-size=\"12\" text-anchor=\"end\" fill=\"#333333\"");
     }
-    for (double v : xTicks_.values) {
-        svg += line(f.px(v), f.top, f.px(v), f.bottom, "stroke=\"#eeeeee\" stroke-width=\"1\"");
-        svg += line(f.px(v), f.bottom, f.px(v), f.bottom + 4, "stroke=\"#333333\" stroke-width=\"1\"");
-        svg += textElement(f.px(v), f.bottom + 17, tickLabel(v, xTicks_.decimals, xLabels_, largest(xTicks_), language_),
-                           "font-size=\"12\" text-anchor=\"middle\" fill=\"#333333\"");
+    for (std::size_t i = 0; i < xTicks_.values.size(); ++i) {
+        const double v = f.px(xTicks_.values[i]);
+        svg += line(v, f.top, v, f.bottom, "stroke=\"#eeeeee\" stroke-width=\"1\"");
+        svg += line(v, f.bottom, v, f.bottom + 4, "stroke=\"#333333\" stroke-width=\"1\"");
+        svg += textElement(v, f.bottom + 17, xTexts_[i], "font-size=\"12\" text-anchor=\"middle\" fill=\"#333333\"");
     }
     svg += "<rect x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) + "\" width=\"" + coordinate(f.right - f.left) +
            "\" height=\"" + coordinate(f.bottom - f.top) + "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
@@ -320,28 +318,21 @@ std::string FittedPicture::end() const {
     const Frame& f = frame_;
     std::string svg;
     double y = f.bottom + 36;
-    for (const std::string& l : xTitle_) {
-        svg += textElement(kPad, y, l, "font-size=\"12\" fill=\"#222222\"");
-        y += kTextLine;
-    }
-    for (std::size_t i = 0; i < legend_.size(); ++i) {
-        const LegendRow& row = legend_[i];
+    writeLines(svg, kPad, y, kTextLine, xTitle_, "font-size=\"12\" fill=\"#222222\"");
+    for (const Row& row : legend_) {
         y += 4;
         const double x = kPad, mid = y - 4;
         switch (row.swatch) {
-            case LegendRow::Swatch::Line: svg += line(x, mid, x + 22, mid, row.attributes); break;
-            case LegendRow::Swatch::Box:
+            case Swatch::Line: svg += line(x, mid, x + 22, mid, row.attributes); break;
+            case Swatch::Box:
                 svg += "<rect x=\"" + coordinate(x) + "\" y=\"" + coordinate(mid - 6) + "\" width=\"22\" height=\"12\" " +
-                       row.attributes + "/>\n";
+                       std::string(row.attributes) + "/>\n";
                 break;
-            case LegendRow::Swatch::Upright: svg += line(x + 11, mid - 7, x + 11, mid + 7, row.attributes); break;
-            case LegendRow::Swatch::None: break;
+            case Swatch::Upright: svg += line(x + 11, mid - 7, x + 11, mid + 7, row.attributes); break;
+            case Swatch::None: break;
         }
         const double tx = x + 30;  // a row without a swatch lines up with the others' texts
-        for (const std::string& l : legendLines_[i]) {
-            svg += textElement(tx, y, l, "font-size=\"12\" fill=\"" + row.colour + "\"");
-            y += kTextLine;
-        }
+        writeLines(svg, tx, y, kTextLine, row.lines, "font-size=\"12\" fill=\"" + std::string(row.colour) + "\"");
     }
     svg += "</svg>\n";
     return svg;

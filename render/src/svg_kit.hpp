@@ -77,15 +77,8 @@ inline bool fitted(int width) { return plotWidthFor(width) != plotWidth; }
 // "-120k" in English); the command line's picture writes them in full.
 enum class Labels { Numbers, Yen };
 
-// A row of the legend below a fitted picture's frame: a swatch (a line, a
-// box or an upright line drawn with `attributes`, or none) and its text,
-// wrapped to the width.
-struct LegendRow {
-    enum class Swatch { None, Line, Box, Upright } swatch = Swatch::None;
-    std::string attributes;
-    std::string text;
-    std::string colour = "#222222";  // of the text
-};
+// The swatch of a legend row: a line, a box or an upright line, or none.
+enum class Swatch { None, Line, Box, Upright };
 
 // A picture `width` CSS px wide (narrowestPlot to plotWidth) whose texts are
 // never smaller than 11 px: the title, the subtitle and the y axis's title
@@ -96,10 +89,15 @@ struct LegendRow {
 class FittedPicture {
 public:
     FittedPicture(int width, std::string_view title, std::string_view subtitle, std::string_view xTitle,
-                  std::string_view yTitle, std::vector<LegendRow> legend);
+                  std::string_view yTitle);
 
-    // Places the frame `f` (its data ranges set) in the picture and chooses
-    // the ticks of both axes, the frame's left edge after the y labels.
+    // Adds a row to the legend: its swatch drawn with `attributes` (literal
+    // text), and its text, wrapped to the width, in `colour`.
+    void row(Swatch swatch, const char* attributes, std::string_view text, const char* colour = "#222222");
+
+    // With every row added: places the frame `f` (its data ranges set) in
+    // the picture and chooses the ticks of both axes, the frame's left edge
+    // after the y labels.
     void place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, Labels yLabels, Language language);
 
     // The document's start (size, fonts, title and a description of the
@@ -109,16 +107,21 @@ public:
     std::string end() const;
 
 private:
+    struct Row {
+        Swatch swatch;
+        const char* attributes;
+        const char* colour;
+        std::string text;
+        std::vector<std::string> lines;
+    };
     double width_;
     double height_ = 0;
     std::vector<std::string> title_, subtitle_, yTitle_, xTitle_;
     std::string titleText_, subtitleText_;
-    std::vector<LegendRow> legend_;
-    std::vector<std::vector<std::string>> legendLines_;
+    std::vector<Row> legend_;
     Frame frame_;
     Ticks xTicks_, yTicks_;
-    Labels xLabels_ = Labels::Numbers, yLabels_ = Labels::Numbers;
-    Language language_ = Language::English;
+    std::vector<std::string> xTexts_, yTexts_;  // their labels
 };
 
 // The lines of `text` at `fontSize` that fit in `width` px (estimated),
@@ -127,10 +130,5 @@ std::vector<std::string> wrapped(std::string_view text, double fontSize, double 
 
 // The estimated width in px of `text` at `fontSize`.
 double textWidth(std::string_view text, double fontSize);
-
-// A tick label: grouped with `decimals`, or for Labels::Yen from 100,000 up
-// shortened to ten-thousands (万) in Japanese and thousands (k) in English
-// (0 stays "0").
-std::string tickLabel(double value, int decimals, Labels labels, double largest, Language language);
 
 }  // namespace pachisim::render::detail

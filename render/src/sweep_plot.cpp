@@ -39,16 +39,14 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     std::string svg;
     std::optional<FittedPicture> picture;
     if (fitted(plot.width)) {
-        const std::string band = "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"";
-        std::vector<LegendRow> legend{
-            {LegendRow::Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", std::string(message(language, "plot.sweep.legendMean"))},
-            {LegendRow::Swatch::Box, band, std::string(message(language, "plot.sweep.legendBand"))}};
+        picture.emplace(plot.width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"));
+        picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.sweep.legendMean"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"",
+                     message(language, "plot.sweep.legendBand"));
         if (plot.breakEven) {
-            legend.push_back({LegendRow::Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"1.5\"", first, "#b35f00"});
-            legend.push_back({LegendRow::Swatch::None, "", second, "#b35f00"});
+            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"1.5\"", first, "#b35f00");
+            picture->row(Swatch::None, "", second, "#b35f00");
         }
-        picture.emplace(plot.width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"),
-                        std::move(legend));
         picture->place(f, false, Labels::Numbers, false, Labels::Yen, language);
         svg = picture->start(language);
     } else {
