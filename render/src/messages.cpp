@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <span>
 #include <unordered_map>
+
+#include "pachisim/analysis/placeholders.hpp"
 
 namespace pachisim::render {
 
@@ -121,45 +124,12 @@ std::string_view message(Language language, std::string_view key) {
     return found == c.texts.end() ? key : found->second;
 }
 
-namespace {
-
-// `pattern` with "{k}" replaced by arguments[k] and "{{" by "{".
-template <class Arguments>
-std::string substituted(std::string_view pattern, const Arguments& arguments) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (pattern[i] == '{') {
-            const std::size_t close = pattern.find('}', i);
-            std::size_t index = 0;
-            bool digits = close != std::string_view::npos && close > i + 1;
-            for (std::size_t k = i + 1; digits && k < close; ++k) {
-                digits = pattern[k] >= '0' && pattern[k] <= '9';
-                index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
-            }
-            if (digits && index < arguments.size()) {
-                out += *(arguments.begin() + static_cast<std::ptrdiff_t>(index));
-                i = close;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments) {
-    return substituted(message(language, key), arguments);
+    return analysis::substituted(message(language, key), std::span<const std::string_view>(arguments.begin(), arguments.size()));
 }
 
 std::string message(Language language, std::string_view key, const std::vector<std::string>& arguments) {
-    return substituted(message(language, key), arguments);
+    return analysis::substituted(message(language, key), arguments);
 }
 
 std::string countedMessage(Language language, std::string_view key, long long count) {
