@@ -114,22 +114,12 @@ DayCash dayCash(const DayOutcome& outcome, const RunParameters& parameters) {
     return c;
 }
 
-void MoneyState::addDay(const DayCash& day, double netGain) {
+void RunMoney::addDay(const DayCash& day, double netGain) {
     const double shortfall = day.cash - wallet;  // what the pocket must hold this morning
-    if (shortfall > need) need = shortfall;
+    const double before = need.empty() ? 0 : need.back();
+    need.push_back(shortfall > before ? shortfall : before);
     wallet += day.back - day.cash;
-    cumulative += netGain;
-}
-
-RunMoney runMoney(const std::vector<DayCash>& cash, const std::vector<double>& netGains) {
-    RunMoney money;
-    MoneyState state;
-    for (std::size_t t = 0; t < cash.size(); ++t) {
-        state.addDay(cash[t], netGains[t]);
-        money.cumulative.push_back(state.cumulative);
-        money.need.push_back(state.need);
-    }
-    return money;
+    cumulative.push_back((cumulative.empty() ? 0 : cumulative.back()) + netGain);
 }
 
 RiskRanks riskRanks(std::int64_t runs) {
@@ -207,11 +197,8 @@ std::optional<std::vector<RunMoney>> playRiskRuns(const RiskPlan& plan, std::uin
         RunMoney& money = runs[offset];
         money.cumulative.reserve(days);
         money.need.reserve(days);
-        MoneyState state;
         simulateRun(plan.parameters, source, [&](const DayReport& d) {
-            state.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
-            money.cumulative.push_back(state.cumulative);
-            money.need.push_back(state.need);
+            money.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
         });
     });
     if (!complete) return std::nullopt;

@@ -13,23 +13,10 @@
 #include <cmath>
 #include <string>
 
+#include "pachisim/render/escape.hpp"
+
 namespace pachisim::render {
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; malformed bytes count as one character.
-char32_t decodeAt(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return 0xfffd;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3f);
-    i += static_cast<std::size_t>(length);
-    return c;
-}
 
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
@@ -119,7 +106,12 @@ std::string groupedNumber(double value, int decimals) {
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += isWide(decodeAt(text, i)) ? 2 : 1;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = utf8SequenceAt(text, i, c);
+        width += length > 0 && isWide(c) ? 2 : 1;  // a byte that is not UTF-8 takes one column
+        i += length > 0 ? length : 1;
+    }
     return width;
 }
 
@@ -132,10 +124,6 @@ std::string padRight(std::string_view text, std::size_t width) {
 std::string padLeft(std::string_view text, std::size_t width) {
     const std::size_t w = displayWidth(text);
     return std::string(w < width ? width - w : 0, ' ') + std::string(text);
-}
-
-std::string counted(long long count, std::string_view singular, std::string_view plural) {
-    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 }  // namespace pachisim::render

@@ -30,6 +30,13 @@ RiskPlan plan(const char* days, std::int64_t runs, std::vector<double> bankrolls
     return p.value();
 }
 
+// A run's money with its days added as runRisk adds them.
+RunMoney addedUp(const std::vector<DayCash>& cash, const std::vector<double>& gains) {
+    RunMoney money;
+    for (std::size_t t = 0; t < cash.size(); ++t) money.addDay(cash[t], gains[t]);
+    return money;
+}
+
 // need_t = max(0, max over s <= t of (cash_s - W_{s-1})), W_t = W_{t-1} + back_t - cash_t;
 // C_t = C_{t-1} + G_t is the net gain, saved balls priced in.
 TEST(RunMoney, NeedIsTheLargestCashShortfallSoFar) {
@@ -53,7 +60,7 @@ TEST(RunMoney, NeedIsTheLargestCashShortfallSoFar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunMoney money = runMoney(c.cash, c.gains);
+        const RunMoney money = addedUp(c.cash, c.gains);
         EXPECT_EQ(money.cumulative, c.cumulative);
         EXPECT_EQ(money.need, c.need);
     }
@@ -88,7 +95,7 @@ TEST(DayCash, UnitsPastTheSavedBallsAndTheExchangeAtClosing) {
 RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
     std::vector<DayCash> days;
     for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
-    return runMoney(days, gains);
+    return addedUp(days, gains);
 }
 
 template <std::size_t N>
@@ -126,6 +133,11 @@ TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     EXPECT_EQ(values(last.cumulative), (std::array<double, 5>{-2775, -1875, -500, 1375, 3475}));
     EXPECT_EQ(values(r.need().percentiles), (std::array<double, 4>{2750, 3000, 3000, 3000}));
     EXPECT_EQ(r.need().max, 3000);
+
+    // The fan chart draws the running low -need_t (what ruin is about), not C_t:
+    // below -bankroll at the last day lie exactly the ruined runs.
+    EXPECT_EQ(first.low, (std::array<double, 5>{-1850, -1250, -1000, -750, -150}));  // -2000 -1000 -1000 0
+    EXPECT_EQ(last.low, (std::array<double, 5>{-3000, -3000, -2750, -2125, -1225}));  // -3000 -3000 -2500 -1000
 
     // Ruined: a need greater than the bankroll (run 2 needs exactly 2500).
     ASSERT_EQ(r.ruin.size(), 4u);
@@ -291,7 +303,7 @@ TEST(RunRisk, OneRunIsThatRunDayByDay) {
         cash.push_back(dayCash(d.outcome, p.parameters));
         gains.push_back(d.outcome.dayNetGain);
     }
-    const RunMoney money = runMoney(cash, gains);
+    const RunMoney money = addedUp(cash, gains);
     for (std::size_t t = 0; t < days.days.size(); ++t) {
         SCOPED_TRACE(t + 1);
         EXPECT_EQ(risk->days[t].meanCumulative, days.cumulative[t]);

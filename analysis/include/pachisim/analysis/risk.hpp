@@ -120,18 +120,11 @@ struct RiskResult {
 struct RunMoney {
     std::vector<double> cumulative;  // C_t
     std::vector<double> need;        // need_t
-};
+    double wallet = 0;               // W after the days added so far
 
-// Steps C, W and need through the days in order.
-struct MoneyState {
-    double cumulative = 0;  // C after the days added so far
-    double wallet = 0;      // W after the days added so far
-    double need = 0;        // need after the days added so far
+    // Adds the next day from its cash and net gain: C, W and need stepped in order.
     void addDay(const DayCash& cash, double netGain);
 };
-
-// The money of a run from its days' cash and net gains (same sizes).
-RunMoney runMoney(const std::vector<DayCash>& cash, const std::vector<double>& netGains);
 
 // The statistics of the plan's runs already played (`runs` in run order,
 // each of the plan's day count); the days are summarised on `executor`.
