@@ -22,7 +22,6 @@
   const form = document.getElementById("conditions");
   const input = (name) => form.elements.namedItem(name);
   const alertBox = document.getElementById("alert");
-  const alertTranslation = document.getElementById("alert-translation");
   const startButton = document.getElementById("start");
   const cancelButton = document.getElementById("cancel");
   const progressBar = document.getElementById("progress");
@@ -140,14 +139,11 @@
   function drawAlert() {
     const alert = shown.alert;
     const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
+    // A broken rule of a field and a bad seed are said in the page's own
+    // words (its labels), in its language; the engine read the text.
+    const rule = alert && Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : null;
     alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
-      : alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message;
-    // In English the form's Japanese words get their reading below them.
-    const reading = !alert || language !== "en" ? "" : alert.seed ? "seedMessage"
-      : Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : "";
-    const translation = reading ? PACHISIM_PAGE.text("en", reading) : "";
-    alertTranslation.textContent = translation;
-    alertTranslation.hidden = !translation;
+      : alert.seed ? text("seedMessage") : rule ? text(rule) : worded || alert.message;
   }
 
   function drawSeed() {
@@ -611,12 +607,12 @@
     if (place) {
       const box = field.closest("details");
       if (box) box.open = true;
-      place.after(alertBox, alertTranslation);
+      place.after(alertBox);
       field.setAttribute("aria-invalid", "true");
       field.setAttribute("aria-describedby", "alert");
       field.focus();
     } else if (alertBox.parentElement !== alertHome) {
-      alertHome.append(alertBox, alertTranslation);
+      alertHome.append(alertBox);
     }
   }
 
