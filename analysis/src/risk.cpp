@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pachisim/analysis/amounts.hpp"
 #include "pachisim/analysis/conditions.hpp"
@@ -184,23 +187,33 @@ RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::ve
     return r;
 }
 
+std::optional<std::vector<RunMoney>> playRiskRuns(const RiskPlan& plan, std::uint32_t seed, std::int64_t from,
+                                                  std::int64_t to, Executor& executor, const RunControl& control) {
+    const auto days = static_cast<std::size_t>(plan.parameters.dayCount);
+    std::vector<RunMoney> runs(static_cast<std::size_t>(to - from));
+    const bool complete = forEachRun(executor, runs.size(), control, [&](std::size_t offset) {
+        RandomSource source;
+        source.seed(runSeed(seed, static_cast<std::uint64_t>(from) + offset));
+        RunMoney& money = runs[offset];
+        money.cumulative.reserve(days);
+        money.need.reserve(days);
+        simulateRun(plan.parameters, source, [&](const DayReport& d) {
+            money.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
+        });
+    });
+    if (!complete) return std::nullopt;
+    return runs;
+}
+
 Outcome<RiskResult> runRisk(const RiskPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
                             double target) {
-    const auto days = static_cast<std::size_t>(plan.parameters.dayCount);
     std::vector<RunMoney> runs;
     const auto play = [&](std::size_t from, std::size_t to) {
-        runs.resize(to);
-        return forEachRun(executor, to - from, control, [&](std::size_t offset) {
-            const std::size_t index = from + offset;
-            RandomSource source;
-            source.seed(runSeed(seed, index));
-            RunMoney& money = runs[index];
-            money.cumulative.reserve(days);
-            money.need.reserve(days);
-            simulateRun(plan.parameters, source, [&](const DayReport& d) {
-                money.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
-            });
-        });
+        auto part = playRiskRuns(plan, seed, static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), executor,
+                                 control);
+        if (!part) return false;
+        runs.insert(runs.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+        return true;
     };
     Precision precision;
     if (target > 0) {

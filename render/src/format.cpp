@@ -2,7 +2,11 @@
 
 #include "pachisim/render/format.hpp"
 
+// Every format string is compiled (FMT_COMPILE): the same digits, without
+// fmt's run-time formatter and its writers for every type in the page's
+// engine module.
 #define FMT_HEADER_ONLY
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -36,7 +40,7 @@ std::string formatNumber(double value) {
     const std::string sign = negative ? "-" : "";
 
     // The shortest digits and the exponent x of the first: value = d.ddd * 10^x.
-    const std::string shortest = fmt::format("{}", std::abs(value));
+    const std::string shortest = fmt::format(FMT_COMPILE("{}"), std::abs(value));
     const std::size_t e = shortest.find('e');
     const std::string mantissa = shortest.substr(0, e);
     const int written = e == std::string::npos ? 0 : std::stoi(shortest.substr(e + 1));
@@ -64,7 +68,7 @@ std::string formatNumber(double value) {
     const int plainLength = x >= 0 ? std::max(n, x + 1) + (n > x + 1 ? 1 : 0) : 2 + (-x - 1) + n;
     if (plainLength <= scientificLength) {
         // A whole number written out is the exact value: same length, nearest.
-        if (x + 1 >= n) return sign + fmt::format("{:.0f}", std::abs(value));
+        if (x + 1 >= n) return sign + fmt::format(FMT_COMPILE("{:.0f}"), std::abs(value));
         if (x >= 0) return sign + digits.substr(0, static_cast<std::size_t>(x + 1)) + "." + digits.substr(static_cast<std::size_t>(x + 1));
         return sign + "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
     }
@@ -76,14 +80,14 @@ std::string formatNumber(double value) {
 
 std::string readableNumber(double value) {
     if (!std::isfinite(value) || std::abs(value) < readableLimit) return formatNumber(value);
-    return fmt::format("{:.{}g}", value, readableDigits);  // as printf's %.6g
+    return fmt::format(FMT_COMPILE("{:.{}g}"), value, readableDigits);  // as printf's %.6g
 }
 
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return formatNumber(value);
     // Beyond readableLimit a fixed text would be a long row of digits.
     if (std::abs(value) >= readableLimit) return readableNumber(value);
-    std::string text = fmt::format("{:.{}f}", value, decimals);
+    std::string text = fmt::format(FMT_COMPILE("{:.{}f}"), value, decimals);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -129,6 +130,14 @@ struct RunMoney {
 // each of the plan's day count); the days are summarised on `executor`.
 RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::vector<RunMoney>& runs,
                          Executor& executor);
+
+// Runs `from` to `to` - 1 of the plan (0 <= from <= to), run r from
+// runSeed(seed, r), its money at index r - from; none when cancelled.
+// runRisk plays its runs through this, so parts of one plan played apart
+// (the page's workers) and put together in run order summarise to the same
+// result, bit for bit.
+std::optional<std::vector<RunMoney>> playRiskRuns(const RiskPlan& plan, std::uint32_t seed, std::int64_t from,
+                                                  std::int64_t to, Executor& executor, const RunControl& control = {});
 
 // Plays the plan's runs on `executor`, run r from runSeed(seed, r). The
 // result does not depend on the executor. With a precision target
