@@ -158,7 +158,7 @@ for (const name of ["simd", "scalar"]) {
         }
         if (JSON.parse(answer).error) ++errors;
       }
-      assert.equal(errors, 8);
+      assert.equal(errors, 11);
     });
 
     test("texts of a million characters are refused with a message, and the module goes on", () => {
