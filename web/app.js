@@ -22,7 +22,6 @@
   const form = document.getElementById("conditions");
   const input = (name) => form.elements.namedItem(name);
   const alertBox = document.getElementById("alert");
-  const alertTranslation = document.getElementById("alert-translation");
   const startButton = document.getElementById("start");
   const cancelButton = document.getElementById("cancel");
   const progressBar = document.getElementById("progress");
@@ -138,14 +137,11 @@
   function drawAlert() {
     const alert = shown.alert;
     const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
+    // A broken rule of a field and a bad seed are said in the page's own
+    // words (its labels), in its language; the engine read the text.
+    const rule = alert && Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : null;
     alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
-      : alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message;
-    // In English the form's Japanese words get their reading below them.
-    const reading = !alert || language !== "en" ? "" : alert.seed ? "seedMessage"
-      : Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : "";
-    const translation = reading ? PACHISIM_PAGE.text("en", reading) : "";
-    alertTranslation.textContent = translation;
-    alertTranslation.hidden = !translation;
+      : alert.seed ? text("seedMessage") : rule ? text(rule) : worded || alert.message;
   }
 
   function drawSeed() {
@@ -399,7 +395,7 @@
       if (stale.value !== machineSelect.value) stale.remove();
     }
     drawMachines();
-    followMachineBalls();
+    if (!specChosen()) followMachineBalls();
   });
 
   // The machine's name for the page's heading and its answers': the
@@ -429,18 +425,15 @@
     }
   }
 
-  // Picking a machine sets 大当出玉 to the machine's balls per round (its
-  // default of that condition), as the command line plays a machine without
-  // --balls-per-round; a value typed afterwards overrides it. The address
-  // keeps the field's text, so a link replays the same result.
-  function followMachineBalls() {
-    let balls;
-    if (specChosen()) balls = paneInput("spec.ballsPerRound").value;
-    else {
-      const m = machines && machines.find((entry) => entry.id === machineSelect.value);
-      if (m) balls = String(m.ballsPerRound);
-    }
-    if (balls === undefined || balls.trim() === "") return;
+  // Picking a built-in machine sets 1R出玉 to the machine's balls per round
+  // (its default of that condition), as the command line plays a machine
+  // without --balls-per-round; a value typed afterwards overrides it. The
+  // spec-sheet form's machine takes its balls per round from the field. The
+  // address keeps the field's text, so a link replays the same result.
+  function followMachineBalls(description) {
+    const m = machines && machines.find((entry) => entry.id === machineSelect.value);
+    const balls = description ? String(description["balls-per-round"]) : m ? String(m.ballsPerRound) : undefined;
+    if (balls === undefined) return;
     input("ballsPerRound").value = balls;
     input("ballsPerRound").dispatchEvent(new Event("input", { bubbles: true }));
   }
@@ -451,7 +444,7 @@
 
   const SPEC_NAME = "入力スペック";  // the name of a machine whose name field is blank
   const SPEC_FIELDS = ["name", "normalOdds", "highOdds", "shortOdds", "highSpinCap", "shortSpins",
-    "shortSpinsAfterCap", "triggerNormal", "triggerShort", "ballsPerRound"];
+    "shortSpinsAfterCap", "triggerNormal", "triggerShort"];
   const SPEC_TABLES = { normal: "normal-outcome", support: "support-outcome" };
   const SPEC_COLUMNS = ["share", "rounds", "next", "spins"];
   const MAX_SPEC_ROWS = 64;
@@ -464,7 +457,6 @@
   const SPEC_KEYS = {
     name: "name", normalOdds: "normal-odds", highOdds: "high-odds", shortOdds: "short-odds",
     highSpinCap: "high-spin-cap", shortSpins: "short-spins", shortSpinsAfterCap: "short-spins-after-cap",
-    ballsPerRound: "balls-per-round",
   };
 
   const specChosen = () => machineSelect.value === "spec";
@@ -559,7 +551,6 @@
     button.addEventListener("click", () => addSpecRow(button.closest("[data-table]").dataset.table));
   }
   paneInput("spec.name").addEventListener("input", drawHeading);
-  paneInput("spec.ballsPerRound").addEventListener("input", followMachineBalls);
 
   // A text as a JSON value: the number as written (the engine reads it by
   // its own decimal rule), or else the text, which the engine refuses.
@@ -590,7 +581,9 @@
     };
     for (const field of ["normalOdds", "highOdds", "shortOdds"]) add(SPEC_KEYS[field], odds(field));
     members.push(["lottery-scale", String(100 * 10 ** decimals)]);
-    add("balls-per-round", value("ballsPerRound"));
+    // The machine's balls per round is the 1R出玉 field's number (a text
+    // that is none leaves it at its default: the field's own rule judges it).
+    if (JSON_NUMBER.test(input("ballsPerRound").value.trim())) add("balls-per-round", input("ballsPerRound").value.trim());
     for (const field of ["highSpinCap", "shortSpins", "shortSpinsAfterCap"]) add(SPEC_KEYS[field], value(field));
     const tableJson = (table) => `[${rows[table].map((row) => {
       const [share, rounds, next, spins] = [...row.cells].map((cell) => cell.firstChild.value.trim());
@@ -656,7 +649,7 @@
     const rowsOf = (rows) => rows.map((r) => [percent(r.share), String(r.rounds), r.next,
       number(r["high-spins"] ?? r["short-spins"])]);
     paneInput("spec.name").value = d.name;
-    for (const field of ["normalOdds", "highOdds", "shortOdds", "shortSpins", "shortSpinsAfterCap", "ballsPerRound"]) {
+    for (const field of ["normalOdds", "highOdds", "shortOdds", "shortSpins", "shortSpinsAfterCap"]) {
       paneInput(`spec.${field}`).value = number(d[SPEC_KEYS[field]]);
     }
     paneInput("spec.highSpinCap").value = d["high-spin-cap"] === 10000 ? "" : number(d["high-spin-cap"]);
@@ -671,7 +664,7 @@
     fillSpec(m.machine);
     machineSelect.value = "spec";
     drawMachines();
-    followMachineBalls();
+    followMachineBalls(m.machine);
   });
 
   for (const table of Object.keys(SPEC_TABLES)) setSpecRows(table, SPEC_ROWS[table]);
@@ -841,12 +834,12 @@
     if (place) {
       const box = field.closest("details");
       if (box) box.open = true;
-      place.after(alertBox, alertTranslation);
+      place.after(alertBox);
       field.setAttribute("aria-invalid", "true");
       field.setAttribute("aria-describedby", "alert");
       field.focus();
     } else if (alertBox.parentElement !== alertHome) {
-      alertHome.append(alertBox, alertTranslation);
+      alertHome.append(alertBox);
     }
   }
 

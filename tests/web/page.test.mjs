@@ -125,9 +125,22 @@ describe("figures", () => {
   }
 });
 
+// The page's message for a broken rule of each field, in its own words.
+const RULE_MESSAGES = {
+  exchangeRate: "換金率：0より大きく4以下の数を入れてください（円／玉）",
+  spinRate: "回転率：15より大きい数を入れてください",
+  ballsPerRound: "1R出玉：0～200の数を入れてください",
+  supportBallDelta: "時短中の増減（1回転）：-10～10の数を入れてください",
+  playHours: "稼働時間：0より大きく20以下の数を入れてください",
+  savedBalls: "貯玉再プレイ上限：0以上の整数を入れてください",
+  carryOver: "閉店時の連チャン：最後まで消化か打ち切りを選んでください",
+  dayCount: "日数：1～1000の整数を入れてください",
+};
+
 describe("rule messages", () => {
-  // A bad text in each field, and the seed; every message must be the
-  // native program's word for word, and nothing else may change.
+  // A bad text in each field, and the seed: the native program refuses the
+  // same text, the page says its own message for that field, and nothing
+  // else changes.
   const rows = [
     ["exchangeRate", "4.01"], ["spinRate", "15"], ["ballsPerRound", "200.5"], ["supportBallDelta", "-10.5"],
     ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "１５"],
@@ -148,16 +161,11 @@ describe("rule messages", () => {
   for (const [key, text] of rows) {
     test(`${key} = ${JSON.stringify(text)}`, async () => {
       const texts = KEYS.map((k, i) => (k === key ? text : k === "dayCount" ? "20" : DEFAULTS[i]));
-      // In Japanese, as the page shows it: the form's message alone (in English
-      // the program adds its reading).
       const native = nativeCommand("run", texts, "5489", ["--format=json", "--lang=ja"]);
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
-      // The program's last line is the form's message after its own name and
-      // the option's (a warning about the text may come first).
-      const message = native.stderr.trim().split("\n").pop().replace(/^pachisim: --[a-z-]+: /, "");
-      assert.equal(await alertText(page), message);
+      assert.equal(await alertText(page), RULE_MESSAGES[key]);
       // The old figures go, and the field is marked and focused.
       assert.deepEqual(await figures(page), EMPTY);
       assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
@@ -166,31 +174,26 @@ describe("rule messages", () => {
     });
   }
 
-  test("the form's wording, character for character", async () => {
-    await setFields(page, { spinRate: "15" });
-    await press(page, "#start");
-    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
-    await setFields(page, { spinRate: "20.0" });
-  });
+
 
   test("a bad seed", async () => {
     await setFields(page, { seed: "4294967296" });
     await press(page, "#start");
-    assert.equal(await alertText(page), "シード：０～４２９４９６７２９５の整数を半角で入力してください");
+    assert.equal(await alertText(page), "シード：0～4294967295の整数を入れてください");
     assert.deepEqual(await figures(page), EMPTY);
     assert.equal(await page.evaluate(() => document.activeElement.name), "seed");
     await setFields(page, { seed: "5489" });
   });
 
-  test("English shows the message and its translation", async () => {
+  test("English says the message in English, and the switch back says it in Japanese", async () => {
     await setFields(page, { playHours: "21" });
     await page.click("#language");
     await press(page, "#start");
-    assert.equal(await alertText(page), "打つ時間：０～２０の間の数字を半角で入力してください");
-    assert.match(await page.$eval("#alert-translation", (e) => e.textContent), /Play hours/);
+    assert.equal(await alertText(page), "Play hours: enter a number above 0 and at most 20");
     assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "Play hours");
     await page.click("#language");
-    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "打つ時間");
+    assert.equal(await alertText(page), RULE_MESSAGES.playHours);
+    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "稼働時間");
     await setFields(page, { playHours: "12" });
   });
 });
@@ -301,7 +304,7 @@ describe("border", () => {
     const english = await chartTitles();
     assert.equal(english.length, 2);
     for (const title of english) assert.doesNotMatch(title, japanese);
-    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^Border \d+\.\d+ spins \/ 1000 yen/);
+    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^Border \d+\.\d+ spins per 1000 yen/);
     await page.click("#language");
     assert.deepEqual(await chartTitles(), [runJa, borderJa]);
     await page.closeAll();
@@ -393,11 +396,11 @@ describe("the player's analyses", () => {
       }
       assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
     }
-    // B's field that breaks its rule is marked with the form's message.
+    // B's field that breaks its rule is marked with the page's message.
     await page.click('.tab[data-pane="ab"]');
     await setFields(page, { "compareB.spinRate": "15", compareRuns: "10" });
     await press(page, "#compare-start");
-    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
+    assert.equal(await alertText(page), RULE_MESSAGES.spinRate);
     assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
       ["compareB.spinRate", "true"]);
     assert.equal(await page.$eval("#compare-result", (e) => e.hidden), true);
@@ -514,7 +517,7 @@ describe("the spec-sheet form", () => {
   const SHEET = {
     "spec.name": "テストST", "spec.normalOdds": "1/199.8", "spec.highOdds": "60", "spec.shortOdds": "1/99.9",
     "spec.highSpinCap": "130", "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "500",
-    "spec.triggerShort": "300", "spec.ballsPerRound": "140",
+    "spec.triggerShort": "300", ballsPerRound: "140",
   };
   const SHEET_ROWS = {
     normal: [["50.5", "3", "high", ""], ["49.5", "3", "short", ""], ["", "", "high", ""]],
@@ -555,7 +558,7 @@ short-spins = 300
   const LIGHT_MIDDLE = {
     "spec.name": "", "spec.normalOdds": "199.8", "spec.highOdds": "60.0", "spec.shortOdds": "", "spec.highSpinCap": "130",
     "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "", "spec.triggerShort": "",
-    "spec.ballsPerRound": "140",
+    ballsPerRound: "140",
   };
   const LIGHT_MIDDLE_ROWS = {
     normal: [["0.5", "10", "high", ""], ["50", "3", "high", ""], ["49.5", "3", "short", ""]],
@@ -597,8 +600,6 @@ short-spins = 300
       const page = await openPage();
       await setFields(page, { ...conditions, seed: "5489" });
       await typeSheet(page, SHEET, SHEET_ROWS);
-      // Picking the form set 大当出玉 to its 1R出玉.
-      assert.equal(await page.$eval('[name="ballsPerRound"]', (e) => e.value), "140");
       await press(page, "#start");
       assert.equal(await alertText(page), "");
       assert.deepEqual(await figures(page), expected);
@@ -683,7 +684,7 @@ short-spins = 300
     await page.closeAll();
   });
 
-  test("picking a machine sets 大当出玉 to its balls per round, and a value typed afterwards wins", async () => {
+  test("picking a machine sets 1R出玉 to its balls per round, and a value typed afterwards wins", async () => {
     const page = await openPage();
     await setFields(page, { ...conditions, seed: "9" });
     await page.waitForSelector('#f-machine option[value="amadigi"]', WAIT);
