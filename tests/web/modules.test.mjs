@@ -164,10 +164,13 @@ for (const name of ["simd", "scalar"]) {
     test("a risk request split into any number of parts merges to the bytes of one answer", () => {
       const context = workerScope();
       const { callEngine } = context;
+      const choose = (request) => (request.machineJson !== undefined
+        ? callEngine(module, "pachisim_machine_json", [request.machineJson])
+        : callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]));
       const risks = ANALYSES.map((request, i) => [request, expectedAnalyses[i]]).filter(([r]) => r.kind === "risk");
       let split = 0;
       for (const [request, expected] of risks) {
-        assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+        assert.equal(choose(request), "");
         const runs = Number(request.runs);
         for (const parts of [1, 2, 3, 4, 7, 8, runs + 2]) {
           const message = `${JSON.stringify(request)} in ${parts} parts`;
@@ -188,7 +191,7 @@ for (const name of ["simd", "scalar"]) {
       // Parts that do not make the request's runs are refused, and a part
       // outside the parts too; the module goes on.
       const [request, expected] = risks.find(([, e]) => !JSON.parse(e).error);
-      assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+      assert.equal(choose(request), "");
       const half = context.playPart(module, { ...request, part: "0", parts: "2" }).bytes;
       assert.equal(JSON.parse(context.mergeParts(module, request, [half])).error.kind, "usage");
       assert.equal(JSON.parse(context.mergeParts(module, request, [half, half, half])).error.kind, "usage");
