@@ -20,12 +20,13 @@ struct Value {
     enum class Kind : std::uint8_t { Null, Boolean, Number, String, Array, Object } kind = Kind::Null;
     std::string text;    // a string's characters, a number's text
     bool whole = false;  // a number written without a fraction or an exponent
-    std::vector<Value> items;                          // an array's
-    std::vector<std::pair<std::string, Value>> members;  // an object's, in order; the last of a name counts
+    std::vector<Value> items;        // an array's items, an object's values in order
+    std::vector<std::string> names;  // an object's names, one for each of its items
 
+    // The value of an object's `name` (the last, when the name repeats).
     const Value* member(std::string_view name) const {
-        for (auto it = members.rbegin(); it != members.rend(); ++it) {
-            if (it->first == name) return &it->second;
+        for (std::size_t i = names.size(); i-- > 0;) {
+            if (names[i] == name) return &items[i];
         }
         return nullptr;
     }
@@ -94,7 +95,8 @@ private:
             space();
             Value member;
             if (!parse(member, depth + 1)) return false;
-            value.members.emplace_back(std::move(name), std::move(member));
+            value.names.push_back(std::move(name));
+            value.items.push_back(std::move(member));
             space();
             if (peek() == '}') {
                 ++at_;
@@ -268,7 +270,7 @@ struct Reader {
     }
 
     void onlyKeys(const Value& object, const std::string& prefix, std::initializer_list<std::string_view> allowed) {
-        for (const auto& [name, value] : object.members) {
+        for (const std::string& name : object.names) {
             if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
                 fail(prefix + name, "machine.error.unknownKey", {}, "is not a key of a machine file");
                 return;
