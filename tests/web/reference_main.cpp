@@ -5,8 +5,9 @@
 // {"kind":"measured","texts","spins","yen","breakEven","runs","seed"} or
 // {"kind":"table","texts","runs","seed"} or {"kind":"compareSides","texts",
 // "textsB","runs","seed"}), and writes the binding's
-// answer to each on a line (a request may name a built-in "machine", and
-// the "chartWidth" its charts are drawn for) of its own. The page's tests compare the
+// answer to each on a line of its own (a request may name a built-in
+// "machine" or give one as "machineJson", a machine's JSON text, and give
+// the "chartWidth" its charts are drawn for). The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < texts.texts.size(); ++i) texts.texts[i] = request.at("texts").at(i);
         if (request.contains("machine")) {
             texts.machine = pachisim::web::builtinMachineNamed(request.at("machine").get<std::string>());
+        }
+        if (request.contains("machineJson")) {
+            const auto chosen = pachisim::web::machineFromJson(request.at("machineJson").get<std::string>());
+            if (chosen.machine == nullptr) {
+                std::cout << chosen.error << '\n';
+                continue;
+            }
+            texts.machine = chosen.machine;
         }
         const std::string seed = request.at("seed");
         pachisim::web::setChartWidth(request.value("chartWidth", std::string()));
