@@ -866,15 +866,8 @@
     [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({ ...message, type: "part", kind, part, parts }));
   }
 
-  // The width the answer's charts are drawn for: the shown pane's, inside
-  // the chart's 1 px border, so that a chart is drawn at the size it is
-  // shown and its texts keep their size (at least 11 px).
-  function chartWidth() {
-    const pane = document.querySelector(".pane:not([hidden])") || document.querySelector("main");
-    const style = getComputedStyle(pane);
-    const inner = pane.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    return Math.max(0, Math.floor(inner) - 2);
-  }
+  // The width the charts are drawn for: the shown pane's, inside their border.
+  const chartWidth = () => document.querySelector(".pane:not([hidden])").clientWidth - 2;
 
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
@@ -987,10 +980,8 @@
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  // Places a chart, drawn for the width of its box; a screen reader hears
-  // one picture named by the chart's title and its description (the
-  // conditions and the legend, with the figures the chart marks), not
-  // every tick.
+  // Places a chart; a screen reader hears one picture named by its title
+  // and description (conditions and legend), not every tick.
   function placeChart(id, svg) {
     const box = document.getElementById(id);
     box.innerHTML = svgMarkup(svg);
@@ -1241,35 +1232,6 @@
     showStatus(["cancelled"]);
   }
 
-  // ---- tables wider than the screen
-
-  // A table wider than its box scrolls sideways in it, and a line above it
-  // says so; whenever a table or its box changes size (drawn, shown, the
-  // screen turned) the line is shown or hidden again.
-  function watchTableWidths() {
-    const wraps = [...document.querySelectorAll(".table-wrap")];
-    const notes = new Map(wraps.map((wrap) => {
-      const note = document.createElement("p");
-      note.className = "small scroll-note";
-      note.dataset.text = "tableScrolls";
-      note.hidden = true;
-      wrap.before(note);
-      return [wrap, note];
-    }));
-    const check = (wrap) => {
-      const note = notes.get(wrap);
-      const scrolls = wrap.scrollWidth > wrap.clientWidth + 1;
-      if (note.hidden === scrolls) note.hidden = !scrolls;
-    };
-    const observer = new ResizeObserver((entries) => {
-      for (const entry of entries) check(entry.target.closest(".table-wrap"));
-    });
-    for (const wrap of wraps) {
-      observer.observe(wrap);
-      for (const table of wrap.querySelectorAll("table")) observer.observe(table);
-    }
-  }
-
   // ---- start-up
 
   function showPane(name) {
@@ -1330,7 +1292,6 @@
     tab.addEventListener("click", () => showPane(tab.dataset.pane));
   }
 
-  watchTableWidths();
   buildSideB();
   applyLanguage(storedLanguage());
   showStatus(["loading"]);

@@ -17,7 +17,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names, int pictureWidth) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawCompare(const analysis::CompareResult& c, Language language, ChangeNames names, [[maybe_unused]] int pictureWidth) {
     const Language l = language;
     const analysis::Difference& d = c.difference;
     std::vector<double> differences;
@@ -62,7 +68,7 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
         message(l, zeroLeft ? "compare.plot.zeroLeft" : "compare.plot.zeroRight", {yenAmount(l, zeroLeft ? f.xMin : f.xMax)});
     std::string svg;
     std::optional<FittedPicture> picture;
-    if (fitted(pictureWidth)) {
+    if constexpr (Page) {
         picture.emplace(pictureWidth, title, subtitle, message(l, "compare.plot.x"), message(l, "compare.plot.y"));
         picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.55\"", message(l, "compare.plot.bars"));
         picture->row(Swatch::Line, "stroke=\"#e07b00\" stroke-width=\"2\"", message(l, "compare.plot.mean"));
@@ -92,7 +98,7 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     if (zeroShown)
         svg += line(f.px(0), f.top, f.px(0), f.bottom, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
     svg += line(f.px(d.mean), f.top, f.px(d.mean), f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\"");
-    if (picture) return svg + picture->end();
+    if constexpr (Page) return svg + picture->end();
 
     // The legend goes to the side with fewer runs.
     std::size_t leftRuns = 0;
@@ -118,6 +124,15 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names) {
+    return drawCompare<false>(compare, language, names, plotWidth);
+}
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names, int width) {
+    return drawCompare<true>(compare, language, names, width);
 }
 
 }  // namespace pachisim::render

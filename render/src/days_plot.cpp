@@ -22,7 +22,13 @@ std::string anchorFor(const Frame& f, double x) {
 
 }  // namespace
 
-std::string renderDaysPlot(const DaysPlot& plot) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawDays(const DaysPlot& plot, [[maybe_unused]] int width) {
     const std::size_t days = plot.cumulative.size();
     std::vector<double> xs(days + 1), ys(days + 1, 0.0);
     for (std::size_t k = 0; k <= days; ++k) xs[k] = static_cast<double>(k);
@@ -43,8 +49,8 @@ std::string renderDaysPlot(const DaysPlot& plot) {
                 {groupedNumber(d.amount, 0), std::to_string(d.peakDay), std::to_string(d.troughDay)});
     std::string svg;
     std::optional<FittedPicture> picture;
-    if (fitted(plot.width)) {
-        picture.emplace(plot.width, plot.title, plot.subtitle, message(language, "plot.days.xAxis"),
+    if constexpr (Page) {
+        picture.emplace(width, plot.title, plot.subtitle, message(language, "plot.days.xAxis"),
                         message(language, "plot.days.yAxis"));
         picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.days.legendLine"));
         if (d.amount > 0) picture->row(Swatch::Line, "stroke=\"#d62728\" stroke-width=\"2.2\"", drawdownLabel, "#b01d1d");
@@ -79,7 +85,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
         svg += "<circle cx=\"" + coordinate(tx) + "\" cy=\"" + coordinate(troughY) +
                "\" r=\"4\" fill=\"#d62728\"/>\n";
     }
-    if (picture) return svg + picture->end();
+    if constexpr (Page) return svg + picture->end();
     if (d.amount > 0) {
         const double px = f.px(d.peakDay), tx = f.px(d.troughDay);
         const double troughY = f.py(d.troughValue);
@@ -105,7 +111,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     return svg;
 }
 
-std::string daysPlotSvg(const analysis::DaysReport& report, Language language, int width) {
+DaysPlot daysPlotOf(const analysis::DaysReport& report, Language language) {
     const RunParameters& p = report.parameters;
     DaysPlot plot;
     plot.language = language;
@@ -115,8 +121,18 @@ std::string daysPlotSvg(const analysis::DaysReport& report, Language language, i
                             {conditionsLine(p, language, ConditionsWording::Short), formatFixed(report.summary.meanNetGain, 0)});
     plot.cumulative = report.cumulative;
     plot.drawdown = report.summary.drawdown;
-    plot.width = plotWidthFor(width);
-    return renderDaysPlot(plot);
+    return plot;
+}
+
+}  // namespace
+
+std::string renderDaysPlot(const DaysPlot& plot) { return drawDays<false>(plot, plotWidth); }
+std::string renderDaysPlot(const DaysPlot& plot, int width) { return drawDays<true>(plot, width); }
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
+    return renderDaysPlot(daysPlotOf(report, language));
+}
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language, int width) {
+    return renderDaysPlot(daysPlotOf(report, language), width);
 }
 
 }  // namespace pachisim::render

@@ -15,7 +15,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language, int width) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawMeasured(const analysis::MeasuredResult& m, Language language, [[maybe_unused]] int width) {
     const Language l = language;
     // From the 0.05th to the 99.95th percentile, and the break-even.
     double from = analysis::spinRateQuantile(m.posterior, 0.0005);
@@ -49,7 +55,7 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     const bool breakEvenShown = m.breakEven && *m.breakEven >= f.xMin && *m.breakEven <= f.xMax;
     std::string svg;
     std::optional<FittedPicture> picture;
-    if (fitted(width)) {
+    if constexpr (Page) {
         picture.emplace(width, title, subtitle, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
         picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "measured.plot.density"));
         picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"3\"", message(l, "measured.plot.interval"));
@@ -108,7 +114,7 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
         const double x = f.px(*m.breakEven);
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\" stroke-dasharray=\"6 3\"");
     }
-    if (picture) return svg + picture->end();
+    if constexpr (Page) return svg + picture->end();
     if (breakEvenShown) {
         const double x = f.px(*m.breakEven);
         const bool right = x < (f.left + f.right) / 2;
@@ -139,6 +145,15 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language) {
+    return drawMeasured<false>(measured, language, plotWidth);
+}
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width) {
+    return drawMeasured<true>(measured, language, width);
 }
 
 }  // namespace pachisim::render

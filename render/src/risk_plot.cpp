@@ -25,7 +25,13 @@ constexpr const char* kDashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-
 
 }  // namespace
 
-std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int width) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_unused]] int width) {
     const Language l = language;
     const std::size_t days = r.days.size();
     // Day 0 starts every run at 0.
@@ -55,7 +61,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
                                               shareRange(l, ruin.interval.low, ruin.interval.high)}));
     std::string svg;
     std::optional<FittedPicture> picture;
-    if (fitted(width)) {
+    if constexpr (Page) {
         picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"));
         picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "risk.plot.median"));
         picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.38\"", message(l, "risk.plot.quartiles"));
@@ -92,11 +98,11 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
     for (std::size_t i = 0; i < r.ruin.size(); ++i) {
         const double y = f.py(-r.ruin[i].bankroll);
         svg += line(f.left, y, f.right, y, kDashes);
-        if (!crowded && !picture)
+        if (!Page && !crowded)
             svg += textElement(f.right - 6, y - 5, bankrollLabels[i],
                                "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
     }
-    if (picture) return svg + picture->end();
+    if constexpr (Page) return svg + picture->end();
 
     // The legend goes where the bands are not: top left when they rise from
     // 0, bottom left when they fall.
@@ -122,6 +128,13 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language, int wi
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language) { return drawRisk<false>(risk, language, plotWidth); }
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width) {
+    return drawRisk<true>(risk, language, width);
 }
 
 }  // namespace pachisim::render

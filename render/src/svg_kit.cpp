@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "pachisim/fields.hpp"
 #include "pachisim/render/escape.hpp"
@@ -15,6 +16,14 @@
 
 namespace pachisim::render {
 namespace detail {
+namespace {
+
+// `pieces` added to `text` one after another.
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) text += piece;
+}
+
+}  // namespace
 
 // Picture coordinate with two decimals ("-0.00" shows as "0.00").
 std::string coordinate(double v) { return formatFixed(v, 2); }
@@ -45,13 +54,16 @@ std::string points(const Frame& f, const std::vector<double>& xs, const std::vec
 }
 
 std::string textElement(double x, double y, std::string_view text, std::string_view attributes) {
-    return "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" " + std::string(attributes) + ">" +
-           escaped(text) + "</text>\n";
+    std::string svg;
+    append(svg, {"<text x=\"", coordinate(x), "\" y=\"", coordinate(y), "\" ", attributes, ">", escaped(text), "</text>\n"});
+    return svg;
 }
 
 std::string line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-    return "<line x1=\"" + coordinate(x1) + "\" y1=\"" + coordinate(y1) + "\" x2=\"" + coordinate(x2) +
-           "\" y2=\"" + coordinate(y2) + "\" " + std::string(attributes) + "/>\n";
+    std::string svg;
+    append(svg, {"<line x1=\"", coordinate(x1), "\" y1=\"", coordinate(y1), "\" x2=\"", coordinate(x2), "\" y2=\"",
+                 coordinate(y2), "\" ", attributes, "/>\n"});
+    return svg;
 }
 
 // The picture's frame, fonts (the language's, from the catalogue), title and subtitle.
@@ -142,11 +154,8 @@ bool isWideAt(std::string_view text, std::size_t at, std::size_t length) {
 }
 
 // Japanese characters a line may not start with, and ones it may not end with.
-bool closing(std::string_view c) {
-    return c == "、" || c == "。" || c == "）" || c == "」" || c == "，" || c == "；" || c == "：" || c == "・" ||
-           c == "～" || c == "％" || c == "ー" || c == "』";
-}
-bool opening(std::string_view c) { return c == "（" || c == "「" || c == "『"; }
+bool closing(std::string_view c) { return std::string_view("、。）」，；：・～％ー』").find(c) != std::string_view::npos; }
+bool opening(std::string_view c) { return std::string_view("（「『").find(c) != std::string_view::npos; }
 
 std::size_t sequenceLength(std::string_view text, std::size_t at) {
     char32_t c = 0;
@@ -192,41 +201,27 @@ double textWidth(std::string_view text, double fontSize) {
 }
 
 std::vector<std::string> wrapped(std::string_view text, double fontSize, double width) {
-    // The pieces between break opportunities, each with whether a space ends it.
-    std::vector<std::pair<std::string, bool>> pieces{{"", false}};
+    std::vector<std::string> lines;
+    std::size_t start = 0;        // of the line being filled
+    std::size_t cut = 0, resume = 0;  // where it may end last, and where the next one then starts
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequenceLength(text, i);
-        const std::string_view c = text.substr(i, n);
-        if (c == " ") {
-            pieces.back().second = true;
-            pieces.push_back({"", false});
-        } else {
-            std::string& last = pieces.back().first;
-            const std::size_t j = i + n;
-            const bool wide = isWideAt(text, i, n);
-            last += c;
-            if (j < text.size() && text[j] != ' ') {
-                const std::size_t m = sequenceLength(text, j);
-                const std::string_view next = text.substr(j, m);
-                if ((wide || isWideAt(text, j, m)) && !closing(next) && !opening(c)) pieces.push_back({"", false});
-            }
+        const std::size_t n = sequenceLength(text, i), next = i + n;
+        if (text[i] == ' ') cut = i, resume = next;  // a space ends a line and is dropped
+        if (cut > start && textWidth(text.substr(start, next - start), fontSize) > width) {
+            lines.emplace_back(text.substr(start, cut - start));
+            start = resume;
         }
-        i += n;
-    }
-    std::vector<std::string> lines{""};
-    bool space = false;  // a space before the next piece
-    for (const auto& [piece, spaced] : pieces) {
-        if (piece.empty()) {
-            space = space || spaced;
-            continue;
+        // A line may end between two characters when one is Japanese, but
+        // not before a closing mark nor after an opening one.
+        if (next < text.size() && text[next] != ' ') {
+            const std::size_t m = sequenceLength(text, next);
+            if ((isWideAt(text, i, n) || isWideAt(text, next, m)) && !closing(text.substr(next, m)) &&
+                !opening(text.substr(i, n)))
+                cut = next, resume = next;
         }
-        const std::string joined = lines.back() + (space && !lines.back().empty() ? " " : "") + piece;
-        if (!lines.back().empty() && textWidth(joined, fontSize) > width)
-            lines.push_back(piece);
-        else
-            lines.back() = joined;
-        space = spaced;
+        i = next;
     }
+    lines.emplace_back(text.substr(std::min(start, text.size())));
     return lines;
 }
 
@@ -239,6 +234,8 @@ FittedPicture::FittedPicture(int width, std::string_view title, std::string_view
     yTitle_ = wrapped(yTitle, kTextSize, inner);
     xTitle_ = wrapped(xTitle, kTextSize, inner);
 }
+
+FittedPicture::~FittedPicture() = default;
 
 void FittedPicture::row(Swatch swatch, const char* attributes, std::string_view text, const char* colour) {
     legend_.push_back({swatch, attributes, colour, std::string(text), wrapped(text, kTextSize, width_ - 2 * kPad - 30)});
@@ -283,15 +280,15 @@ void FittedPicture::place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, La
 
 std::string FittedPicture::start(Language language) const {
     const Frame& f = frame_;
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string svg;
     const std::string width = coordinate(width_), height = coordinate(height_);
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height + "\" viewBox=\"0 0 " +
-           width + " " + height + "\" font-family=\"" + escaped(message(language, "plot.font")) + "\">\n";
-    svg += "<title>" + escaped(titleText_) + "</title>\n";
     std::string description = subtitleText_;
     for (const Row& row : legend_) description += "; " + row.text;
-    svg += "<desc>" + escaped(description) + "</desc>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+    append(svg, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width,
+                 "\" height=\"", height, "\" viewBox=\"0 0 ", width, " ", height, "\" font-family=\"",
+                 escaped(message(language, "plot.font")), "\">\n<title>", escaped(titleText_), "</title>\n<desc>",
+                 escaped(description), "</desc>\n<rect x=\"0\" y=\"0\" width=\"", width, "\" height=\"", height,
+                 "\" fill=\"#ffffff\"/>\n"});
     double y = kPad + kTitleSize;
     writeLines(svg, kPad, y, kTitleLine, title_, "font-size=\"15\" font-weight=\"bold\" fill=\"#222222\"");
     y += 6 - kTitleLine + kTextLine;
@@ -309,8 +306,8 @@ std::string FittedPicture::start(Language language) const {
         svg += line(v, f.bottom, v, f.bottom + 4, "stroke=\"#333333\" stroke-width=\"1\"");
         svg += textElement(v, f.bottom + 17, xTexts_[i], "font-size=\"12\" text-anchor=\"middle\" fill=\"#333333\"");
     }
-    svg += "<rect x=\"" + coordinate(f.left) + "\" y=\"" + coordinate(f.top) + "\" width=\"" + coordinate(f.right - f.left) +
-           "\" height=\"" + coordinate(f.bottom - f.top) + "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
+    append(svg, {"<rect x=\"", coordinate(f.left), "\" y=\"", coordinate(f.top), "\" width=\"", coordinate(f.right - f.left),
+                 "\" height=\"", coordinate(f.bottom - f.top), "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n"});
     return svg;
 }
 
@@ -321,18 +318,14 @@ std::string FittedPicture::end() const {
     writeLines(svg, kPad, y, kTextLine, xTitle_, "font-size=\"12\" fill=\"#222222\"");
     for (const Row& row : legend_) {
         y += 4;
-        const double x = kPad, mid = y - 4;
-        switch (row.swatch) {
-            case Swatch::Line: svg += line(x, mid, x + 22, mid, row.attributes); break;
-            case Swatch::Box:
-                svg += "<rect x=\"" + coordinate(x) + "\" y=\"" + coordinate(mid - 6) + "\" width=\"22\" height=\"12\" " +
-                       std::string(row.attributes) + "/>\n";
-                break;
-            case Swatch::Upright: svg += line(x + 11, mid - 7, x + 11, mid + 7, row.attributes); break;
-            case Swatch::None: break;
-        }
-        const double tx = x + 30;  // a row without a swatch lines up with the others' texts
-        writeLines(svg, tx, y, kTextLine, row.lines, "font-size=\"12\" fill=\"" + std::string(row.colour) + "\"");
+        const double mid = y - 4;
+        if (row.swatch == Swatch::Line) svg += line(kPad, mid, kPad + 22, mid, row.attributes);
+        if (row.swatch == Swatch::Upright) svg += line(kPad + 11, mid - 7, kPad + 11, mid + 7, row.attributes);
+        if (row.swatch == Swatch::Box)
+            append(svg, {"<rect x=\"", coordinate(kPad), "\" y=\"", coordinate(mid - 6), "\" width=\"22\" height=\"12\" ",
+                         row.attributes, "/>\n"});
+        // A row without a swatch lines up with the others' texts.
+        writeLines(svg, kPad + 30, y, kTextLine, row.lines, std::string("font-size=\"12\" fill=\"") + row.colour + "\"");
     }
     svg += "</svg>\n";
     return svg;

@@ -69,9 +69,6 @@ std::string conditionsLine(const RunParameters& parameters, Language language, C
 
 // ---- A picture drawn for a page box narrower than the command line's
 
-// The picture for `width`: the command line's (plotWidth) or a fitted one.
-inline bool fitted(int width) { return plotWidthFor(width) != plotWidth; }
-
 // How the labels of an axis are written. Yen: an axis of amounts, whose
 // labels are shortened when they reach 100,000 ("-12万" in Japanese,
 // "-120k" in English); the command line's picture writes them in full.
@@ -90,6 +87,7 @@ class FittedPicture {
 public:
     FittedPicture(int width, std::string_view title, std::string_view subtitle, std::string_view xTitle,
                   std::string_view yTitle);
+    ~FittedPicture();
 
     // Adds a row to the legend: its swatch drawn with `attributes` (literal
     // text), and its text, wrapped to the width, in `colour`.

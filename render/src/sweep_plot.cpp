@@ -17,7 +17,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string renderSweepPlot(const SweepPlot& plot) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
     Frame f;
     f.xMin = plot.values.front();
     f.xMax = plot.values.back();
@@ -38,8 +44,8 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     const std::string second = plot.breakEven ? message(language, "plot.sweep.interval", {plot.intervalText}) : "";
     std::string svg;
     std::optional<FittedPicture> picture;
-    if (fitted(plot.width)) {
-        picture.emplace(plot.width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"));
+    if constexpr (Page) {
+        picture.emplace(width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"));
         picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.sweep.legendMean"));
         picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"",
                      message(language, "plot.sweep.legendBand"));
@@ -83,7 +89,7 @@ std::string renderSweepPlot(const SweepPlot& plot) {
         svg += "<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y0) +
                "\" r=\"5\" fill=\"#e07b00\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
     }
-    if (picture) return svg + picture->end();
+    if constexpr (Page) return svg + picture->end();
     if (plot.breakEven) {
         const analysis::BreakEven& b = *plot.breakEven;
         const double x = f.px(b.value), y0 = f.py(0);
@@ -124,11 +130,10 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     return svg;
 }
 
-std::string sweepPlotSvg(const analysis::SweepResult& s, Language language, int width) {
+SweepPlot sweepPlotOf(const analysis::SweepResult& s, Language language) {
     const std::string option(conditionFields[static_cast<std::size_t>(s.vary.field)].option);
     SweepPlot plot;
     plot.language = language;
-    plot.width = plotWidthFor(width);
     plot.title = message(language, "plot.sweep.title",
                          {message(language, "plot.name." + option), std::to_string(s.runs),
                           std::to_string(s.base.dayCount)});
@@ -148,7 +153,18 @@ std::string sweepPlotSvg(const analysis::SweepResult& s, Language language, int 
         plot.breakEvenText = breakEvenValueText(s, s.breakEven->value);
         plot.intervalText = breakEvenIntervalText(s, *s.breakEven, language);
     }
-    return renderSweepPlot(plot);
+    return plot;
+}
+
+}  // namespace
+
+std::string renderSweepPlot(const SweepPlot& plot) { return drawSweep<false>(plot, plotWidth); }
+std::string renderSweepPlot(const SweepPlot& plot, int width) { return drawSweep<true>(plot, width); }
+std::string sweepPlotSvg(const analysis::SweepResult& sweep, Language language) {
+    return renderSweepPlot(sweepPlotOf(sweep, language));
+}
+std::string sweepPlotSvg(const analysis::SweepResult& sweep, Language language, int width) {
+    return renderSweepPlot(sweepPlotOf(sweep, language), width);
 }
 
 }  // namespace pachisim::render

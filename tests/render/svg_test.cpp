@@ -92,11 +92,10 @@ TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
     expectGolden("sweep.svg", renderSweepPlot(sweep));
 }
 
-// The plots of the golden test above, drawn for the widths of a page.
+// Two plots drawn for the width of a page box, or with 0 as the command line's pictures.
 std::vector<std::string> pagePlots(int width, Language language) {
     DaysPlot days;
     days.language = language;
-    days.width = width;
     days.title = "Cumulative net gain over 1000 days (seed 7), a title long enough to wrap on a phone";
     days.subtitle = "3 yen/ball, 20 spins/1000 yen, 71 balls/round, support 0, 8 h/day, 2500 saved balls, carry-over 1";
     for (int k = 0; k < 1000; ++k) days.cumulative.push_back(-215.5 * k + (k % 37) * 900.0);
@@ -104,7 +103,6 @@ std::vector<std::string> pagePlots(int width, Language language) {
 
     SweepPlot sweep;
     sweep.language = language;
-    sweep.width = width;
     sweep.title = "回転率ごとの平均日収支（各値で1000日の試行を200回）";
     sweep.axisLabel = "Spin rate (spins per 1000 yen)";
     sweep.values = {16, 17.5, 19, 20.5};
@@ -114,7 +112,8 @@ std::vector<std::string> pagePlots(int width, Language language) {
     sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
     sweep.breakEvenText = "17.89";
     sweep.intervalText = "16.98 to 19.05";
-    return {renderDaysPlot(days), renderSweepPlot(sweep)};
+    if (width == 0) return {renderDaysPlot(days), renderSweepPlot(sweep)};  // the command line's
+    return {renderDaysPlot(days, width), renderSweepPlot(sweep, width)};
 }
 
 // The numbers of attribute `name` in `svg`, in order.
@@ -127,11 +126,11 @@ std::vector<double> attributeValues(const std::string& svg, const std::string& n
 }
 
 // Drawn for a page box: as wide as the box, every text at least 11 px and
-// every coordinate inside the picture; the command line's width and any
-// wider one give the command line's picture.
+// every coordinate inside the picture; a page at least as wide as the
+// command line's picture gets a picture of that width, not the command line's.
 TEST(RenderPlots, PagePlotsAreDrawnForTheirWidth) {
     for (const Language language : {Language::English, Language::Japanese}) {
-        for (const int width : {100, 240, 334, 364, 616, 959}) {
+        for (const int width : {100, 240, 334, 364, 616, 959, 960, 2000}) {
             SCOPED_TRACE(width);
             const double drawn = plotWidthFor(width);
             for (const std::string& svg : pagePlots(width, language)) {
@@ -148,9 +147,8 @@ TEST(RenderPlots, PagePlotsAreDrawnForTheirWidth) {
                 EXPECT_EQ(svg.find("nan"), std::string::npos);
             }
         }
-        const std::vector<std::string> picture = pagePlots(plotWidth, language);
-        EXPECT_EQ(pagePlots(plotWidth + 1, language), picture);
-        EXPECT_NE(picture.front().find("width=\"960\" height=\"560\""), std::string::npos);
+        EXPECT_EQ(pagePlots(2000, language), pagePlots(plotWidth, language));
+        EXPECT_NE(pagePlots(0, language).front().find("width=\"960\" height=\"560\""), std::string::npos);
     }
 }
 

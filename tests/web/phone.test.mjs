@@ -304,11 +304,11 @@ for (const [size, phone] of Object.entries(PHONES)) {
           assert.deepEqual(chart.texts.filter((t) => t.size < 11).map((t) => `${t.text} ${t.size.toFixed(1)}`), [], "chart texts under 11 px");
           assert.deepEqual(chart.texts.filter((t) => !t.inside).map((t) => t.text), [], "chart texts outside the picture");
         }
-        // A table fits its box, or a line above it says that it scrolls sideways.
+        // Every table fits its box (on a narrower screen one scrolls in it,
+        // with a shadow at the edge that hides columns).
         assert.deepEqual(await page.$$eval(".pane:not([hidden]) .table-wrap", (wraps) => wraps
           .filter((w) => w.getClientRects().length > 0 && w.scrollWidth > w.clientWidth + 1)
-          .filter((w) => !w.previousElementSibling.matches(".scroll-note:not([hidden])") || w.previousElementSibling.textContent === "")
-          .map((w) => w.querySelector("table").id)), [], "tables that scroll without a word");
+          .map((w) => `${w.querySelector("table").id} ${w.scrollWidth} in ${w.clientWidth}`)), [], "tables wider than the screen");
         // No option name of the command line on the page.
         const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
         assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");

@@ -280,7 +280,7 @@ void setChartWidth(std::string_view text) {
     int width = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || width > render::plotWidth) {
-            width = render::plotWidth;  // not a width the page sends: the command line's picture
+            width = render::plotWidth;  // not a width the page sends
             break;
         }
         width = width * 10 + (c - '0');

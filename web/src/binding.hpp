@@ -41,7 +41,9 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed);
 // The width in CSS px that the charts of the next answers are drawn for:
 // the width of the page's chart boxes, in whole digits, held to
 // render::narrowestPlot..render::plotWidth; blank (or anything else) is
-// the command line's picture, which the answers draw until told.
+// render::plotWidth, which the answers draw until told. The charts are
+// always the page's (a phone's texts, the legend below), never the
+// command line's picture.
 void setChartWidth(std::string_view text);
 
 // One seeded run of the eight field texts, shown day by day:

@@ -26,6 +26,7 @@ std::string compareJson(const analysis::CompareResult& compare);
 // as the page's field labels with their texts ("回転率 21").
 enum class ChangeNames { Options, Labels };
 std::string comparePlotSvg(const analysis::CompareResult& compare, Language language,
-                           ChangeNames names = ChangeNames::Options, int width = plotWidth);
+                           ChangeNames names = ChangeNames::Options);
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names, int width);
 
 }  // namespace pachisim::render

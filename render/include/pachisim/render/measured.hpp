@@ -23,6 +23,7 @@ std::string measuredJson(const analysis::MeasuredResult& measured);
 
 // The posterior density of the spin rate, its 95 % interval and median,
 // and the break-even with the probability above it, drawn for `width` (svg.hpp).
-std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width = plotWidth);
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language);
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width);
 
 }  // namespace pachisim::render

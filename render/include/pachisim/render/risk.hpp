@@ -27,6 +27,7 @@ std::string riskJson(const analysis::RiskResult& risk);
 // hand so far (-need_t, what ruin is about) over the days, its median, and
 // each bankroll as a line below 0: the runs below it on the last day are
 // its risk of ruin, drawn for `width` (svg.hpp).
-std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width = plotWidth);
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language);
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width);
 
 }  // namespace pachisim::render
