@@ -26,7 +26,7 @@ constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
 
 // A percentile with its interval, or nulls and the runs it needs.
 ordered_json quantileJson(const analysis::QuantileEstimate& q) {
-    if (!q.interval)
+    if (!q.shown())
         return {{"value", nullptr}, {"low", nullptr}, {"high", nullptr}, {"confidence", nullptr},
                 {"runsNeeded", q.runsNeeded}};
     return {{"value", jsonNumber(q.value)},
@@ -45,9 +45,15 @@ ordered_json needJson(const analysis::NeedStatistics& need, std::int64_t runs) {
     return json;
 }
 
+// A percentile in the text's tables: rounded, or "-" with too few runs.
+std::string quantileCell(const analysis::QuantileEstimate& q) {
+    const std::optional<double> v = q.shown();
+    return v ? groupedNumber(*v, 0) : "-";
+}
+
 // CSV cells of a percentile: value, low, high; empty with too few runs.
 std::string quantileCells(const analysis::QuantileEstimate& q) {
-    if (!q.interval) return ",,";
+    if (!q.shown()) return ",,";
     return formatNumber(q.value) + ',' + formatNumber(q.interval->low) + ',' + formatNumber(q.interval->high);
 }
 
@@ -118,10 +124,10 @@ std::string riskText(const analysis::RiskResult& r, Language language) {
     std::vector<std::vector<std::string>> rows;
     for (std::int32_t h : r.horizons) {
         const analysis::RiskDay& d = r.onDay(h);
+        for (std::size_t k : {kP5, kP50, kP95}) tooFew = tooFew || !d.cumulative[k].shown();
         rows.push_back({std::to_string(h), countedShare(l, d.aheadRuns, r.runs),
-                        shareRange(l, d.aheadInterval.low, d.aheadInterval.high),
-                        groupedNumber(d.cumulative[kP5].value, 0), groupedNumber(d.cumulative[kP50].value, 0),
-                        groupedNumber(d.cumulative[kP95].value, 0)});
+                        shareRange(l, d.aheadInterval.low, d.aheadInterval.high), quantileCell(d.cumulative[kP5]),
+                        quantileCell(d.cumulative[kP50]), quantileCell(d.cumulative[kP95])});
     }
     out += textTable({std::string(message(l, "risk.horizons.day")), std::string(message(l, "risk.horizons.ahead")),
                       std::string(message(l, "risk.interval")), "p5", "p50", "p95"},
@@ -198,7 +204,8 @@ std::string riskJson(const analysis::RiskResult& r) {
                          {"meanLow", jsonNumber(d.meanInterval.low)},
                          {"meanHigh", jsonNumber(d.meanInterval.high)}};
         for (std::size_t k = 0; k < analysis::cumulativePercentiles.size(); ++k)
-            day["p" + std::to_string(analysis::cumulativePercentiles[k])] = jsonNumber(d.cumulative[k].value);
+            day["p" + std::to_string(analysis::cumulativePercentiles[k])] =
+                d.cumulative[k].shown() ? jsonNumber(d.cumulative[k].value) : ordered_json(nullptr);
         day["cashNeeded"] = needJson(d.need, r.runs);
         days.push_back(std::move(day));
     }

@@ -127,6 +127,11 @@ TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     EXPECT_EQ(values(r.need().percentiles), (std::array<double, 4>{2750, 3000, 3000, 3000}));
     EXPECT_EQ(r.need().max, 3000);
 
+    // The fan chart draws the running low -need_t (what ruin is about), not C_t:
+    // below -bankroll at the last day lie exactly the ruined runs.
+    EXPECT_EQ(first.low, (std::array<double, 5>{-1850, -1250, -1000, -750, -150}));  // -2000 -1000 -1000 0
+    EXPECT_EQ(last.low, (std::array<double, 5>{-3000, -3000, -2750, -2125, -1225}));  // -3000 -3000 -2500 -1000
+
     // Ruined: a need greater than the bankroll (run 2 needs exactly 2500).
     ASSERT_EQ(r.ruin.size(), 4u);
     const std::int64_t ruined[] = {4, 4, 2, 0};

@@ -125,6 +125,29 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
     }
 }
 
+// Rare tails keep their counts: never a rounded "0.0 %" or "100.0 %".
+TEST(PlayersText, RareSharesAreCountedNotRounded) {
+    analysis::RiskResult risk = fixedRisk();
+    risk.runs = 10000;
+    struct Case { std::int64_t ruined; const char* en; const char* ja; };
+    const Case cases[] = {{0, "0 of 10000", "10000回中0回"},
+                          {3, "below 0.1 % (3 of 10000)", "0.1 %未満（10000回中3回）"},
+                          {10, "0.1 %", "0.1 %"},
+                          {9995, "above 99.9 % (9995 of 10000)", "99.9 %超（10000回中9995回）"},
+                          {10000, "10000 of 10000", "10000回中10000回"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ruined);
+        risk.ruin[0].ruinedRuns = c.ruined;
+        expectPieces(riskText(risk, Language::English), {c.en});
+        expectPieces(riskText(risk, Language::Japanese), {c.ja});
+        for (Language l : {Language::Japanese, Language::English}) {
+            const std::string text = riskText(risk, l);
+            EXPECT_EQ(text.find(" 0.0 %"), std::string::npos);
+            EXPECT_EQ(text.find("100.0 %"), std::string::npos);
+        }
+    }
+}
+
 TEST(PlayersCsvAndJson, KeysAndExactValues) {
     const auto risk = fixedRisk();
     const std::string csv = riskCsv(risk);
