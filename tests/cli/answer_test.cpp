@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,25 @@ TEST(Answer, EveryQuestionOfTheRegistryIsACommandWithItsOptions) {
             EXPECT_NE(help.out.find("--" + std::string(option.name)), std::string::npos) << option.name;
         }
     }
+}
+
+TEST(Answer, TheManPagesHaveASectionForEveryQuestion) {
+#ifndef PACHISIM_MAN_PAGES
+    GTEST_SKIP() << "no man pages in this build (help2man is not installed)";
+#else
+    const std::string pages = PACHISIM_MAN_PAGES;
+    for (std::size_t start = 0; start <= pages.size();) {
+        const std::size_t end = std::min(pages.find(':', start), pages.size());
+        const std::string page = pages.substr(start, end - start);
+        start = end + 1;
+        SCOPED_TRACE(page);
+        const std::string text = testsupport::contentsOf(page);
+        ASSERT_FALSE(text.empty());
+        for (const analysis::Question& question : analysis::questions())
+            EXPECT_NE(text.find(".SS \"pachisim " + std::string(question.name) + "\""), std::string::npos)
+                << question.name;
+    }
+#endif
 }
 
 }  // namespace
