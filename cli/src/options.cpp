@@ -163,6 +163,22 @@ void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64
     if (!defaultText.empty()) added->default_str(defaultText);
 }
 
+void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+                              std::int64_t max, const std::string& help, const std::string& defaultText) {
+    const std::string option = "--" + name;
+    CLI::Option* added =
+        command
+            .add_option_function<std::string>(
+                option,
+                [&text, option, min, max](const std::string& given) {
+                    wholeNumberValue(option, given, min, max);
+                    text = given;
+                },
+                help)
+            ->type_name("N:" + std::to_string(min) + ".." + std::to_string(max));
+    if (!defaultText.empty()) added->default_str(defaultText);
+}
+
 void addThreadsOption(CLI::App& command, std::int64_t& threads) {
     addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "help.threads");
 }

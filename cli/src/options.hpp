@@ -99,6 +99,10 @@ using analysis::WholeNumberReading;
 void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
                           std::int64_t max, const std::string& help, const std::string& defaultText = "");
 
+// The same, keeping the text as given in `text` (the request reads it again by the same rule).
+void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+                              std::int64_t max, const std::string& help, const std::string& defaultText = "");
+
 // --threads=N, 1 to kMaxThreads; 0 (the default) means all cores.
 inline constexpr std::int64_t kMaxThreads = 1024;
 void addThreadsOption(CLI::App& command, std::int64_t& threads);
