@@ -317,7 +317,9 @@ Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const Machin
     const Question& question = *read.question;
 
     // Every member names an input of the question.
-    for (const auto& [key, value] : request.items()) {
+    for (const auto& member : request.items()) {
+        const std::string& key = member.key();
+        const nlohmann::json& value = member.value();
         if (key == kQuestionKey) continue;
         const QuestionOption* option = question.optionByKey(key);
         const bool condition = key == kMachineKey || key == kBallsPer100YenKey ||
