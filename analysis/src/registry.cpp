@@ -3,6 +3,7 @@
 
 #include "pachisim/analysis/registry.hpp"
 
+#define FMT_HEADER_ONLY
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -106,7 +106,7 @@ int listMachines(const std::string& format, const Io& io) {
             }
             list.push_back(std::move(entry));
         }
-        io.out << list.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+        io.out << render::documentText(list);
         return kExitOk;
     }
     io.out << render::message(io.language, "machines.heading", {render::formatNumber(exchangeRate)}) << "\n\n";

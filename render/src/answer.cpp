@@ -49,7 +49,7 @@ std::string exactLine(const Machine& machine, const RunParameters& p, Language l
 std::string withMachineMember(std::string body, std::string_view name, const MachineDescription& machine) {
     const std::size_t open = body.find('{');
     if (open == std::string::npos) return body;
-    const std::string member = machineJson(machine).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    const std::string member = jsonText(machineJson(machine), 2);
     std::string indented = "\n  \"" + std::string(name) + "\": ";
     for (const char c : member) {
         indented += c;

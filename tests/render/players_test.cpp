@@ -37,9 +37,9 @@ ParameterTexts threeDays() {
 
 // A run's money when its cash and net gains agree (no saved balls).
 analysis::RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
-    std::vector<analysis::DayCash> days;
-    for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
-    return analysis::runMoney(days, gains);
+    analysis::RunMoney money;
+    for (std::size_t t = 0; t < cash.size(); ++t) money.addDay({cash[t], cash[t] + gains[t]}, gains[t]);
+    return money;
 }
 
 // Four hand-made runs of three days.
