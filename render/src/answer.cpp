@@ -203,6 +203,64 @@ ordered_json errorJson(const analysis::Error& error) {
     return ordered_json{{"error", std::move(inner)}};
 }
 
+namespace {
+
+std::string_view kindName(analysis::OptionKind kind) {
+    switch (kind) {
+        case analysis::OptionKind::WholeNumber: return "wholeNumber";
+        case analysis::OptionKind::Seed: return "seed";
+        case analysis::OptionKind::Precision: return "precision";
+        case analysis::OptionKind::TextList: return "textList";
+        default: return "text";
+    }
+}
+
+}  // namespace
+
+ordered_json registryJson() {
+    ordered_json questions = ordered_json::array();
+    for (const analysis::Question& q : analysis::questions()) {
+        ordered_json inputs = ordered_json::array();
+        for (const analysis::QuestionOption& o : q.options) {
+            using analysis::OptionKind;
+            if (o.kind == OptionKind::Threads || o.kind == OptionKind::Format || o.kind == OptionKind::Plot) continue;
+            if (o.kind == OptionKind::Conditions) {
+                for (const ConditionField& f : conditionFields)
+                    inputs.push_back({{"key", f.key}, {"option", f.option}, {"kind", "condition"},
+                                      {"default", f.defaultText}, {"help", "help.condition." + std::string(f.option)}});
+                inputs.push_back({{"key", "machine"}, {"option", "machine"}, {"kind", "machine"}, {"help", "help.machine"}});
+                inputs.push_back({{"key", "ballsPer100Yen"}, {"option", "balls-per-100-yen"}, {"kind", "ballsPer100Yen"},
+                                  {"least", analysis::leastBallsPer100Yen},
+                                  {"help", "help.condition.balls-per-100-yen"}});
+                continue;
+            }
+            ordered_json input{{"key", o.key}, {"option", o.name}, {"kind", kindName(o.kind)}};
+            if (!o.defaultText.empty()) input["default"] = o.defaultText;
+            if (o.kind == OptionKind::WholeNumber) {
+                input["least"] = o.least;
+                input["most"] = o.most;
+            }
+            if (o.kind == OptionKind::Seed) {
+                input["least"] = 0;
+                input["most"] = analysis::maxSeed;
+            }
+            input["required"] = o.required;
+            input["help"] = o.helpKey;
+            inputs.push_back(std::move(input));
+        }
+        questions.push_back({{"name", q.name}, {"formats", std::vector<std::string>(q.formats.begin(), q.formats.end())},
+                             {"manyRuns", q.manyRuns}, {"pageRuns", q.pageRuns}, {"inputs", std::move(inputs)}});
+    }
+    ordered_json conditions = ordered_json::array();
+    for (const ConditionField& f : conditionFields)
+        conditions.push_back({{"key", f.key}, {"option", f.option}, {"label", f.label}, {"unit", f.unit},
+                              {"defaultText", f.defaultText}});
+    return ordered_json{{"questions", std::move(questions)},
+                        {"conditions", std::move(conditions)},
+                        {"maxRequestBytes", analysis::maxRequestBytes},
+                        {"maxTextBytes", analysis::maxTextBytes}};
+}
+
 std::string answer(const analysis::QuestionRequest& request, const AnswerContext& context) {
     const auto plan = analysis::planQuestion(request, context.machines);
     if (!plan) return documentText(errorJson(plan.error()));

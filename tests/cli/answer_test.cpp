@@ -155,6 +155,29 @@ TEST(Answer, EveryQuestionOfTheRegistryIsACommandWithItsOptions) {
     }
 }
 
+TEST(Answer, TheRegistrysInputsAreWhatARequestTakes) {
+    const auto registry = render::registryJson();
+    ASSERT_EQ(registry["questions"].size(), analysis::questions().size());
+    for (const auto& question : registry["questions"]) {
+        SCOPED_TRACE(question["name"].get<std::string>());
+        ASSERT_FALSE(question["inputs"].empty());
+        for (const auto& input : question["inputs"]) {
+            const std::string key = input["key"];
+            SCOPED_TRACE(key);
+            // Every input is a key of the request, and its default reads as given.
+            json request{{"question", question["name"]}, {key, input.value("default", "x")}};
+            if (input["kind"] == "textList") request[key] = json::array({"spin-rate=22"});
+            const auto read = analysis::readRequest(request);
+            EXPECT_TRUE(read.ok() || read.error().key != "error.request.unknownKey") << read.error().message;
+            if (input.contains("default") && input["kind"] != "condition") {
+                EXPECT_TRUE(read.ok() || read.error().key == "error.required") << read.error().message;
+            }
+            EXPECT_NE(render::message(render::Language::English, input["help"].get<std::string>()),
+                      input["help"].get<std::string>());
+        }
+    }
+}
+
 TEST(Answer, TheManPagesHaveASectionForEveryQuestion) {
 #ifndef PACHISIM_MAN_PAGES
     GTEST_SKIP() << "no man pages in this build (help2man is not installed)";

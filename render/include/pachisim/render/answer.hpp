@@ -44,6 +44,17 @@ std::string csvSeedNote(const analysis::QuestionResult& result, std::uint32_t se
 // when the message has a catalogue key).
 nlohmann::ordered_json errorJson(const analysis::Error& error);
 
+// The registry as a front end builds its form from it: {"questions":[{"name",
+// "formats":[...],"manyRuns","pageRuns","inputs":[{"key","option","kind",
+// "default","least","most","required","help"}]}],"conditions":[{"key",
+// "option","label","unit","defaultText"}],"maxRequestBytes","maxTextBytes"}.
+// A question's inputs are the keys its requests take, in the order of its
+// help: the conditions (kind "condition", then "machine" and
+// "ballsPer100Yen") where its options have them; "default", "least" and
+// "most" only where the option has them. The command line's own options
+// (threads, format, plot) are not inputs.
+nlohmann::ordered_json registryJson();
+
 // What an answer is played with, besides the request.
 struct AnswerContext {
     analysis::Executor* executor = nullptr;  // none: on the calling thread
