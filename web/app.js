@@ -48,7 +48,7 @@
   // What the page shows that depends on the language, kept to redraw it.
   let shown = {
     alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null,
-    risk: null, compare: null, measured: null,
+    risk: null, compare: null, measured: null, verdict: null,
   };
   // The engine's built-in machines (its "machines" answer), once it has said them.
   let machines = null;
@@ -56,6 +56,7 @@
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
   // The inputs of each pane but the run's, kept in the address with its results.
   const PANE_INPUTS = {
+    run: ["quickSpins", "quickYen"],
     border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
     bankroll: ["riskRuns", "riskBankrolls"],
     ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
@@ -99,6 +100,7 @@
     drawCarryOver();
     drawMachines();
     drawRunSummary();
+    drawVerdict();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
     if (document.querySelector("#ab-fields tbody tr")) markSideB();
@@ -134,8 +136,11 @@
     // A broken rule of a field and a bad seed are said in the page's own
     // words (its labels), in its language; the engine read the text.
     const rule = alert && Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : null;
+    // A usage error the page words itself (without the command line's option names).
+    const own = alert && alert.key && text(`usage.${alert.key}`) !== `usage.${alert.key}`
+      ? text(`usage.${alert.key}`, ...(alert.arguments || [])) : null;
     alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
-      : alert.seed ? text("seedMessage") : rule ? text(rule) : worded || alert.message;
+      : alert.seed ? text("seedMessage") : rule ? text(rule) : own || worded || alert.message;
   }
 
   function drawSeed() {
@@ -237,7 +242,7 @@
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
     if (seed !== undefined) query.set("seed", String(seed));
     if (PANE_INPUTS[paneName]) {
-      query.set("pane", paneName);
+      if (paneName !== "run") query.set("pane", paneName);
       for (const name of PANE_INPUTS[paneName]) query.set(name, paneInput(name).value);
     }
     if (run) query.set("run", "1");
@@ -445,6 +450,33 @@
       } else if (message.type === "result") {
         const request = current;
         current = null;
+        const step = request.step;
+        const answer = message.answer;
+        const next = step && step.next && !answer.error ? step.next(answer) : null;
+        if (step && step.role !== "run") {
+          // A part of the first screen's answer: an error ends the chain on
+          // the run pane (its field marked), else the next part is asked.
+          if (answer.error) {
+            setBusy(false);
+            showVerdictError(step.role, answer);
+            return;
+          }
+          showVerdictStep(step.role, answer);
+          if (next) {
+            sendStep(next, {}, true);
+            return;
+          }
+          setBusy(false);
+          showStatus(["resultReady"]);
+          return;
+        }
+        if (next) {
+          if (request.kind === "run") showRun(answer);
+          document.getElementById("conditions-box").open = false;
+          registerServiceWorker();
+          sendStep(next, {}, true);
+          return;
+        }
         setBusy(false);
         // After a result the conditions fold, so that the answer and the
         // questions share the first screen.
@@ -503,14 +535,18 @@
 
   // Sends `request` to the worker as the one job under way; `inputs` are its
   // texts by input name.
-  function send(kind, request, inputs) {
+  // `step`: the part of the first screen's answer this request is (its
+  // `role`, and `next`, the request that follows a good answer), if any.
+  function send(kind, request, inputs, step = null) {
     if (current) return;
-    if (refusedAsTooLong(inputs)) return;
+    if (!step || !step.following) {
+      if (refusedAsTooLong(inputs)) return;
+      showAlert(null);
+      markField(null);
+      setBusy(true);
+    }
     if (workerBroken) replaceWorker();
-    current = { id: nextId++, kind };
-    showAlert(null);
-    markField(null);
-    setBusy(true);
+    current = { id: nextId++, kind, step };
     showStatus(workerLevel ? ["running"] : ["loading"]);
     worker.postMessage({ ...request, machine: machineSelect.value, type: kind, id: current.id });
   }
@@ -518,8 +554,94 @@
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([...FIELD_KEYS, "seed"].map((key) => [key, input(key).value]));
 
+  // ---- The first screen: この台、打つ？
+
+  // The questions behind the first screen's answer, each the engine's own
+  // request: the day's expected result and the hourly one (the run), the
+  // cash for one day at 95 % and 99 % (risk over one day: 1000 runs of a day
+  // cost as much as one run of 1000 days, and give the 99 % figure its
+  // 299 runs and more), and the border with its interval (measured, from
+  // the spins and yen counted, which also gives the chance that the true
+  // rate beats the border; without a count, the border pane's sweep).
+  const VERDICT_RISK = { runs: "1000", bankrolls: "100000" };
+  const VERDICT_SWEEP = { from: "16", to: "24", step: "1", runs: "10" };
+  const VERDICT_MEASURED_RUNS = "10";
+
   function start() {
-    send("run", { texts: fieldTexts(), seed: seedText() }, conditionInputs());
+    const seed = seedText();
+    const texts = fieldTexts();
+    const inputs = { ...conditionInputs(), quickSpins: input("quickSpins").value, quickYen: input("quickYen").value };
+    const counted = inputs.quickSpins.trim() !== "" || inputs.quickYen.trim() !== "";
+    shown.verdict = { counted, measured: null, border: null, risk: null };
+    // Played at the spin rate given, or at the one counted.
+    const played = (rateText) => texts.map((t, i) => (rateText !== null && FIELD_KEYS[i] === "spinRate" ? rateText : t));
+    const oneDay = (rateText) => played(rateText).map((t, i) => (FIELD_KEYS[i] === "dayCount" ? "1" : t));
+    const run = (rateText) => ({
+      kind: "run", request: { texts: played(rateText), seed },
+      next: () => ({
+        kind: "risk", role: "verdictRisk", request: { texts: oneDay(rateText), ...VERDICT_RISK, seed },
+        next: counted ? null : () => ({
+          kind: "sweep", role: "verdictBorder", request: { texts, ...VERDICT_SWEEP, seed }, next: null,
+        }),
+      }),
+    });
+    // The rate counted goes to the run as the engine wrote it (the shortest
+    // text of the same number), never worked out here.
+    const first = !counted ? run(null) : {
+      kind: "measured", role: "verdictMeasured",
+      request: { texts, spins: inputs.quickSpins, yen: inputs.quickYen, breakEven: "", runs: VERDICT_MEASURED_RUNS, seed },
+      next: (answer) => run(String(answer.report.spinRate.measured)),
+    };
+    clearVerdict();
+    sendStep(first, inputs, false);
+  }
+
+  function sendStep(step, inputs, following) {
+    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following });
+  }
+
+  function clearVerdict() {
+    drawVerdict();
+  }
+
+  // The first screen's answer from the answers so far; a part still to come
+  // says so.
+  function drawVerdict() {
+    const v = shown.verdict;
+    const box = document.getElementById("verdict");
+    box.hidden = !v || !(v.measured || shown.run);
+    if (box.hidden) return;
+    const pending = text(v.cancelled ? "cancelled" : "running");
+    const m = v.measured ? v.measured.report : null;
+    const risk = v.risk ? v.risk.report : null;
+    const rateGiven = risk ? rate(risk.parameters.spinRate) : input("spinRate").value;
+    setText("verdict-rate", m ? text("verdict.rateMeasured", rate(m.spinRate.measured), rate(m.spinRate.low95), rate(m.spinRate.high95))
+      : text("verdict.rateGiven", rateGiven));
+    let border = pending;
+    if (m) {
+      border = m.breakEven === null ? text("measuredNoBorder") : m.sweep && m.sweep.breakEven
+        ? text("borderValue", rate(m.breakEven), rate(m.sweep.breakEven.low), rate(m.sweep.breakEven.high))
+        : text("verdict.borderGiven", rate(m.breakEven));
+    } else if (v.border) {
+      border = borderHeadline(v.border);
+    }
+    setText("verdict-border", border);
+    setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", percent(m.aboveBreakEven)))
+      : v.counted ? pending : text("verdict.chanceNeedsCount"));
+    const amount = (q) => (q.value === null ? "—" : yen(q.value));
+    setText("verdict-bankroll", risk
+      ? text("verdict.bankroll", amount(risk.cashNeeded.p95), amount(risk.cashNeeded.p99), risk.runs, rate(risk.parameters.exchangeRate), risk.parameters.playHours)
+      : pending);
+  }
+
+  // A step of the first screen's answer came: shown, and the next one asked.
+  function showVerdictStep(role, answer) {
+    const v = shown.verdict;
+    if (!v) return;
+    if (role === "verdictMeasured") v.measured = answer;
+    if (role === "verdictRisk") v.risk = answer;
+    if (role === "verdictBorder") v.border = answer;
+    drawVerdict();
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
@@ -558,7 +680,9 @@
     if (kind === "run") {
       for (const key of FIGURE_KEYS) document.querySelector(`[data-figure="${key}"]`).textContent = "";
       shown.run = null;
+      shown.verdict = null;
       drawRunSummary();
+      drawVerdict();
       shareLink.hidden = true;
       shareLink.nextElementSibling.hidden = true;
     } else if (kind === "sweep") {
@@ -571,16 +695,37 @@
     }
   }
 
+  // What the alert says for an engine's error.
+  function alertOf(error) {
+    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
+    return error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
+      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded, key: error.key, arguments: error.arguments };
+  }
+
+  // A part of the first screen's answer was refused: the alert on its
+  // field (a count's error on the count), and no old figures beside it.
+  function showVerdictError(role, answer) {
+    const error = answer.error;
+    showAlert(alertOf(error));
+    clearResult("run");
+    markField(role === "verdictMeasured" ? countField(error, "quickSpins", "quickYen") || errorField(error) : errorField(error));
+  }
+
+  // The input of the spins or the yen counted that a measured error is about, if it is.
+  function countField(error, spins, yen) {
+    const key = error.key || "";
+    return key.startsWith("error.measured.spins") ? paneInput(spins)
+      : key.startsWith("error.measured.yen") ? paneInput(yen) : null;
+  }
+
   // An answer that is an error shows it on its field and clears the old
   // result of that kind; true then.
   function shownAsError(answer, kind) {
     if (!answer.error) return false;
     const error = answer.error;
-    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
-    showAlert(error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
-      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
+    showAlert(alertOf(error));
     clearResult(kind);
-    markField(errorField(error));
+    markField((kind === "measured" && countField(error, "measuredSpins", "measuredYen")) || errorField(error));
     return true;
   }
 
@@ -594,6 +739,7 @@
     keepInAddress(answer.seed, "run");
     shown.run = { summary: answer.summary, days: answer.days, svg: { en: answer.svg, ja: answer.svgJa } };
     drawRunSummary();
+    drawVerdict();
   }
 
   function drawRunSummary() {
@@ -659,21 +805,21 @@
     drawBorder();
   }
 
+  // A sweep's border with its interval, or where the mean stays.
+  function borderHeadline(sweep) {
+    const b = sweep.breakEven;
+    if (!b) return text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
+    const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
+    const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
+    return text("borderValue", b.valueText, low, high);
+  }
+
   function drawBorder() {
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
     placeChart("border-chart", language === "en" ? sweep.svg : sweep.svgJa);
-    const b = sweep.breakEven;
-    let headline;
-    if (b) {
-      const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
-      const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
-      headline = text("borderValue", b.valueText, low, high);
-    } else {
-      headline = text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
-    }
-    document.getElementById("border-value").textContent = headline;
+    document.getElementById("border-value").textContent = borderHeadline(sweep);
     document.getElementById("border-seeds").textContent =
       text("borderSeeds", sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
     const table = document.getElementById("border-table");
@@ -868,6 +1014,10 @@
 
   function cancel() {
     if (!current) return;
+    if (current.step && shown.verdict) {
+      shown.verdict.cancelled = true;
+      drawVerdict();
+    }
     current = null;
     worker.terminate();
     startWorker();

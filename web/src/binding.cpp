@@ -127,7 +127,12 @@ std::string errorJson(const analysis::Error& error) {
     }
     json.key("message").string(error.message);
     if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
-        // The same message as the command line words it in each language.
+        // The same message as the command line words it in each language,
+        // and its key and arguments, for a front end that words it itself.
+        json.key("key").string(error.key);
+        json.key("arguments").open('[');
+        for (const std::string& argument : error.arguments) json.string(argument);
+        json.close(']');
         json.key("messageJa").string(render::message(render::Language::Japanese, error.key, error.arguments));
         json.key("messageEn").string(render::message(render::Language::English, error.key, error.arguments));
     }
