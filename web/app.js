@@ -231,14 +231,24 @@
     input("carryOver").dispatchEvent(new Event("input", { bubbles: true }));
   });
 
-  // Exchange-rate presets, as balls per 100 yen: the rate is 100 / N yen a
-  // ball, written as the shortest text that reads back as that double.
-  for (const preset of document.querySelectorAll("[data-balls]")) {
-    preset.addEventListener("click", () => {
-      input("exchangeRate").value = String(100 / Number(preset.dataset.balls));
-      input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
-    });
+  // The exchange rate as yen a ball, or as N balls for 100 yen (a preset
+  // or typed): the engine reads N by the command line's rule. The one typed
+  // last counts; the other is emptied.
+  function chooseBalls(balls) {
+    input("ballsPer100Yen").value = balls;
+    input("exchangeRate").value = "";
+    input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
   }
+  for (const preset of document.querySelectorAll("[data-balls]")) {
+    preset.addEventListener("click", () => chooseBalls(preset.dataset.balls));
+  }
+  input("ballsPer100Yen").addEventListener("input", () => {
+    if (input("ballsPer100Yen").value !== "") input("exchangeRate").value = "";
+    markSideB();
+  });
+  input("exchangeRate").addEventListener("input", () => {
+    if (input("exchangeRate").value !== "") input("ballsPer100Yen").value = "";
+  });
 
   // ---- settings in the address
 
@@ -248,6 +258,7 @@
     const query = new URLSearchParams();
     query.set("machine", machineSelect.value);
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
+    if (input("ballsPer100Yen").value !== "") query.set("ballsPer100Yen", input("ballsPer100Yen").value);
     if (seed !== undefined) query.set("seed", String(seed));
     if (PANE_INPUTS[paneName]) {
       if (paneName !== "run") query.set("pane", paneName);
@@ -324,7 +335,7 @@
   function readAddress() {
     const query = new URLSearchParams(location.search);
     if (query.has("machine")) chooseMachine(query.get("machine"));
-    for (const key of [...FIELD_KEYS, "seed"]) {
+    for (const key of [...FIELD_KEYS, "ballsPer100Yen", "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
     if (query.has("compareChanges")) oldCompareChanges(query.get("compareChanges"));
@@ -599,7 +610,8 @@
     if (workerBroken) replaceWorker();
     current = { id: nextId++, kind, step };
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    const message = { ...request, machine: machineSelect.value, type: kind, id: current.id };
+    const balls = input("ballsPer100Yen").value;
+    const message = { ...request, machine: machineSelect.value, type: kind, id: current.id, ...(balls === "" ? {} : { balls }) };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
     if (parts === 1) {
@@ -616,7 +628,7 @@
   }
 
   // The conditions' texts and the seed's, by input name.
-  const conditionInputs = () => Object.fromEntries([...FIELD_KEYS, "seed"].map((key) => [key, input(key).value]));
+  const conditionInputs = () => Object.fromEntries([...FIELD_KEYS, "ballsPer100Yen", "seed"].map((key) => [key, input(key).value]));
 
   // ---- The first screen: この台、打つ？
 
@@ -772,14 +784,21 @@
     const error = answer.error;
     showAlert(alertOf(error));
     clearResult("run");
-    markField(role === "verdictMeasured" ? countField(error, "quickSpins", "quickYen") || errorField(error) : errorField(error));
+    markField(optionField(role, error) || errorField(error));
   }
 
-  // The input of the spins or the yen counted that a measured error is about, if it is.
-  function countField(error, spins, yen) {
-    const key = error.key || "";
-    return key.startsWith("error.measured.spins") ? paneInput(spins)
-      : key.startsWith("error.measured.yen") ? paneInput(yen) : null;
+  // The input an analysis's error is about, by the start of its key.
+  const OPTION_FIELDS = {
+    verdictMeasured: { "error.measured.spins": "quickSpins", "error.measured.yen": "quickYen" },
+    measured: { "error.measured.spins": "measuredSpins", "error.measured.yen": "measuredYen",
+      "error.measured.breakEven": "measuredBreakEven" },
+    risk: { "error.risk.bankroll": "riskBankrolls" },
+  };
+  function optionField(kind, error) {
+    if ((error.key || "").startsWith("error.ballsPer100Yen.")) return input("ballsPer100Yen");
+    const fields = OPTION_FIELDS[kind] || {};
+    const start = Object.keys(fields).find((k) => (error.key || "").startsWith(`${k}.`));
+    return start ? paneInput(fields[start]) : null;
   }
 
   // An answer that is an error shows it on its field and clears the old
@@ -789,7 +808,7 @@
     const error = answer.error;
     showAlert(alertOf(error));
     clearResult(kind);
-    markField((kind === "measured" && countField(error, "measuredSpins", "measuredYen")) || errorField(error));
+    markField(optionField(kind, error) || errorField(error));
     return true;
   }
 
@@ -945,8 +964,11 @@
   function markSideB() {
     for (const row of document.querySelectorAll("#ab-fields tbody tr")) {
       const key = row.dataset.key;
-      row.querySelector(".side-a").textContent = input(key).value;
-      sideB(key).placeholder = input(key).value;
+      // A's exchange rate may be given as balls per 100 yen.
+      const balls = key === "exchangeRate" && input(key).value === "" ? input("ballsPer100Yen").value : "";
+      const shownA = balls === "" ? input(key).value : text("tableBalls", balls);
+      row.querySelector(".side-a").textContent = shownA;
+      sideB(key).placeholder = shownA;
       const changed = sideB(key).value !== "" && sideB(key).value !== input(key).value;
       row.classList.toggle("changed", changed);
       sideB(key).setAttribute("aria-label", text("compareB", text(`fields.${key}.label`)));
@@ -964,7 +986,9 @@
     if (kind === "compare") {
       // A blank field of B is A's text.
       const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
-      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns") });
+      // B on A's balls per 100 yen when its exchange rate is blank.
+      const ballsB = sideB("exchangeRate").value === "" ? input("ballsPer100Yen").value : "";
+      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns"), ...(ballsB === "" ? {} : { ballsB }) });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {

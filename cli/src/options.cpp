@@ -14,6 +14,7 @@
 #include <limits>
 #include <ostream>
 
+#include "pachisim/analysis/conditions.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
@@ -79,18 +80,6 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-std::optional<double> readBallsPer100Yen(std::string_view text) {
-    constexpr std::string_view ball = "玉";  // "28玉", as a player writes it
-    if (text.size() > ball.size() && text.substr(text.size() - ball.size()) == ball)
-        text.remove_suffix(ball.size());
-    const std::size_t point = text.find('.');
-    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
-                       text.find_first_of("0123456789") != std::string_view::npos &&
-                       (point == std::string_view::npos || text.find('.', point + 1) == std::string_view::npos);
-    if (!plain) return std::nullopt;
-    return parseDecimalText(text);
-}
-
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
     addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
@@ -108,11 +97,10 @@ void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
                 [&texts, &command, i](const std::string& text) {
                     if (command.count("--" + std::string(conditionFields[i].option)) > 0)
                         throw UsageError("error.ballsPer100Yen.withRate", {});
-                    const std::optional<double> balls = readBallsPer100Yen(text);
-                    if (!balls) throw UsageError("error.ballsPer100Yen.shape", {text});
-                    if (!(*balls >= kLeastBallsPer100Yen)) throw UsageError("error.ballsPer100Yen.range", {text});
+                    const auto rate = analysis::exchangeRateOfBalls(text);
+                    if (!rate) throw UsageError(rate.error().key, rate.error().arguments);
                     // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
-                    texts.texts[i] = render::formatNumber(100.0 / *balls);
+                    texts.texts[i] = render::formatNumber(*rate);
                 },
                 "help.condition.balls-per-100-yen")
             ->type_name("N")

@@ -69,11 +69,7 @@ struct Command {
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
 
 inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
-inline constexpr double kLeastBallsPer100Yen = 25;  // 4 yen a ball, the highest rate
-
-// N of --balls-per-100-yen: a plain decimal ("28", "27.5"), optionally
-// followed by 玉; none for any other text.
-std::optional<double> readBallsPer100Yen(std::string_view text);
+inline constexpr double kLeastBallsPer100Yen = 25;  // 4 yen a ball, the highest rate (read by analysis::exchangeRateOfBalls)
 
 // After the exchange rate's rule refused a value of 25 or more: the line
 // that says it reads like balls per 100 yen and names --balls-per-100-yen;

@@ -11,7 +11,9 @@ import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
 
 import { alertText, figures, idle, launch, openPage, PHONES, press, setFields, WAIT } from "./browser.mjs";
-import { nativeCommand, serveSite, siteDir, webBuildDir } from "./support.mjs";
+import { spawnSync } from "node:child_process";
+
+import { nativeCommand, nativeDir, program, serveSite, siteDir, webBuildDir } from "./support.mjs";
 
 const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
   "carryOver", "dayCount"];
@@ -152,15 +154,76 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
     await page.$eval("#conditions-box", (box) => {
       box.open = true;  // folded after the result above
     });
+    // A preset fills balls per 100 yen (the engine reads N) and empties the rate.
     await page.click('[data-balls="28"]');
-    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "3.5714285714285716");
+    assert.deepEqual(await page.$$eval('[name="exchangeRate"], [name="ballsPer100Yen"]', (f) => f.map((e) => e.value)), ["", "28"]);
     await page.click('[data-balls="25"]');
-    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "4");
+    assert.deepEqual(await page.$$eval('[name="exchangeRate"], [name="ballsPer100Yen"]', (f) => f.map((e) => e.value)), ["", "25"]);
     await page.click("#carry-switch");
     assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "1");
     assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "true");
     await page.click("#carry-switch");
     assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "0");
+  });
+});
+
+describe("balls per 100 yen beside the exchange rate", () => {
+  // Typed or a preset, N is read by the command line's rule: the run is
+  // --balls-per-100-yen=N's, and a refused N is marked with the page's words.
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "20" : DEFAULTS[i]));
+  const conditions = (balls) => ["run", `--seed=5489`, `--balls-per-100-yen=${balls}`,
+    ...["spin-rate", "balls-per-round", "support-delta", "play-hours", "saved-balls", "carry-over", "days"].map((o, i) => `--${o}=${texts[i + 1]}`)];
+  let page;
+  before(async () => {
+    page = await openPage(browser, server.url);
+    await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+  });
+  after(async () => page.closeAll());
+  for (const [how, balls] of [["preset", "33"], ["typed", "27.5"], ["typed", "３０玉"]]) {
+    test(`${how} ${balls}`, async () => {
+      await page.$eval("#conditions-box", (box) => {
+        box.open = true;
+      });
+      if (how === "preset") await page.click(`[data-balls="${balls}"]`);
+      else {
+        await page.$eval('[name="ballsPer100Yen"]', (field) => {
+          field.value = "";
+        });
+        await page.focus('[name="ballsPer100Yen"]');
+        for (const c of balls) await page.keyboard.sendCharacter(c);
+      }
+      const read = await page.$eval('[name="ballsPer100Yen"]', (f) => f.value);
+      assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "");
+      await press(page, "#start");
+      assert.equal(await alertText(page), "");
+      const native = spawnSync(program(nativeDir, "cli/pachisim"), [...conditions(read), "--format=json"], { encoding: "utf8" });
+      assert.equal(native.status, 0, native.stderr);
+      assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(JSON.parse(native.stdout).results).map(([k, v]) => [k, String(v)])));
+      // The link repeats N, not a rate worked out from it.
+      assert.equal(new URL(page.url()).searchParams.get("ballsPer100Yen"), read);
+    });
+  }
+  for (const [balls, message] of [["24", "100円あたりの玉数：24 は25より小さい値です（25玉交換が1玉4円で、いちばん高い換金率です）"],
+    ["28.5.1", "100円あたりの玉数：「28.5.1」は 28 や 27.5 のような玉数ではありません"]]) {
+    test(`${balls} is refused as the command line refuses it`, async () => {
+      await setFields(page, { ballsPer100Yen: balls });
+      await press(page, "#start");
+      const native = spawnSync(program(nativeDir, "cli/pachisim"), conditions(balls), { encoding: "utf8" });
+      assert.equal(native.status, 2, native.stderr);
+      assert.equal(await alertText(page), message);
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
+        ["ballsPer100Yen", "true"]);
+      assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
+    });
+  }
+  test("typing a rate empties balls per 100 yen, and the rate plays", async () => {
+    await setFields(page, { ballsPer100Yen: "28", exchangeRate: "3.5" });
+    assert.equal(await page.$eval('[name="ballsPer100Yen"]', (f) => f.value), "");
+    await press(page, "#start");
+    assert.equal(await alertText(page), "");
+    const native = nativeCommand("run", texts.map((t, i) => (i === 0 ? "3.5" : t)), "5489", ["--format=json"]);
+    assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(JSON.parse(native.stdout).results).map(([k, v]) => [k, String(v)])));
+    assert.deepEqual(page.problems, []);
   });
 });
 

@@ -689,6 +689,15 @@ std::string machinesJson() {
     return json.close(']').take();
 }
 
+std::string exchangeRateJson(std::string_view ballsText) {
+    if (auto refused = tooLong({ballsText})) return *refused;
+    const auto rate = analysis::exchangeRateOfBalls(ballsText);
+    if (!rate) return errorJson(rate.error());
+    Json json;
+    json.open('{').key("exchangeRate").string(render::formatNumber(*rate));
+    return json.close('}').take();
+}
+
 std::string catalogueJson() {
     Json json;
     json.open('{').key("conditions").open('[');
