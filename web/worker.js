@@ -13,7 +13,8 @@
 //               {type: "table", id, texts, runs, seed}
 //               {type: "compareSides", id, texts, textsB: [8 texts], runs, seed}
 //               each request may name the built-in machine it plays, machine:
-//               an id or name (absent: ミラクシオ)
+//               an id or name (absent: ミラクシオ), or give the machine itself,
+//               machineJson: its JSON text (the spec-sheet form's)
 //               a request with texts may give `balls` (and `ballsB` for B's
 //               texts): N balls for 100 yen in place of the exchange rate
 //               {type: "machines", id}  (the built-in machines and their figures)
@@ -157,7 +158,9 @@ function answer(next) {
       self.postMessage({ type: "result", id: request.id, answer: list });
       return;
     }
-    const chosen = callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
+    const chosen = request.machineJson !== undefined
+      ? callEngine(engine, "pachisim_machine_json", [request.machineJson])
+      : callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
     if (chosen) {
       self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
       return;
