@@ -151,6 +151,9 @@ struct ModeRules {
     std::uint32_t hitBound;
     const std::uint32_t* rowBounds;  // a hit's row is rowBase plus the bounds at or below its output
     int rowBoundCount;
+    // The same bounds when there are at most four, the rest above every
+    // output, so that they are counted in a fixed number of comparisons.
+    std::array<std::uint32_t, 4> fewBounds;
     std::uint32_t rowBase;
     // When the rows into ProbabilityChange come first, all with one cap,
     // and the rows into TimeShortening after them, all of one length (as
@@ -177,6 +180,8 @@ struct DayRules {
     std::int64_t afterCapSpins;   // the TimeShortening stretch after a capped ProbabilityChange one
     bool timeTrigger;
     bool general;  // playDayOf<..., true> is needed (see there)
+    std::int64_t changeSpins;  // when !general: the stretch of every ProbabilityChange
+    std::int64_t shortSpins;   // and of every TimeShortening
     std::int64_t triggerNormalSpins;
     std::int64_t triggerShortSpins;
 };
@@ -206,6 +211,9 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
                         : nullptr;
         rule.rowBounds = machine.rowBounds[m].data();
         rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
+        rule.fewBounds.fill(std::numeric_limits<std::uint32_t>::max());
+        std::copy_n(machine.rowBounds[m].begin(), std::min(machine.rowBounds[m].size(), rule.fewBounds.size()),
+                    rule.fewBounds.begin());
         rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
         // The split form, when the table has it (rows of no share aside).
         const std::vector<MachineRow>& rows = machine.rowsOf(mode);
@@ -242,6 +250,19 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
                         rule.shortStretch == 0;
     }
     for (const MachineRow& row : machine.normalRows) rules.general = rules.general || row.stretchSpins == 0;
+    // The split form also needs each support mode's stretch fixed by the
+    // mode alone, in every table and after the cap.
+    rules.changeSpins = -1;
+    rules.shortSpins = rules.afterCapSpins;
+    for (const ModeRules& rule : rules.modes) {
+        rules.general = rules.general || !rule.split;
+        for (const auto& [kind, spins] : {std::pair{&rules.changeSpins, rule.changeStretch},
+                                          std::pair{&rules.shortSpins, rule.shortStretch}}) {
+            if (spins < 0) continue;  // no row of that kind
+            if (*kind < 0) *kind = spins;
+            rules.general = rules.general || *kind != spins;
+        }
+    }
     rules.triggerNormalSpins = static_cast<std::int64_t>(machine.triggerNormalSpins);
     rules.triggerShortSpins = static_cast<std::int64_t>(machine.triggerShortSpins);
     return rules;
@@ -273,14 +294,25 @@ inline T opaque(T value) {
     return value;
 }
 
+// The row (DayRules::rows) of a hit of `output` drawn under `mode`: counted,
+// not searched, so that no branch depends on which row the hit fell in. (A
+// hit's output is below its hit bound, so below the padding of fewBounds.)
+inline std::uint32_t hitRow(const ModeRules& mode, std::uint32_t output) {
+    std::uint32_t row = mode.rowBase;
+    if (mode.rowBoundCount <= static_cast<int>(mode.fewBounds.size())) {
+        for (const std::uint32_t bound : mode.fewBounds) row += static_cast<std::uint32_t>(output >= bound);
+    } else {
+        for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    }
+    return row;
+}
+
 // Settles the hit of output `at` drawn under `mode`; returns where it leads.
 template <class Play>
 inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int at, const ModeRules& mode,
                          DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    // Counted, not searched: no branch on which row the hit fell in.
-    std::uint32_t row = mode.rowBase;
-    for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    const std::uint32_t row = hitRow(mode, output);
     play.hit(row);
     day.chain += 1;
     if (mode.split) {
@@ -348,6 +380,42 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
     }
 }
 
+// playChain for machines like ミラクシオ (DayRules::general false): every
+// table split, both support modes marked in the block, and each support
+// mode's stretch fixed by the mode alone (changeSpins, shortSpins), so that
+// a chain carries nothing but the mode. The chain starts in
+// ProbabilityChange when `inChange`, else in TimeShortening.
+template <class Play>
+inline bool playSplitChain(const DayRules& rules, BlockStream& blocks, int& next, bool inChange, DayCounts& day,
+                           Play& play) {
+    const ModeRules& changeRules = rules.modes[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    const ModeRules& shortRules = rules.modes[static_cast<std::size_t>(PlayMode::TimeShortening)];
+    const HitMask* const changeMask = changeRules.mask;
+    const HitMask* const shortMask = shortRules.mask;
+    const std::uint32_t changeAfterChange = changeRules.changeBelow;
+    const std::uint32_t changeAfterShort = shortRules.changeBelow;
+    const std::int64_t changeSpins = rules.changeSpins;
+    const std::int64_t shortSpins = rules.shortSpins;
+    for (;;) {
+        const std::int64_t stretch = inChange ? changeSpins : shortSpins;
+        const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
+        if (allowed <= 0) return false;
+        const SpinRun run = drawRun(blocks, next, inChange ? *changeMask : *shortMask, allowed);
+        day.daySpins += run.spins;
+        play.supportRun(run.spins);
+        if (run.hit) {
+            const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+            play.hit(hitRow(inChange ? changeRules : shortRules, output));
+            day.chain += 1;
+            inChange = output < (inChange ? changeAfterChange : changeAfterShort);
+            continue;
+        }
+        if (run.spins < stretch) return false;  // the budget ran out
+        if (!inChange) return true;
+        inChange = false;  // the cap: TimeShortening of shortSpins (= afterCapSpins)
+    }
+}
+
 // Plays one day as simulateDay does, from a fresh machine state; `played`
 // brings the run-wide counters and takes back the day's counts, `play`
 // brings the policy (already set for a fresh day) and takes it back.
@@ -394,7 +462,9 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
             mode = row.next;
             stretch = row.stretch;
         }
-        const bool backInNormal = playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play);
+        const bool backInNormal =
+            kGeneral ? playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play)
+                     : playSplitChain(rules, blocks, next, mode == PlayMode::ProbabilityChange, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;
