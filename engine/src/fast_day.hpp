@@ -282,18 +282,6 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Hides from the compiler what it knows of `value`, so that it cannot turn
-// a choice made from it back into a branch (GCC threads a comparison that
-// picks a mode into a jump to each mode's copy of the loop, and the mode
-// after a hit is chance: about one in three such jumps would mispredict).
-template <class T>
-inline T opaque(T value) {
-#if defined(__GNUC__) && !defined(__wasm__)
-    asm("" : "+r"(value));
-#endif
-    return value;
-}
-
 // The row (DayRules::rows) of a hit of `output` drawn under `mode`: counted,
 // not searched, so that no branch depends on which row the hit fell in. (A
 // hit's output is below its hit bound, so below the padding of fewBounds.)
@@ -326,8 +314,9 @@ inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int a
 // Plays the support stretches of one chain from the entry into `mode` with
 // a stretch of `stretch` spins; a hit in the first stretch is a first hit
 // when `trigger` (the time trigger's stretch). True when the machine is back
-// in Normal, false when the day has ended.
-template <bool kTrigger, bool kGeneral, class Play>
+// in Normal, false when the day has ended. (Machines like ミラクシオ play
+// playSplitChain instead.)
+template <bool kTrigger, class Play>
 inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
                       bool trigger, DayCounts& day, Play& play) {
     // The rules of both support modes at hand, so that each stretch picks
@@ -337,7 +326,7 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
     for (;;) {
         const bool inChange = mode == PlayMode::ProbabilityChange;
         // A stretch of 0 spins has reached its limit before any budget test.
-        if (kGeneral && stretch == 0) {
+        if (stretch == 0) {
             if (!inChange) return true;
             mode = PlayMode::TimeShortening;
             stretch = rules.afterCapSpins;
@@ -346,27 +335,14 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
         const HitMask* mask = inChange ? change.mask : shortening.mask;
         const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run =
-            !kGeneral || mask != nullptr
-                ? drawRun(blocks, next, *mask, allowed)
-                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
+        const SpinRun run = mask != nullptr
+                                ? drawRun(blocks, next, *mask, allowed)
+                                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
             if (kTrigger && trigger) day.firstHits += 1;
             trigger = false;
-            if (!kGeneral) {
-                // Where the hit leads, from its output by selections.
-                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
-                const bool intoChange =
-                    opaque(static_cast<int>(output < (inChange ? change.changeBelow : shortening.changeBelow))) != 0;
-                const std::int64_t changeStretch = inChange ? change.changeStretch : shortening.changeStretch;
-                const std::int64_t shortStretch = inChange ? change.shortStretch : shortening.shortStretch;
-                settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
-                mode = intoChange ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
-                stretch = intoChange ? changeStretch : shortStretch;
-                continue;
-            }
             const RowRule row = settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
             mode = row.next;
             stretch = row.stretch;
@@ -426,9 +402,10 @@ inline bool playSplitChain(const DayRules& rules, BlockStream& blocks, int& next
 //
 // kTrigger: the machine has a time trigger; a machine without one plays
 // code that keeps no count of Normal spins. !kGeneral: the machine's
-// support tables are split (ModeRules::split), both support modes have a
-// mask and no stretch is of 0 spins, as on ミラクシオ: that code leaves
-// those cases out.
+// tables are split (ModeRules::split), both support modes have a mask, no
+// stretch is of 0 spins and each support mode's stretch is the same from
+// every row and after the cap, as on ミラクシオ: its chains are played by
+// playSplitChain, which leaves those cases out.
 template <bool kTrigger, bool kGeneral, class Play>
 inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     DayCounts day;  // local copies, which the compiler can keep in registers
@@ -463,7 +440,7 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
             stretch = row.stretch;
         }
         const bool backInNormal =
-            kGeneral ? playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play)
+            kGeneral ? playChain<kTrigger>(rules, blocks, next, mode, stretch, trigger, day, play)
                      : playSplitChain(rules, blocks, next, mode == PlayMode::ProbabilityChange, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
