@@ -56,6 +56,7 @@ struct BlockStream {
             temperBlock(state, block, bounds, level);
         } else {
             next = kBlockSize;
+            finishBlock(block);  // no outputs, and the end of the block marked
         }
     }
 
@@ -91,13 +92,10 @@ struct SpinRun {
 
 // Draws at most `allowed` (1 or more) spins up to and including the next
 // output that `mask` marks as a hit; `next` is the index of the next
-// output, which the caller keeps in a register.
+// output, which the caller keeps in a register. A used-up block (next 624)
+// needs no test of its own: the mask marks output 624, the block's end.
 inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std::int64_t allowed) {
     std::int64_t misses = 0;
-    if (next == kBlockSize) {
-        blocks.refill();
-        next = 0;
-    }
     for (;;) {
         const int at = nextMarked(mask, next);
         const std::int64_t gap = at - next;
