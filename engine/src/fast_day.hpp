@@ -433,9 +433,16 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
                 continue;                       // the budget ran out, or the trigger's count is reached
             }
             day.firstHits += 1;
-            const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
-            mode = row.next;
-            stretch = row.stretch;
+            if (!kGeneral) {
+                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+                play.hit(hitRow(normal, output));
+                day.chain += 1;
+                mode = output < normal.changeBelow ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+            } else {
+                const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
+                mode = row.next;
+                stretch = row.stretch;
+            }
         }
         const bool backInNormal =
             kGeneral ? playChain<kTrigger>(rules, blocks, next, mode, stretch, trigger, day, play)
