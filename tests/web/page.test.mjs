@@ -47,13 +47,14 @@ after(async () => {
 });
 
 // A page of its own browser context (no service worker or storage shared
-// with other tests), at a phone's size.
-async function openPage(query = "", base = server.url) {
+// with other tests), at a phone's size; `before(page)` runs before the navigation.
+async function openPage(query = "", base = server.url, before = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  if (before) await before(page);
   await page.goto(`${base}${query}`);
   page.problems = problems;
   page.closeAll = () => context.close();
@@ -374,6 +375,46 @@ describe("the player's analyses", () => {
       await page.closeAll();
     });
   }
+
+  test("a bankroll request split over every core's worker answers as one worker does", async () => {
+    const options = ["--runs=23", "--bankroll=20000,100000"];
+    const native = nativeCommand("risk", texts, "5489", ["--format=json", ...options]);
+    assert.equal(native.status, 0, native.stderr);
+    const links = [];
+    for (const cores of [1, 3, 8, 16]) {
+      // The device's cores as the page reads them, and the workers it starts.
+      const page = await openPage("", server.url, (p) => p.evaluateOnNewDocument((n) => {
+        Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => n });
+        const Original = window.Worker;
+        window.pachisimWorkers = 0;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.pachisimWorkers += 1;
+          }
+        };
+      }, cores));
+      await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+      await page.click('.tab[data-pane="bankroll"]');
+      await setFields(page, { riskRuns: "23", riskBankrolls: "20000,100000" });
+      await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
+      await press(page, "#risk-start");
+      assert.equal(await alertText(page), "");
+      links.push(await page.$eval("#risk-json", (a) => a.getAttribute("href")));
+      assert.equal(await page.evaluate(() => window.pachisimWorkers), Math.min(cores, 8), `${cores} cores`);
+      // A refused request is refused once, in its words, and the next one is split again.
+      await setFields(page, { riskBankrolls: "abc" });
+      await press(page, "#risk-start");
+      assert.notEqual(await alertText(page), "");
+      await setFields(page, { riskBankrolls: "20000,100000" });
+      await press(page, "#risk-start");
+      assert.equal(await page.$eval("#risk-json", (a) => a.getAttribute("href")), links.at(-1));
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    }
+    for (const link of links) assert.equal(link, links[0]);
+    assert.deepEqual(JSON.parse(decodeURIComponent(links[0].slice(links[0].indexOf(",") + 1))), JSON.parse(native.stdout));
+  });
 
   test("bad options are refused with the library's reason and change nothing", async () => {
     const page = await openPage();
