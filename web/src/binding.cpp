@@ -21,6 +21,7 @@
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/analysis/measured.hpp"
+#include "pachisim/analysis/registry.hpp"
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -711,7 +712,7 @@ std::string machinesJson() {
 
 std::string exchangeRateJson(std::string_view ballsText) {
     if (auto refused = tooLong({ballsText})) return *refused;
-    const auto rate = analysis::exchangeRateOfBalls(ballsText);
+    const auto rate = analysis::ballsPer100YenRate(ballsText, false);
     if (!rate) return errorJson(rate.error());
     Json json;
     json.open('{').key("exchangeRate").string(render::formatNumber(*rate));

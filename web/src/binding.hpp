@@ -133,7 +133,7 @@ MachineAnswer machineFromJson(std::string_view json);
 std::string machinesJson();
 
 // The exchange rate of N balls for 100 yen by the command line's rule
-// (analysis::exchangeRateOfBalls): {"exchangeRate": the shortest text of
+// (analysis::ballsPer100YenRate): {"exchangeRate": the shortest text of
 // 100 / N, which the decimal rule reads back as that number}, or an error
 // answer (its key error.ballsPer100Yen.shape or .range).
 std::string exchangeRateJson(std::string_view ballsText);
