@@ -10,7 +10,7 @@
 namespace pachisim::analysis {
 
 // `pattern` with "{k}" replaced by the k-th argument, read by fmt's rules
-// ("{{" is a "{" and "}}" a "}"). A placeholder past the arguments given
+// for such patterns ("{{" is a "{" and "}}" a "}"). A placeholder past the arguments given
 // (up to "{9}") stays as it is written, so that a message made before all
 // of its arguments are known shows where they go; a pattern given no
 // arguments is not read at all. Patterns are the program's own texts, never
