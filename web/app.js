@@ -747,7 +747,7 @@
       shown.engineLevel = message.level;
       performance.mark("pachisim-ready");
       drawFooter();
-      worker.postMessage({ type: "machines", id: "machines" });
+      worker.postMessage({ type: "answer", id: "machines", request: { kind: "machines" } });
       if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
     } else if (message.type === "result" && message.id === "machines") {
       if (!Array.isArray(message.answer)) return;
@@ -772,7 +772,8 @@
         // Every part played: the page's worker merges them, in part order.
         split.buffers[message.part] = message.bytes;
         if (split.buffers.every(Boolean)) {
-          worker.postMessage({ ...split.request, type: "merge", buffers: split.buffers }, split.buffers);
+          worker.postMessage({ type: "merge", id: current.id, request: split.request, buffers: split.buffers },
+            split.buffers);
         }
       } else if (message.type === "result") {
         performance.mark("pachisim-answer");
@@ -815,8 +816,9 @@
     return String(Date.now() % 4294967296);
   }
 
+  // The conditions' texts by their keys, as a request holds them.
   function fieldTexts() {
-    return FIELD_KEYS.map((key) => input(key).value);
+    return Object.fromEntries(FIELD_KEYS.map((key) => [key, input(key).value]));
   }
 
   function seedText() {
@@ -838,7 +840,8 @@
     return false;
   }
 
-  // Sends `request` to the worker as the one job under way; `inputs` are its
+  // Sends `request` (the texts of a request of this kind, see the engine's
+  // binding.hpp) to the worker as the one job under way; `inputs` are its
   // texts by input name.
   function send(kind, request, inputs) {
     if (current) return;
@@ -850,7 +853,7 @@
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
     const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
-    const message = { ...request, ...machine, type: kind, id: current.id };
+    const message = { type: "answer", id: current.id, request: { kind, ...machine, ...request } };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
     if (parts === 1) {
@@ -860,10 +863,12 @@
     // Part k of the parts goes to the k-th worker; each says how far it is.
     startHelpers(parts);
     current.split = {
-      request: { ...message, kind }, buffers: Array(parts).fill(null), done: Array(parts).fill(0),
+      request: message.request, buffers: Array(parts).fill(null), done: Array(parts).fill(0),
       total: Array(parts).fill(0),
     };
-    [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({ ...message, type: "part", kind, part, parts }));
+    [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({
+      ...message, request: { ...message.request, part: String(part), parts: String(parts) },
+    }));
   }
 
   // The conditions' texts and the seed's, by input name.
@@ -873,7 +878,7 @@
   ]);
 
   function start() {
-    send("run", { texts: fieldTexts(), seed: seedText() }, conditionInputs());
+    send("run", { conditions: fieldTexts(), seed: seedText() }, conditionInputs());
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
@@ -998,7 +1003,7 @@
   function startBorder() {
     const value = (name) => borderForm.elements.namedItem(name).value;
     send("sweep", {
-      texts: fieldTexts(),
+      conditions: fieldTexts(),
       from: value("borderFrom"),
       to: value("borderTo"),
       step: value("borderStep"),
@@ -1106,12 +1111,14 @@
 
   function startAnalysis(kind) {
     const value = (name) => analysisValue(kind, name);
-    const request = { texts: fieldTexts(), seed: seedText() };
+    const request = { conditions: fieldTexts(), seed: seedText() };
     if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
     if (kind === "compare") {
       // A blank field of B is A's text.
       const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
-      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns") });
+      Object.assign(request, {
+        conditionsB: Object.fromEntries(FIELD_KEYS.map((key) => [key, textB(key)])), runs: value("compareRuns"),
+      });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {
