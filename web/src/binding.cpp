@@ -22,6 +22,7 @@
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/analysis/measured.hpp"
+#include "pachisim/analysis/registry.hpp"
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -71,7 +72,10 @@ ordered_json errorValue(const analysis::Error& error) {
     }
     e["message"] = error.message;
     if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
-        // The same message as the command line words it in each language.
+        // The same message as the command line words it in each language,
+        // and its key and arguments, for a front end that words it itself.
+        e["key"] = error.key;
+        e["arguments"] = error.arguments;
         e["messageJa"] = render::message(render::Language::Japanese, error.key, error.arguments);
         e["messageEn"] = render::message(render::Language::English, error.key, error.arguments);
     }
@@ -231,6 +235,17 @@ std::string readConditions(const JsonValue& request, std::string_view member, co
         }
         texts.texts[index] = value.text;
     }
+    return "";
+}
+
+// N balls for 100 yen ("balls", "ballsB"), when given, as the exchange
+// rate of `texts` by the command line's rule (--balls-per-100-yen): its
+// shortest text, which the decimal rule reads back as the same number.
+std::string ballsPer100Yen(std::string_view balls, ParameterTexts& texts) {
+    if (balls.empty()) return "";
+    const auto rate = analysis::ballsPer100YenRate(balls, false);
+    if (!rate) return errorJson(rate.error());
+    texts.texts[indexOf(Condition::ExchangeRate)] = render::formatNumber(*rate);
     return "";
 }
 
@@ -639,7 +654,7 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     if (!read || read->kind != JsonValue::Kind::Object) return usageJson("error.request.notJson", {});
     const JsonValue& request = *read;
     const Texts t = readTexts(request, {"kind", "machine", "seed", "runs", "from", "to", "step", "bankrolls", "changes",
-                                        "spins", "yen", "breakEven", "part", "parts", "machineJson"});
+                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB"});
     if (!t.refused.empty()) return t.refused;
     const std::string_view kind = t["kind"];
     if (kind == "machines") return machinesAnswer();
@@ -659,6 +674,7 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     }
     ParameterTexts texts;
     if (std::string refused = readConditions(request, "conditions", machine, texts); !refused.empty()) return refused;
+    if (std::string refused = ballsPer100Yen(t["balls"], texts); !refused.empty()) return refused;
     const bool split = request.member("part") != nullptr || request.member("parts") != nullptr;
     if ((split || parts != nullptr) && kind != "risk") return usageJson("error.request.part", {std::to_string(maxParts)});
     if (parts != nullptr) return riskMerge(texts, t, *parts);
@@ -671,6 +687,7 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     if (kind == "table") return tableAnswer(texts, t, progress);
     ParameterTexts textsB;
     if (std::string refused = readConditions(request, "conditionsB", machine, textsB); !refused.empty()) return refused;
+    if (std::string refused = ballsPer100Yen(t["ballsB"], textsB); !refused.empty()) return refused;
     return compareSidesAnswer(texts, textsB, t, progress);
 }
 

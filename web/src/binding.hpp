@@ -39,6 +39,8 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 //   "conditions": {KEY: text} for the eight conditions by their JSON keys
 //     (a missing one keeps its default text); "conditionsB" likewise for B
 //     of compareSides (B plays A's days);
+//   "balls" ("ballsB" for B): N balls for 100 yen in place of the exchange
+//     rate, read by the command line's rule (--balls-per-100-yen);
 //   the kind's own texts: "seed" (every kind that plays), "runs", and
 //     "from", "to", "step" (sweep), "bankrolls" (risk), "changes" (compare:
 //     NAME=VALUE, one a line), "spins", "yen", "breakEven" (measured).
@@ -47,8 +49,8 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // field rule {"kind":"rule","field":KEY,"rule":I,"message":...} with the
 // form's message of the first broken rule ("side":"b" for B's), a bad seed
 // {"kind":"seed"}, an unknown machine {"kind":"machine"}, another bad
-// request {"kind":"usage","message":...} with "messageJa" and "messageEn",
-// its words in each language.
+// request {"kind":"usage","message":...} with "key", "arguments",
+// "messageJa" and "messageEn" when the message has a catalogue key.
 //
 // The answers: run {"seed","days","results":{the six figures},"tally",
 // "summary","check":digest of every day,"svg","svgJa"}; sweep {"seed",
