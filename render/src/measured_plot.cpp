@@ -109,12 +109,12 @@ std::string drawMeasured(const analysis::MeasuredResult& m, Language language, [
     svg += line(f.px(m.median), f.py(std::min(analysis::spinRateDensity(m.posterior, m.median), f.yMax)), f.px(m.median), f.bottom,
                 "stroke=\"#1f3f8f\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
 
-    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
     if (breakEvenShown) {
         const double x = f.px(*m.breakEven);
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\" stroke-dasharray=\"6 3\"");
     }
     if constexpr (Page) return svg + picture->end();
+    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
     if (breakEvenShown) {
         const double x = f.px(*m.breakEven);
         const bool right = x < (f.left + f.right) / 2;

@@ -91,7 +91,7 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
 
     // Each bankroll is labelled beside its line, unless the lines lie too
     // close for that; then the legend lists them.
-    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
+    const char* const halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
     bool crowded = false;
     for (std::size_t i = 1; i < r.ruin.size(); ++i)
         crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
@@ -100,7 +100,7 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
         svg += line(f.left, y, f.right, y, kDashes);
         if (!Page && !crowded)
             svg += textElement(f.right - 6, y - 5, bankrollLabels[i],
-                               "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
+                               std::string("font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"") + halo);
     }
     if constexpr (Page) return svg + picture->end();
 

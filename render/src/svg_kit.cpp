@@ -284,7 +284,7 @@ std::string FittedPicture::start(Language language) const {
     const std::string width = coordinate(width_), height = coordinate(height_);
     std::string description = subtitleText_;
     for (const Row& row : legend_) description += "; " + row.text;
-    append(svg, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width,
+    append(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width,
                  "\" height=\"", height, "\" viewBox=\"0 0 ", width, " ", height, "\" font-family=\"",
                  escaped(message(language, "plot.font")), "\">\n<title>", escaped(titleText_), "</title>\n<desc>",
                  escaped(description), "</desc>\n<rect x=\"0\" y=\"0\" width=\"", width, "\" height=\"", height,

@@ -179,22 +179,11 @@ std::string analysisJson(ordered_json report, const Machine* machine, std::strin
         {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}});
 }
 
-// Every text of a request, with the first refusal: a value that is not a
-// text, or a text longer than maxTextBytes (before any rule reads it).
 // The width the charts of the answer being made are drawn for.
 int chartWidth = render::plotWidth;
 
-// A request's "chartWidth": whole digits, held to render::narrowestPlot to
-// render::plotWidth; anything else (none) is render::plotWidth.
-int chartWidthOf(std::string_view text) {
-    int width = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || width > render::plotWidth) return render::plotWidth;
-        width = width * 10 + (c - '0');
-    }
-    return text.empty() ? render::plotWidth : render::plotWidthFor(width);
-}
-
+// Every text of a request, with the first refusal: a value that is not a
+// text, or a text longer than maxTextBytes (before any rule reads it).
 struct Texts {
     std::string refused;
     std::vector<std::pair<std::string, std::string>> values;  // name, text
@@ -671,7 +660,9 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
                                         "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB",
                                         "chartWidth"});
     if (!t.refused.empty()) return t.refused;
-    chartWidth = chartWidthOf(t["chartWidth"]);
+    // Whole digits, held to the widths a plot is drawn for; none (or anything else): render::plotWidth.
+    std::int64_t width = 0;
+    chartWidth = parseRuns(t["chartWidth"], 0, 9999999, width) ? render::plotWidthFor(static_cast<int>(width)) : render::plotWidth;
     const std::string_view kind = t["kind"];
     if (kind == "machines") return machinesAnswer();
     if (kind == "catalogue") return catalogueAnswer();
