@@ -610,6 +610,7 @@ short-spins = 300
   // added as needed; the values of rows beyond `rows` stay).
   async function typeSheet(page, fields, rows) {
     await page.select("#f-machine", "spec");
+    await page.waitForSelector('[name="spec.normal.1.share"]', WAIT);  // the form's rows come with its code
     await setFields(page, fields);
     for (const [table, values] of Object.entries(rows)) {
       for (let i = 1; i <= values.length; ++i) {
