@@ -103,7 +103,7 @@ TEST(Messages, AnalysisErrorsAreTheCataloguesMessages) {
     const ParameterTexts defaults = defaultParameterTexts();
     const auto plan = [&](const char* vary, std::int64_t runs, const char* days) {
         ParameterTexts texts = defaults;
-        texts.texts[7] = days;
+        texts[Condition::DayCount] = days;
         return analysis::planSweep(texts, analysis::parseVary(vary).value(), runs).error();
     };
     errors.push_back(plan("spin-rate=14:16:1", 10, "10"));       // a grid value breaks its rule
