@@ -458,7 +458,7 @@
 
   const SPEC_NAME = "入力スペック";  // the name of a machine whose name field is blank
   const specChosen = () => machineSelect.value === "spec";
-  const specName = () => paneInput("spec.name").value.trim() || SPEC_NAME;
+  const specName = () => (spec ? paneInput("spec.name").value.trim() : "") || SPEC_NAME;
   let spec = null;  // the form's code, once loaded
   let specLoading = null;
 
@@ -469,7 +469,7 @@
         const script = document.createElement("script");
         script.src = "spec.js";
         script.onload = () => {
-          spec = self.PACHISIM_SPEC({ text, input, paneInput, MAX_TEXT, specBox, specName });
+          spec = self.PACHISIM_SPEC({ text, input, paneInput, MAX_TEXT, specBox, specName, drawHeading });
           spec.drawSpecLabels();
           resolve(spec);
         };
@@ -503,7 +503,6 @@
     }, () => showStatus(["loadFailed"]));
   });
 
-  paneInput("spec.name").addEventListener("input", drawHeading);
 
   // ---- the worker
 

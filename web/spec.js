@@ -6,7 +6,39 @@
 // the form from an address and the form filled from a machine.
 "use strict";
 
-self.PACHISIM_SPEC = ({ text, input, paneInput, MAX_TEXT, specBox, specName }) => {
+// The form's fields and tables; their texts are the catalogue's, in the
+// page's language (the page redraws every data-text and data-placeholder).
+const SPEC_HTML = `
+  <legend data-text="spec.legend"></legend>
+  <p class="small" data-text="spec.intro"></p>
+  <div class="field"><label for="s-name" data-text="spec.name"></label><input maxlength="1000" id="s-name" name="spec.name" value="入力スペック" inputmode="text" spellcheck="false"></div>
+  <div class="field odds"><label for="s-normalOdds" data-text="spec.normalOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-normalOdds" name="spec.normalOdds" value="319.7" inputmode="decimal" spellcheck="false"></div>
+  <div class="field odds"><label for="s-highOdds" data-text="spec.highOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-highOdds" name="spec.highOdds" value="39.9" inputmode="decimal" spellcheck="false" data-placeholder="spec.highOddsBlank"></div>
+  <div class="field odds"><label for="s-shortOdds" data-text="spec.shortOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-shortOdds" name="spec.shortOdds" value="" inputmode="decimal" spellcheck="false" data-placeholder="spec.shortOddsBlank"></div>
+  <div class="field"><label for="s-highSpinCap" data-text="spec.highSpinCap"></label><input maxlength="1000" id="s-highSpinCap" name="spec.highSpinCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="spec.highSpinCapBlank"><span class="unit" data-text="spec.highSpinCapUnit"></span></div>
+  <div class="field"><label for="s-shortSpins" data-text="spec.shortSpins"></label><input maxlength="1000" id="s-shortSpins" name="spec.shortSpins" value="100" inputmode="numeric" spellcheck="false"><span class="unit" data-text="spec.shortSpinsUnit"></span></div>
+  <div class="field"><label for="s-shortSpinsAfterCap" data-text="spec.shortSpinsAfterCap"></label><input maxlength="1000" id="s-shortSpinsAfterCap" name="spec.shortSpinsAfterCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="spec.shortSpinsAfterCapBlank"><span class="unit" data-text="spec.shortSpinsAfterCapUnit"></span></div>
+  <div class="field"><label for="s-triggerNormal" data-text="spec.triggerNormal"></label><input maxlength="1000" id="s-triggerNormal" name="spec.triggerNormal" value="" inputmode="numeric" spellcheck="false" data-placeholder="spec.triggerNormalBlank"><span class="unit" data-text="spec.triggerNormalUnit"></span></div>
+  <div class="field"><label for="s-triggerShort" data-text="spec.triggerShort"></label><input maxlength="1000" id="s-triggerShort" name="spec.triggerShort" value="" inputmode="numeric" spellcheck="false"><span class="unit" data-text="spec.triggerShortUnit"></span></div>
+  <div class="spec-table" data-table="normal">
+    <h3 data-text="spec.normalTable"></h3>
+    <div class="table-wrap"><table><thead><tr><th scope="col" data-text="spec.share"></th><th scope="col" data-text="spec.rounds"></th><th scope="col" data-text="spec.next"></th><th scope="col" data-text="spec.spins"></th></tr></thead><tbody></tbody></table></div>
+    <button type="button" class="spec-add" data-text="spec.addRow"></button>
+    <p class="small spec-rate"></p>
+  </div>
+  <div class="spec-table" data-table="support">
+    <h3 data-text="spec.supportTable"></h3>
+    <p class="small" data-text="spec.supportBlank"></p>
+    <div class="table-wrap"><table><thead><tr><th scope="col" data-text="spec.share"></th><th scope="col" data-text="spec.rounds"></th><th scope="col" data-text="spec.next"></th><th scope="col" data-text="spec.spins"></th></tr></thead><tbody></tbody></table></div>
+    <button type="button" class="spec-add" data-text="spec.addRow"></button>
+    <p class="small spec-rate"></p>
+  </div>`;
+
+self.PACHISIM_SPEC = ({ text, input, paneInput, MAX_TEXT, specBox, specName, drawHeading }) => {
+  specBox.innerHTML = SPEC_HTML;
+  for (const element of specBox.querySelectorAll("[data-text]")) element.textContent = text(element.dataset.text);
+  for (const element of specBox.querySelectorAll("[data-placeholder]")) element.placeholder = text(element.dataset.placeholder);
+  paneInput("spec.name").addEventListener("input", drawHeading);
   const SPEC_FIELDS = ["name", "normalOdds", "highOdds", "shortOdds", "highSpinCap", "shortSpins",
     "shortSpinsAfterCap", "triggerNormal", "triggerShort"];
   const SPEC_TABLES = { normal: "normal-outcome", support: "support-outcome" };
