@@ -681,11 +681,12 @@ MachineAnswer machineFromJson(std::string_view json) {
             const std::string problem = render::message(language, e->messageKey, e->arguments);
             return e->key.empty() ? problem : e->key + ": " + problem;
         };
-        const nlohmann::ordered_json error{{"error", {{"kind", "machineField"}, {"key", e->key},
-                                                      {"messageKey", e->messageKey},
-                                                      {"messageJa", worded(render::Language::Japanese)},
-                                                      {"messageEn", worded(render::Language::English)}}}};
-        return {nullptr, error.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+        Json error;
+        error.open('{').key("error").open('{').key("kind").string("machineField").key("key").string(e->key);
+        error.key("messageKey").string(e->messageKey);
+        error.key("messageJa").string(worded(render::Language::Japanese));
+        error.key("messageEn").string(worded(render::Language::English));
+        return {nullptr, error.close('}').close('}').take()};
     }
     last = compileMachine(std::get<MachineDescription>(read));
     return {last.get(), {}};
