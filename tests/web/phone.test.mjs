@@ -277,8 +277,8 @@ describe("the first screen answers この台、打つ？", () => {
       assert.equal(answer[1], yen(days.summary.meanDailyNetGain));
       assert.equal(answer[2], yen(days.summary.expectedHourlyResult));
       // Today's cash at 95 % and 99 %.
-      assert.equal(shown["verdict-bankroll"], `今日の軍資金（換金率 3.00 円／玉、稼働 8 時間の1日、1000回の試行）：95%は ${
-        yen(risk.cashNeeded.p95.value)} 円まで、99%は ${yen(risk.cashNeeded.p99.value)} 円までで足ります`);
+      assert.equal(shown["verdict-bankroll"], `今日の軍資金（換金率 3.00 円／玉、稼働 8 時間の1日、1000回の試行）：${
+        yen(risk.cashNeeded.p95.value)} 円あれば95%、${yen(risk.cashNeeded.p99.value)} 円あれば99%の試行で足ります`);
       // All of it on the first screen, with nothing to open, and no option names.
       const below = await page.$$eval("#verdict, #verdict li", (items) =>
         items.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.id));
