@@ -167,6 +167,61 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
   });
 });
 
+// The words on every pane, as a player reads them (the charts' own texts
+// are pictures, left out): the page's names of the fields, none of the
+// Windows form's labels, no option names, no "half-width" demands.
+const WORDS = {
+  ja: {
+    present: ["1R出玉", "時短中の増減（1回転）", "稼働時間", "貯玉再プレイ上限", "閉店時の連チャン", "100円あたりの玉数",
+      "1日の平均収支（期待値）", "数えた回転数", "投資額", "この台、打つ？", "勝率", "累計収支の最大の落ち込み"],
+    absent: ["大当出玉", "時短増減", "打つ時間", "玉使用", "持ち越し", "最大ドローダウン", "半角", "--", "WebAssembly"],
+  },
+  en: {
+    present: ["Balls per round", "Balls per supported spin", "Play hours", "Saved balls to replay", "A chain at closing",
+      "Balls per 100 yen", "Expected result", "yen a day", "Spins counted", "Yen spent", "Play this machine?", "28 balls"],
+    absent: ["Jackpot payout", "Support delta", "Carry-over", "Yen in", "balls used", "spins / 1000 yen", "half-width", "--",
+      "WebAssembly", "玉"],
+  },
+};
+
+describe("the page's words at a phone's size", () => {
+  for (const size of ["small", "large"]) {
+    test(size, async () => {
+      const page = await openPage(browser, server.url, { phone: PHONES[size] });
+      await setFields(page, { dayCount: "20", seed: "5489" });
+      await press(page, "#start");
+      await page.$eval("#conditions-box", (box) => {
+        box.open = true;
+      });
+      for (const language of ["ja", "en"]) {
+        if (language === "en") await page.click("#language");
+        let seen = "";
+        for (const pane of ["run", "border", "bankroll", "ab", "measured", "table"]) {
+          await page.click(`.tab[data-pane="${pane}"]`);
+          // The visible text outside the charts.
+          seen += await page.evaluate(() => {
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            const parts = [];
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              const element = node.parentElement;
+              if (element.closest("svg, [hidden], option") || element.getClientRects().length === 0) continue;
+              parts.push(node.textContent);
+            }
+            return `${parts.join(" ")} ${[...document.querySelectorAll("input")].filter((i) => i.getClientRects().length)
+              .map((i) => i.placeholder).join(" ")}`;
+          });
+        }
+        // The machine's own name (ミラクシオ) is a name in either language.
+        const words = seen.replace(/ミラクシオ/g, "");
+        for (const word of WORDS[language].present) assert.ok(words.includes(word), `${language}: ${word} missing`);
+        for (const word of WORDS[language].absent) assert.ok(!words.includes(word), `${language}: ${word} shown`);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+});
+
 describe("balls per 100 yen beside the exchange rate", () => {
   // Typed or a preset, N is read by the command line's rule: the run is
   // --balls-per-100-yen=N's, and a refused N is marked with the page's words.
