@@ -271,6 +271,21 @@ describe("balls per 100 yen beside the exchange rate", () => {
       assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
     });
   }
+  test("a NUL in an address's text is read with the rest of the text, as the engine reads it natively", async () => {
+    for (const [query, field, message] of [
+      ["seed=5%004", "seed", "シード：0～4294967295の整数を入れてください"],
+      ["seed=5&ballsPer100Yen=28%00", "ballsPer100Yen", "100円あたりの玉数：「28\u0000」は 28 や 27.5 のような玉数ではありません"],
+    ]) {
+      const opened = await openPage(browser, `${server.url}?dayCount=20&${query}&run=1`);
+      await opened.waitForFunction(() => document.querySelector('[role="alert"]').textContent !== "", WAIT);
+      await idle(opened);
+      assert.equal(await alertText(opened), message);
+      assert.equal(await opened.evaluate(() => document.activeElement.name), field);
+      assert.equal(await opened.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
+      await opened.closeAll();
+    }
+  });
+
   test("typing a rate empties balls per 100 yen, and the rate plays", async () => {
     await setFields(page, { ballsPer100Yen: "28", exchangeRate: "3.5" });
     assert.equal(await page.$eval('[name="ballsPer100Yen"]', (f) => f.value), "");
