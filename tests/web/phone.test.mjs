@@ -507,11 +507,33 @@ for (const [size, phone] of Object.entries(PHONES)) {
             .map((c) => [c.id || c.name || c.textContent.trim().slice(0, 20), c.getBoundingClientRect()])
             .filter(([, r]) => r.height < 44 || r.width < 44).map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`));
         assert.deepEqual(small, [], "tap targets under 44 px");
-        // Every text of a chart is at least 11 CSS pixels high as drawn.
-        const tiny = await page.$$eval(".pane:not([hidden]) .chart svg text", (texts) =>
-          texts.filter((e) => e.getClientRects().length > 0).map((e) => [e.textContent, e.getBoundingClientRect().height])
-            .filter(([, h]) => h < 11).map(([text, h]) => `${text} ${h.toFixed(1)}`));
-        assert.deepEqual(tiny, [], "chart texts under 11 px");
+        // The pane's chart is drawn for the width of its box: shown at its
+        // own size (no sideways scroll, nothing scaled), every text at least
+        // 11 CSS px as drawn and inside the picture.
+        const charts = await page.$$eval(".pane:not([hidden]) .chart", (boxes) => boxes.map((box) => {
+          const svg = box.querySelector("svg");
+          const frame = svg.getBoundingClientRect();
+          const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+          const texts = [...svg.querySelectorAll("text")].map((e) => {
+            const r = e.getBoundingClientRect();
+            return { text: e.textContent, size: Number(e.getAttribute("font-size")) * scale,
+              inside: r.left >= frame.left - 0.5 && r.right <= frame.right + 0.5 && r.top >= frame.top - 0.5 && r.bottom <= frame.bottom + 0.5 };
+          });
+          return { scrolls: box.scrollWidth > box.clientWidth, drawn: svg.viewBox.baseVal.width, shown: frame.width - 2,
+            box: box.clientWidth, texts };
+        }));
+        assert.equal(charts.length, row.pane === "table" ? 0 : 1, "one chart");
+        for (const chart of charts) {
+          assert.equal(chart.scrolls, false, "the chart box scrolls sideways");
+          assert.ok(Math.abs(chart.drawn - chart.shown) < 0.5 && chart.drawn <= chart.box, `drawn ${chart.drawn}, shown ${chart.shown} in ${chart.box}`);
+          assert.deepEqual(chart.texts.filter((t) => t.size < 11).map((t) => `${t.text} ${t.size.toFixed(1)}`), [], "chart texts under 11 px");
+          assert.deepEqual(chart.texts.filter((t) => !t.inside).map((t) => t.text), [], "chart texts outside the picture");
+        }
+        // Every table fits its box (on a narrower screen one scrolls in it,
+        // with a shadow at the edge that hides columns).
+        assert.deepEqual(await page.$$eval(".pane:not([hidden]) .table-wrap", (wraps) => wraps
+          .filter((w) => w.getClientRects().length > 0 && w.scrollWidth > w.clientWidth + 1)
+          .map((w) => `${w.querySelector("table").id} ${w.scrollWidth} in ${w.clientWidth}`)), [], "tables wider than the screen");
         // No option name of the command line on the page.
         const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
         assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
@@ -522,8 +544,11 @@ for (const [size, phone] of Object.entries(PHONES)) {
           (regions) => regions.map((r) => [r.id, r.getAttribute("role")])), [["alert", "alert"], ["status", "status"]]);
         assert.equal(await page.$eval("#status", (e) => e.textContent), await page.evaluate(() =>
           document.documentElement.lang === "ja" ? "結果が出ました" : "The result is ready"));
+        // A chart is one picture named by its title and described by its
+        // conditions and legend (with the figures it marks).
         assert.ok(await page.$$eval(".pane:not([hidden]) .chart svg", (svgs) =>
-          svgs.every((svg) => svg.getAttribute("role") === "img" && svg.getAttribute("aria-label") !== "")));
+          svgs.every((svg) => svg.getAttribute("role") === "img" &&
+            svg.getAttribute("aria-label") === `${svg.querySelector("title").textContent}. ${svg.querySelector("desc").textContent}`)));
         if (size === "small") {
           const file = path.join(webBuildDir, `tests/web/pane-${row.pane}.png`);
           await page.screenshot({ path: file, fullPage: true });
