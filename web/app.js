@@ -663,6 +663,11 @@
           drawAnswerMachines();
         }
         if (request.kind === "run") showRun(message.answer);
+        // A rate counted that breaks the spin rate's rule is the count's error.
+        const error = message.answer.error;
+        if (request.step && request.step.fromCount && error && error.kind === "rule" && error.field === "spinRate") {
+          markField(input("quickSpins"));
+        }
         if (request.kind === "sweep") showBorder(message.answer);
         if (request.kind === "compareSides") showAnalysis("compare", message.answer);
         else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
@@ -788,7 +793,7 @@
     const played = (rateText) => ({ ...texts, ...(rateText === null ? {} : { spinRate: rateText }) });
     const oneDay = (rateText) => ({ ...played(rateText), dayCount: "1" });
     const run = (rateText) => ({
-      kind: "run", request: { conditions: played(rateText), seed },
+      kind: "run", request: { conditions: played(rateText), seed }, fromCount: rateText !== null,
       next: () => ({
         kind: "risk", role: "verdictRisk", request: { conditions: oneDay(rateText), ...VERDICT_RISK, seed },
         next: counted ? null : () => ({
@@ -808,7 +813,7 @@
   }
 
   function sendStep(step, inputs, following) {
-    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following });
+    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following, fromCount: step.fromCount });
   }
 
   function clearVerdict() {
