@@ -904,7 +904,8 @@
     const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
     const balls = input("ballsPer100Yen").value;
     const message = {
-      type: "answer", id: current.id, request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }) },
+      type: "answer", id: current.id,
+      request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }), chartWidth: String(chartWidth()) },
     };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
@@ -922,6 +923,9 @@
       ...message, request: { ...message.request, part: String(part), parts: String(parts) },
     }));
   }
+
+  // The width the charts are drawn for: the shown pane's, inside their border.
+  const chartWidth = () => document.querySelector(".pane:not([hidden])").clientWidth - 2;
 
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
@@ -1151,20 +1155,16 @@
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  // Places a chart at its own size (its texts stay at least 11 px) in a
-  // box that scrolls sideways on a phone; a screen reader hears one picture
-  // named by the chart's title, not every tick.
+  // Places a chart; a screen reader hears one picture named by its title
+  // and description (conditions and legend), not every tick.
   function placeChart(id, svg) {
     const box = document.getElementById(id);
     box.innerHTML = svgMarkup(svg);
     const picture = box.querySelector("svg");
     if (!picture) return;
-    const title = picture.querySelector("title");
+    const words = [...picture.querySelectorAll(":scope > title, :scope > desc")].map((e) => e.textContent);
     picture.setAttribute("role", "img");
-    picture.setAttribute("aria-label", title ? title.textContent : "");
-    box.tabIndex = 0;
-    box.setAttribute("role", "group");
-    box.setAttribute("aria-label", text("chartScrolls"));
+    picture.setAttribute("aria-label", words.join(". "));
   }
 
   // ---- Border
