@@ -149,7 +149,7 @@ for (const name of ["simd", "scalar"]) {
     });
 
     test("reports its generator level", () => {
-      assert.equal(module.ccall("pachisim_level", "string", [], []), name === "simd" ? "simd128" : "scalar");
+      assert.equal(module.UTF8ToString(module._pachisim_level()), name === "simd" ? "simd128" : "scalar");
     });
 
     test("answers random runs as the native binding does", () => {
