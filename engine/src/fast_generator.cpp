@@ -20,6 +20,17 @@
 #define PACHISIM_X86_DISPATCH 0
 #endif
 
+// With glibc the processor's features are read from what the C library
+// found at start-up; GCC's own detection would run CPUID again, once more
+// per program start, and CPUID is slow in a virtual machine (about 70
+// microseconds of a tiny run's 850 under KVM).
+#if PACHISIM_X86_DISPATCH && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define PACHISIM_CPU_HAS(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
+#elif PACHISIM_X86_DISPATCH
+#define PACHISIM_CPU_HAS(glibcName, gccName) (__builtin_cpu_init(), __builtin_cpu_supports(gccName))
+#endif
+
 namespace pachisim {
 namespace {
 
@@ -305,8 +316,8 @@ bool simdLevelSupported(SimdLevel level) {
     switch (level) {
         case SimdLevel::Scalar: return true;
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
-        case SimdLevel::Avx512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+        case SimdLevel::Avx2: return PACHISIM_CPU_HAS(AVX2, "avx2");
+        case SimdLevel::Avx512: return PACHISIM_CPU_HAS(AVX512F, "avx512f");
 #else
         case SimdLevel::Avx2:
         case SimdLevel::Avx512: return false;
@@ -314,6 +325,16 @@ bool simdLevelSupported(SimdLevel level) {
         case SimdLevel::Simd128: return PACHISIM_WASM_SIMD128 != 0;
     }
     return false;
+}
+
+bool bitInstructionsSupported() {
+#if PACHISIM_X86_DISPATCH
+    static const bool supported =
+        PACHISIM_CPU_HAS(BMI1, "bmi") && PACHISIM_CPU_HAS(BMI2, "bmi2") && PACHISIM_CPU_HAS(LZCNT, "lzcnt");
+    return supported;
+#else
+    return false;
+#endif
 }
 
 SimdLevel bestSimdLevel() {
