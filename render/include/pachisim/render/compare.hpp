@@ -4,6 +4,8 @@
 // runs' differences.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "pachisim/analysis/compare.hpp"
@@ -18,6 +20,8 @@ std::string compareCsv(const analysis::CompareResult& compare);
 
 // {"seed", "runs", "vs", "a", "b", "difference", "sameSpins", "runResults"}.
 std::string compareJson(const analysis::CompareResult& compare);
+// The same document as JSON, for an answer that holds it.
+nlohmann::ordered_json compareDocument(const analysis::CompareResult& compare);
 
 // How the runs' differences b_r - a_r spread, with 0, their mean and its
 // +-2 standard error interval marked.

@@ -4,6 +4,8 @@
 // the lowest cash in hand so far.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "pachisim/analysis/risk.hpp"
@@ -21,6 +23,8 @@ std::string riskCsv(const analysis::RiskResult& risk);
 // {"seed", "runs", "precision", "parameters", "savedBalls", "cashNeeded",
 // "cashRuin", "horizons", "days"}.
 std::string riskJson(const analysis::RiskResult& risk);
+// The same document as JSON, for an answer that holds it.
+nlohmann::ordered_json riskDocument(const analysis::RiskResult& risk);
 
 // The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
 // hand so far (-need_t, what ruin is about) over the days, its median, and
