@@ -28,6 +28,7 @@
 #include <sys/platform/x86.h>
 #define PACHISIM_CPU_HAS(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
 #elif PACHISIM_X86_DISPATCH
+#include <cpuid.h>
 #define PACHISIM_CPU_HAS(glibcName, gccName) (__builtin_cpu_init(), __builtin_cpu_supports(gccName))
 #endif
 
@@ -328,9 +329,20 @@ bool simdLevelSupported(SimdLevel level) {
 }
 
 bool bitInstructionsSupported() {
-#if PACHISIM_X86_DISPATCH
-    static const bool supported =
-        PACHISIM_CPU_HAS(BMI1, "bmi") && PACHISIM_CPU_HAS(BMI2, "bmi2") && PACHISIM_CPU_HAS(LZCNT, "lzcnt");
+#if PACHISIM_X86_DISPATCH && defined(CPU_FEATURE_ACTIVE)
+    static const bool supported = CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(LZCNT);
+    return supported;
+#elif PACHISIM_X86_DISPATCH
+    // From CPUID itself: not every compiler's __builtin_cpu_supports knows
+    // "lzcnt" (BMI1 and BMI2 are leaf 7's EBX bits 3 and 8, LZCNT is bit 5
+    // of ECX in leaf 0x80000001).
+    static const bool supported = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+        const bool bmi = (b & (1u << 3)) != 0 && (b & (1u << 8)) != 0;
+        if (__get_cpuid(0x80000001u, &a, &b, &c, &d) == 0) return false;
+        return bmi && (c & (1u << 5)) != 0;
+    }();
     return supported;
 #else
     return false;

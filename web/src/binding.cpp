@@ -132,23 +132,31 @@ bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std
     return runs >= least && runs <= most;
 }
 
-// The seed rule of the page: a whole number from 0 to 4294967295 in plain
-// digits, at most 10 of them; surrounding white space is ignored.
-bool parseSeedText(std::string_view text, std::uint32_t& seed) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 10) return false;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+
+
+// The request's run count by the command line's whole-number rule; false
+// with the refusal (its usage error, as --runs words it) otherwise.
+bool readRuns(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& runs, std::string& refused) {
+    const auto n = analysis::wholeNumberOption("runs", text, least, most);
+    if (!n) {
+        refused = errorJson(n.error());
+        return false;
     }
-    if (value > 0xffffffffu) return false;
-    seed = static_cast<std::uint32_t>(value);
+    runs = *n;
     return true;
 }
 
-std::string runsError(std::int64_t least, std::int64_t most) {
-    return usageJson("error.request.runs", {std::to_string(least), std::to_string(most)});
+// The request's seed by the command line's rule; false with the refusal
+// {"error":{"kind":"seed", and the usage error's key, arguments and words}}.
+bool readSeed(std::string_view text, std::uint32_t& seed, std::string& refused) {
+    if (const auto n = analysis::parseSeedText(text)) {
+        seed = *n;
+        return true;
+    }
+    ordered_json e = errorValue(analysis::wholeNumberOption("seed", text, 0, analysis::maxSeed).error());
+    e["kind"] = "seed";
+    refused = textOf(ordered_json{{"error", std::move(e)}});
+    return false;
 }
 
 // Counts the runs done for `progress`, if there is one.
@@ -178,6 +186,9 @@ std::string analysisJson(ordered_json report, const Machine* machine, std::strin
     return textOf(ordered_json{
         {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}});
 }
+
+// The width the charts of the answer being made are drawn for.
+int chartWidth = render::plotWidth;
 
 // Every text of a request, with the first refusal: a value that is not a
 // text, or a text longer than maxTextBytes (before any rule reads it).
@@ -255,7 +266,7 @@ std::string runAnswer(const ParameterTexts& texts, std::string_view seedText) {
     const auto parameters = analysis::checkedParameters(texts);
     if (!parameters) return errorJson(parameters.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return kindError("seed");
+    if (std::string refused; !readSeed(seedText, seed, refused)) return refused;
 
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
     Digest digest;
@@ -319,8 +330,8 @@ std::string runAnswer(const ParameterTexts& texts, std::string_view seedText) {
     }
     json["summary"] = std::move(summary);
     json["check"] = digest.hex();
-    json["svg"] = render::daysPlotSvg(report, render::Language::English);
-    json["svgJa"] = render::daysPlotSvg(report, render::Language::Japanese);
+    json["svg"] = render::daysPlotSvg(report, render::Language::English, chartWidth);
+    json["svgJa"] = render::daysPlotSvg(report, render::Language::Japanese, chartWidth);
     return textOf(json);
 }
 
@@ -334,14 +345,14 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
         return errorJson(parameters.error());
     }
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, runs)) return runsError(1, analysis::maxSweepRuns);
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxSweepRuns, runs, refused)) return refused;
     const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(t["from"])) +
                                           ':' + std::string(trimmed(t["to"])) + ':' + std::string(trimmed(t["step"])));
     if (!vary) return errorJson(vary.error());
     const auto plan = analysis::planSweep(texts, *vary, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     const std::int64_t total = static_cast<std::int64_t>(plan->gridParameters.size()) * runs;
     std::int64_t done = 0;
@@ -390,8 +401,8 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
                                {"days", sweep->base.dayCount},
                                {"grid", std::move(grid)},
                                {"breakEven", std::move(breakEven)},
-                               {"svg", render::sweepPlotSvg(*sweep, render::Language::English)},
-                               {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese)}});
+                               {"svg", render::sweepPlotSvg(*sweep, render::Language::English, chartWidth)},
+                               {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese, chartWidth)}});
 }
 
 // ---- risk, whole or in parts
@@ -409,19 +420,19 @@ RiskRequest riskRequest(const ParameterTexts& texts, const Texts& t) {
         return {{}, 0, errorJson(parameters.error())};
     }
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxRiskRuns, runs)) return {{}, 0, runsError(1, analysis::maxRiskRuns)};
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxRiskRuns, runs, refused)) return {{}, 0, refused};
     auto bankrolls = analysis::parseBankrolls(trimmed(t["bankrolls"]));
     if (!bankrolls) return {{}, 0, errorJson(bankrolls.error())};
     auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
     if (!plan) return {{}, 0, errorJson(plan.error())};
-    if (!parseSeedText(t["seed"], request.seed)) return {{}, 0, kindError("seed")};
+    if (std::string refused; !readSeed(t["seed"], request.seed, refused)) return {{}, 0, refused};
     request.plan = std::move(plan).value();
     return request;
 }
 
 std::string riskAnswer(const analysis::RiskResult& risk, const Machine* machine) {
-    return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese),
-                        render::riskPlotSvg(risk, render::Language::English));
+    return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese, chartWidth),
+                        render::riskPlotSvg(risk, render::Language::English, chartWidth));
 }
 
 // Part k of n of `runs` runs: runs k * runs / n to (k + 1) * runs / n - 1.
@@ -494,7 +505,7 @@ std::string compareAnswer(const ParameterTexts& texts, std::string_view changesT
                           const Progress& progress) {
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 2, analysis::maxCompareRuns, runs)) return runsError(2, analysis::maxCompareRuns);
+    if (std::string refused; !readRuns(t["runs"], 2, analysis::maxCompareRuns, runs, refused)) return refused;
     std::vector<std::string> changes;
     while (!changesText.empty()) {
         const std::size_t end = changesText.find('\n');
@@ -506,15 +517,15 @@ std::string compareAnswer(const ParameterTexts& texts, std::string_view changesT
     const auto plan = analysis::planCompare(texts, changes, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
     return analysisJson(render::compareDocument(*compare), texts.machine,
-                        render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
-                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
+                        render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels, chartWidth),
+                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels, chartWidth));
 }
 
 // B given as its eight texts (B's days are A's): a broken rule of B is the
@@ -548,11 +559,11 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
     request.spins = std::string(trimmed(t["spins"]));
     request.yen = std::string(trimmed(t["yen"]));
     request.breakEven = std::string(trimmed(t["breakEven"]));
-    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, request.runs)) return runsError(1, analysis::maxSweepRuns);
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxSweepRuns, request.runs, refused)) return refused;
     const auto plan = analysis::planMeasured(request);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     const std::int64_t total =
         plan->sweep ? static_cast<std::int64_t>(plan->sweep->gridParameters.size()) * plan->sweep->runs : 0;
@@ -561,24 +572,24 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
     return analysisJson(render::measuredDocument(*measured), texts.machine,
-                        render::measuredPlotSvg(*measured, render::Language::Japanese),
-                        render::measuredPlotSvg(*measured, render::Language::English));
+                        render::measuredPlotSvg(*measured, render::Language::Japanese, chartWidth),
+                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth));
 }
 
 // ---- the hall table
 
 std::string tableAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress) {
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxHallTableRuns, runs)) {
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxHallTableRuns, runs, refused)) {
         // Conditions first, as everywhere; then the run count.
         const auto plan = analysis::planHallTable(texts, 1);
         if (!plan) return errorJson(plan.error());
-        return runsError(1, analysis::maxHallTableRuns);
+        return refused;
     }
     const auto plan = analysis::planHallTable(texts, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
@@ -654,8 +665,12 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     if (!read || read->kind != JsonValue::Kind::Object) return usageJson("error.request.notJson", {});
     const JsonValue& request = *read;
     const Texts t = readTexts(request, {"kind", "machine", "seed", "runs", "from", "to", "step", "bankrolls", "changes",
-                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB"});
+                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB",
+                                        "chartWidth"});
     if (!t.refused.empty()) return t.refused;
+    // Whole digits, held to the widths a plot is drawn for; none (or anything else): render::plotWidth.
+    std::int64_t width = 0;
+    chartWidth = parseRuns(t["chartWidth"], 0, 9999999, width) ? render::plotWidthFor(static_cast<int>(width)) : render::plotWidth;
     const std::string_view kind = t["kind"];
     if (kind == "machines") return machinesAnswer();
     if (kind == "catalogue") return catalogueAnswer();
