@@ -22,9 +22,10 @@
 
 // With glibc the processor's features are read from what the C library
 // found at start-up; GCC's own detection would run CPUID again, once more
-// per program start, and CPUID is slow in a virtual machine (about 70
+// per program start, and CPUID is slow in a virtual machine (about 30
 // microseconds of a tiny run's 850 under KVM).
-#if PACHISIM_X86_DISPATCH && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// (The header is C that GCC also reads as C++, clang not: clang builds ask the compiler.)
+#if PACHISIM_X86_DISPATCH && defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define PACHISIM_CPU_HAS(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
 #elif PACHISIM_X86_DISPATCH
