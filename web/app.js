@@ -836,6 +836,11 @@
           drawAnswerMachines();
         }
         if (request.kind === "run") showRun(message.answer);
+        // A rate counted that breaks the spin rate's rule is the count's error.
+        const error = message.answer.error;
+        if (request.step && request.step.fromCount && error && error.kind === "rule" && error.field === "spinRate") {
+          markField(input("quickSpins"));
+        }
         if (request.kind === "sweep") showBorder(message.answer);
         if (request.kind === "compareSides") showAnalysis("compare", message.answer);
         else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
@@ -904,7 +909,8 @@
     const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
     const balls = input("ballsPer100Yen").value;
     const message = {
-      type: "answer", id: current.id, request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }) },
+      type: "answer", id: current.id,
+      request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }), chartWidth: String(chartWidth()) },
     };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
@@ -922,6 +928,9 @@
       ...message, request: { ...message.request, part: String(part), parts: String(parts) },
     }));
   }
+
+  // The width the charts are drawn for: the shown pane's, inside their border.
+  const chartWidth = () => document.querySelector(".pane:not([hidden])").clientWidth - 2;
 
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
@@ -952,7 +961,7 @@
     const played = (rateText) => ({ ...texts, ...(rateText === null ? {} : { spinRate: rateText }) });
     const oneDay = (rateText) => ({ ...played(rateText), dayCount: "1" });
     const run = (rateText) => ({
-      kind: "run", request: { conditions: played(rateText), seed },
+      kind: "run", request: { conditions: played(rateText), seed }, fromCount: rateText !== null,
       next: () => ({
         kind: "risk", role: "verdictRisk", request: { conditions: oneDay(rateText), ...VERDICT_RISK, seed },
         next: counted ? null : () => ({
@@ -972,7 +981,7 @@
   }
 
   function sendStep(step, inputs, following) {
-    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following });
+    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following, fromCount: step.fromCount });
   }
 
   function clearVerdict() {
@@ -1151,20 +1160,16 @@
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  // Places a chart at its own size (its texts stay at least 11 px) in a
-  // box that scrolls sideways on a phone; a screen reader hears one picture
-  // named by the chart's title, not every tick.
+  // Places a chart; a screen reader hears one picture named by its title
+  // and description (conditions and legend), not every tick.
   function placeChart(id, svg) {
     const box = document.getElementById(id);
     box.innerHTML = svgMarkup(svg);
     const picture = box.querySelector("svg");
     if (!picture) return;
-    const title = picture.querySelector("title");
+    const words = [...picture.querySelectorAll(":scope > title, :scope > desc")].map((e) => e.textContent);
     picture.setAttribute("role", "img");
-    picture.setAttribute("aria-label", title ? title.textContent : "");
-    box.tabIndex = 0;
-    box.setAttribute("role", "group");
-    box.setAttribute("aria-label", text("chartScrolls"));
+    picture.setAttribute("aria-label", words.join(". "));
   }
 
   // ---- Border

@@ -112,6 +112,25 @@ function longTextRequests(seed) {
 }
 const LONG = longTextRequests(20261218);
 
+// Texts with a NUL inside: the module reads each whole text, as the native
+// binding does, never only the part before the NUL.
+const NUL = "\u0000";
+// (A condition's number is read up to the first character that is not part
+// of it, as the Windows form reads it, so there the NUL changes nothing; a
+// whole number, a list, a count or balls per 100 yen are refused whole.)
+const WITH_NUL = [
+  { kind: "run", texts: SHORT, seed: `5${NUL}4` },
+  { kind: "run", texts: SHORT, seed: "5", balls: `28${NUL}` },
+  { kind: "risk", texts: SHORT, runs: "3", bankrolls: `50000${NUL},100000`, seed: "5" },
+  { kind: "measured", texts: SHORT, spins: `210${NUL}`, yen: "10000", breakEven: "17.7", runs: "1", seed: "5" },
+  { kind: "run", texts: SHORT.map((t, i) => (i === 1 ? `20${NUL}.5` : t)), seed: "5" },
+  { kind: "run", texts: SHORT.map((t, i) => (i === 5 ? `2500${NUL}` : t)), seed: "5" },
+];
+const READ_UP_TO_NUL = 2;  // the last rows: the same answer as the text cut at its NUL
+const CUT_AT_NUL = WITH_NUL.map((request) => JSON.parse(JSON.stringify(request).replace(/\\u0000[^"]*/g, "")));
+const expectedWithNul = nativeAnswers(WITH_NUL);
+const expectedCut = nativeAnswers(CUT_AT_NUL);
+
 const expectedRuns = nativeAnswers(RUNS);
 const expectedSweeps = nativeAnswers(SWEEPS);
 const expectedAnalyses = nativeAnswers(ANALYSES);
@@ -119,6 +138,15 @@ const expectedAnalyses = nativeAnswers(ANALYSES);
 for (const name of ["simd", "scalar"]) {
   describe(`module ${name}`, async () => {
     const module = await loadModule(name);
+
+    test("reads a text with a NUL inside as the native binding does, whole", () => {
+      WITH_NUL.forEach((request, i) => {
+        assert.equal(ask(module, request), expectedWithNul[i], JSON.stringify(request));
+        // The whole text is read: answered otherwise than the text cut at its NUL, where the rule reads past it.
+        assert.equal(expectedWithNul[i] === expectedCut[i], i >= WITH_NUL.length - READ_UP_TO_NUL, JSON.stringify(request));
+        assert.doesNotMatch(expectedWithNul[i], /"kind":"usage".*unknown|not a key/, JSON.stringify(request));
+      });
+    });
 
     test("reports its generator level", () => {
       assert.equal(module.ccall("pachisim_level", "string", [], []), name === "simd" ? "simd128" : "scalar");

@@ -179,6 +179,9 @@ std::string analysisJson(ordered_json report, const Machine* machine, std::strin
         {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}});
 }
 
+// The width the charts of the answer being made are drawn for.
+int chartWidth = render::plotWidth;
+
 // Every text of a request, with the first refusal: a value that is not a
 // text, or a text longer than maxTextBytes (before any rule reads it).
 struct Texts {
@@ -319,8 +322,8 @@ std::string runAnswer(const ParameterTexts& texts, std::string_view seedText) {
     }
     json["summary"] = std::move(summary);
     json["check"] = digest.hex();
-    json["svg"] = render::daysPlotSvg(report, render::Language::English);
-    json["svgJa"] = render::daysPlotSvg(report, render::Language::Japanese);
+    json["svg"] = render::daysPlotSvg(report, render::Language::English, chartWidth);
+    json["svgJa"] = render::daysPlotSvg(report, render::Language::Japanese, chartWidth);
     return textOf(json);
 }
 
@@ -393,8 +396,8 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
                                {"days", sweep->base.dayCount},
                                {"grid", std::move(grid)},
                                {"breakEven", std::move(breakEven)},
-                               {"svg", render::sweepPlotSvg(*sweep, render::Language::English)},
-                               {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese)}});
+                               {"svg", render::sweepPlotSvg(*sweep, render::Language::English, chartWidth)},
+                               {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese, chartWidth)}});
 }
 
 // ---- risk, whole or in parts
@@ -423,8 +426,8 @@ RiskRequest riskRequest(const ParameterTexts& texts, const Texts& t) {
 }
 
 std::string riskAnswer(const analysis::RiskResult& risk, const Machine* machine) {
-    return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese),
-                        render::riskPlotSvg(risk, render::Language::English));
+    return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese, chartWidth),
+                        render::riskPlotSvg(risk, render::Language::English, chartWidth));
 }
 
 // Part k of n of `runs` runs: runs k * runs / n to (k + 1) * runs / n - 1.
@@ -516,8 +519,8 @@ std::string compareAnswer(const ParameterTexts& texts, std::string_view changesT
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
     return analysisJson(render::compareDocument(*compare), texts.machine,
-                        render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
-                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
+                        render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels, chartWidth),
+                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels, chartWidth));
 }
 
 // B given as its eight texts (B's days are A's): a broken rule of B is the
@@ -564,8 +567,8 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
     return analysisJson(render::measuredDocument(*measured), texts.machine,
-                        render::measuredPlotSvg(*measured, render::Language::Japanese),
-                        render::measuredPlotSvg(*measured, render::Language::English));
+                        render::measuredPlotSvg(*measured, render::Language::Japanese, chartWidth),
+                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth));
 }
 
 // ---- the hall table
@@ -657,8 +660,12 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     if (!read || read->kind != JsonValue::Kind::Object) return usageJson("error.request.notJson", {});
     const JsonValue& request = *read;
     const Texts t = readTexts(request, {"kind", "machine", "seed", "runs", "from", "to", "step", "bankrolls", "changes",
-                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB"});
+                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB",
+                                        "chartWidth"});
     if (!t.refused.empty()) return t.refused;
+    // Whole digits, held to the widths a plot is drawn for; none (or anything else): render::plotWidth.
+    std::int64_t width = 0;
+    chartWidth = parseRuns(t["chartWidth"], 0, 9999999, width) ? render::plotWidthFor(static_cast<int>(width)) : render::plotWidth;
     const std::string_view kind = t["kind"];
     if (kind == "machines") return machinesAnswer();
     if (kind == "catalogue") return catalogueAnswer();

@@ -43,7 +43,12 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 //     rate, read by the command line's rule (--balls-per-100-yen);
 //   the kind's own texts: "seed" (every kind that plays), "runs", and
 //     "from", "to", "step" (sweep), "bankrolls" (risk), "changes" (compare:
-//     NAME=VALUE, one a line), "spins", "yen", "breakEven" (measured).
+//     NAME=VALUE, one a line), "spins", "yen", "breakEven" (measured);
+//   "chartWidth": the width in CSS px of the page's chart boxes, whole
+//     digits, held to render::narrowestPlot..render::plotWidth (none or
+//     anything else: render::plotWidth); the charts are always drawn for a
+//     page (texts of at least 11 px, the legend below), never as the
+//     command line's picture.
 // Every value is a text, read by the engine's rules. The answer is one JSON
 // object; a request that cannot be played gives {"error":{...}}: a broken
 // field rule {"kind":"rule","field":KEY,"rule":I,"message":...} with the

@@ -10,6 +10,7 @@
 
 #include "pachisim/analysis/compare.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -24,11 +25,12 @@ std::string compareJson(const analysis::CompareResult& compare);
 nlohmann::ordered_json compareDocument(const analysis::CompareResult& compare);
 
 // How the runs' differences b_r - a_r spread, with 0, their mean and its
-// +-2 standard error interval marked.
+// +-2 standard error interval marked, drawn for `width` (svg.hpp).
 // How the chart names B's changes: as the command line's NAME=VALUE, or
 // as the page's field labels with their texts ("回転率 21").
 enum class ChangeNames { Options, Labels };
 std::string comparePlotSvg(const analysis::CompareResult& compare, Language language,
                            ChangeNames names = ChangeNames::Options);
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names, int width);
 
 }  // namespace pachisim::render

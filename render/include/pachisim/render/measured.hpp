@@ -10,6 +10,7 @@
 
 #include "pachisim/analysis/measured.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -25,7 +26,8 @@ std::string measuredJson(const analysis::MeasuredResult& measured);
 nlohmann::ordered_json measuredDocument(const analysis::MeasuredResult& measured);
 
 // The posterior density of the spin rate, its 95 % interval and median,
-// and the break-even with the probability above it.
+// and the break-even with the probability above it, drawn for `width` (svg.hpp).
 std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language);
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width);
 
 }  // namespace pachisim::render

@@ -10,6 +10,7 @@
 
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -29,7 +30,8 @@ nlohmann::ordered_json riskDocument(const analysis::RiskResult& risk);
 // The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
 // hand so far (-need_t, what ruin is about) over the days, its median, and
 // each bankroll as a line below 0: the runs below it on the last day are
-// its risk of ruin.
+// its risk of ruin, drawn for `width` (svg.hpp).
 std::string riskPlotSvg(const analysis::RiskResult& risk, Language language);
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width);
 
 }  // namespace pachisim::render
