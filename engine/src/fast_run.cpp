@@ -5,6 +5,10 @@
 #include "pachisim/repeated_sum.hpp"
 #include "pachisim/simulation.hpp"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 namespace pachisim {
 namespace {
 
@@ -72,10 +76,16 @@ __attribute__((target("bmi,bmi2,lzcnt"))) void playDayBmi(const fast::DayRules& 
     fast::playDay(rules, blocks, day, balls);
 }
 
+// Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
+// "lzcnt" (BMI1 and BMI2 are leaf 7's EBX bits 3 and 8, LZCNT is bit 5 of
+// ECX in leaf 0x80000001).
 bool bmiSupported() {
     static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+        const bool bmi = (b & (1u << 3)) != 0 && (b & (1u << 8)) != 0;
+        if (__get_cpuid(0x80000001u, &a, &b, &c, &d) == 0) return false;
+        return bmi && (c & (1u << 5)) != 0;
     }();
     return supported;
 }
