@@ -370,15 +370,18 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
         value["mean"] = jsonNumber(v.daily.mean);
         value["standardError"] = jsonNumber(v.daily.standardError);
         value["hourly"] = jsonNumber(v.hourly);
+        // A percentile the runs are too few for is null, shown "-".
         for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
-            value["p" + std::to_string(analysis::runPercentiles[i])] = jsonNumber(v.percentiles[i]);
+            const std::optional<double> p = v.percentiles[i].shown();
+            value["p" + std::to_string(analysis::runPercentiles[i])] = p ? jsonNumber(*p) : ordered_json(nullptr);
         }
         value["aheadShare"] = jsonNumber(v.aheadShare);
         // As the command line's table rounds them for reading.
         ordered_json shown = ordered_json::array();
         shown.push_back(render::formatFixed(v.daily.mean, 0));
         shown.push_back(render::formatFixed(v.daily.standardError, 1));
-        for (const double p : v.percentiles) shown.push_back(render::formatFixed(p, 0));
+        for (const analysis::QuantileEstimate& q : v.percentiles)
+            shown.push_back(q.shown() ? render::formatFixed(q.value, 0) : "-");
         shown.push_back(render::formatFixed(100 * v.aheadShare, 0) + "%");
         value["texts"] = std::move(shown);
         grid.push_back(std::move(value));
