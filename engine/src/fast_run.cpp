@@ -5,10 +5,6 @@
 #include "pachisim/repeated_sum.hpp"
 #include "pachisim/simulation.hpp"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <cpuid.h>
-#endif
-
 namespace pachisim {
 namespace {
 
@@ -75,26 +71,10 @@ __attribute__((target("bmi,bmi2,lzcnt"))) void playDayBmi(const fast::DayRules& 
                                                           fast::DayCounts& day, Balls& balls) {
     fast::playDay(rules, blocks, day, balls);
 }
-
-// Read from CPUID itself: not every compiler's __builtin_cpu_supports knows
-// "lzcnt" (BMI1 and BMI2 are leaf 7's EBX bits 3 and 8, LZCNT is bit 5 of
-// ECX in leaf 0x80000001).
-bool bmiSupported() {
-    static const bool supported = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-        const bool bmi = (b & (1u << 3)) != 0 && (b & (1u << 8)) != 0;
-        if (__get_cpuid(0x80000001u, &a, &b, &c, &d) == 0) return false;
-        return bmi && (c & (1u << 5)) != 0;
-    }();
-    return supported;
-}
 #else
 void playDayBmi(const fast::DayRules& rules, fast::BlockStream& blocks, fast::DayCounts& day, Balls& balls) {
     playDayPortable(rules, blocks, day, balls);
 }
-
-bool bmiSupported() { return false; }
 #endif
 
 }  // namespace
@@ -110,7 +90,7 @@ RunTally simulateRun(const RunParameters& parameters, RandomSource& source, cons
     Balls balls{&money};
     // The scalar level plays the portable loop too, so that the suites,
     // which compare every level with the reference, play both.
-    const auto playDay = level != SimdLevel::Scalar && bmiSupported() ? playDayBmi : playDayPortable;
+    const auto playDay = level != SimdLevel::Scalar && bitInstructionsSupported() ? playDayBmi : playDayPortable;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {
         ++dayNumber;
         const double firstHitsBefore = tally.firstHits;
