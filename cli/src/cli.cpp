@@ -37,6 +37,47 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
+// The commands and options of `app` as plain data.
+CommandTree commandTree(const CLI::App& app) {
+    const auto optionsOf = [](const CLI::App& command) {
+        std::vector<CommandTree::Option> options;
+        for (const CLI::Option* option : command.get_options()) {
+            CommandTree::Option& entry = options.emplace_back();
+            if (option->nonpositional()) entry.longNames = option->get_lnames();
+            entry.positional = option->get_positional();
+            entry.takesValue = option->get_expected_min() > 0;
+            entry.typeName = option->get_type_name();
+            entry.helpKey = option->get_description();
+        }
+        return options;
+    };
+    CommandTree tree;
+    tree.options = optionsOf(app);
+    for (const CLI::App* sub : app.get_subcommands({}))
+        tree.commands.push_back({sub->get_name(), sub->get_description(),
+                                 !sub->get_disabled() && !sub->get_name().empty(), optionsOf(*sub)});
+    return tree;
+}
+
+// `pachisim completion SHELL`, which prints the completion script of every command.
+Command addCompletionCommand(CLI::App& app) {
+    auto shell = std::make_shared<std::string>();
+    CLI::App* command = app.add_subcommand("completion", "help.completion");
+    command->add_option("SHELL", *shell, "help.completion.shell")
+        ->type_name("bash|zsh|fish")
+        ->required()
+        ->each([](const std::string& text) {
+            if (text != "bash" && text != "zsh" && text != "fish")
+                throw UsageError("error.notAChoice", {"completion", text, "bash, zsh, fish"});
+        });
+    command->footer("help.completion.footer");
+    const CLI::App* root = &app;
+    return Command{command, [shell, root](const Io& io) {
+                       io.out << completionScript(commandTree(*root), *shell, io.language);
+                       return kExitOk;
+                   }};
+}
+
 // The commands besides the registry's questions, after them in the help.
 using AddCommand = Command (*)(CLI::App&);
 constexpr std::array<std::pair<std::string_view, AddCommand>, 2> kOtherCommands = {{
