@@ -10,22 +10,17 @@
 //
 // The functions are compiled for AVX2 through target attributes and forced
 // inline into a caller compiled the same way; only that caller is called
-// from portable code, after a check that the processor has AVX2.
+// from portable code, after a check that the processor has AVX2. Only x86
+// builds compile a file that includes this one.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "pachisim/repeated_sum.hpp"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PACHISIM_LANE_SUMS 1
 #include <immintrin.h>
-#else
-#define PACHISIM_LANE_SUMS 0
-#endif
-
-#if PACHISIM_LANE_SUMS
 
 #define PACHISIM_LANES __attribute__((target("avx2"), always_inline)) inline
 
@@ -203,5 +198,3 @@ inline LaneAddend laneAddend(const SteppedAddend& d) {
 }
 
 }  // namespace pachisim::simd
-
-#endif  // PACHISIM_LANE_SUMS
