@@ -143,6 +143,14 @@ double exactTotal(const RunRecord& record, const BallsGroup& group) {
 
 }  // namespace
 
+RoundedBalls roundedBalls(const RunParameters& p, std::span<const double> classRounds) {
+    RoundedBalls balls;
+    balls.negativeCost = SteppedAddend(-(ballsPer1000Yen / p.spinRate));
+    balls.supportDelta = SteppedAddend(p.supportBallDelta);
+    for (std::size_t c = 0; c < classRounds.size(); ++c) balls.payouts[c] = p.ballsPerRound * classRounds[c];
+    return balls;
+}
+
 const ReplayKernels& scalarReplayKernels() {
     static const ReplayKernels kernels{replayExactDayScalar, scalarDays};
     return kernels;
@@ -191,22 +199,28 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         groups.back().members.push_back(keyed[k].second);
     }
 
+    // Groups whose balls the record kept, by the set that kept them.
+    std::vector<std::size_t> keptGroups;
+    std::vector<std::size_t> keptSet;
     ExactBalls exact;
     std::vector<std::size_t> exactGroups;
     std::vector<RoundedBalls> rounded;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const BallsGroup& group = groups[g];
-        if (group.exactBalls) {
+        const BallsKey key = ballsKey(variants[group.members.front()]);
+        const auto kept = std::find_if(record.alongside.begin(), record.alongside.end(),
+                                       [&](const RunParameters& p) { return ballsKey(p) == key; });
+        if (kept != record.alongside.end()) {
+            keptGroups.push_back(g);
+            keptSet.push_back(static_cast<std::size_t>(kept - record.alongside.begin()));
+        } else if (group.exactBalls) {
             exactGroups.push_back(g);
             exact.step[0].push_back(group.negativeCost.value);
             exact.step[1].push_back(group.supportDelta.value);
             for (std::size_t c = 0; c < record.classRounds.size(); ++c) exact.payout[c].push_back(group.payouts[c]);
         } else {
-            RoundedBalls balls;
+            RoundedBalls balls = roundedBalls(variants[group.members.front()], record.classRounds);
             balls.group = g;
-            balls.negativeCost = SteppedAddend(group.negativeCost.value);
-            balls.supportDelta = SteppedAddend(group.supportDelta.value);
-            balls.payouts = group.payouts;
             rounded.push_back(balls);
         }
     }
@@ -225,6 +239,12 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         const std::uint32_t* to = record.events.data() + day.eventEnd;
         dayStart = day.eventEnd;
 
+        const std::size_t sets = record.alongside.size();
+        for (std::size_t k = 0; k < keptGroups.size(); ++k) {
+            const double* balls = record.alongsideBalls.data() + 2 * (d * sets + keptSet[k]);
+            closingBalance[keptGroups[k]] = balls[0];
+            closingLowest[keptGroups[k]] = balls[1];
+        }
         if (exact.count != 0) {
             std::fill(exact.balance.begin(), exact.balance.end(), 0.0);
             std::fill(exact.lowest.begin(), exact.lowest.end(), 0.0);
@@ -261,6 +281,7 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
     std::vector<double> totals(groups.size());
     for (const std::size_t g : exactGroups) totals[g] = exactTotal(record, groups[g]);
     for (const RoundedBalls& balls : rounded) totals[balls.group] = balls.total;
+    for (std::size_t k = 0; k < keptGroups.size(); ++k) totals[keptGroups[k]] = record.alongsideTotals[keptSet[k]];
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (const std::size_t i : groups[g].members) {
             tallies[i].firstHits = record.firstHits;

@@ -86,6 +86,9 @@ struct RoundedBalls {
     std::array<double, kClasses> payouts{};
 };
 
+// A group's balls for the conditions of `p`, with its payouts by class.
+RoundedBalls roundedBalls(const RunParameters& p, std::span<const double> classRounds);
+
 // The rounded groups' replay of one day after another.
 class RoundedDays {
 public:

@@ -2,6 +2,7 @@
 // one event per run of spins (the layout in replay_kernels.hpp).
 
 #include <algorithm>
+#include <array>
 
 #include "fast_day.hpp"
 #include "pachisim/replay.hpp"
@@ -38,8 +39,24 @@ PayoutClasses payoutClasses(const Machine& machine) {
     return classes;
 }
 
+// The balls of one set of money conditions kept as the run is played, with
+// the fast run's sums; the day loop's latencies hide most of their cost.
+struct KeptBalls {
+    const replay::RoundedBalls* rules;  // its payouts
+    RepeatedAddend negativeCost;
+    RepeatedAddend supportDelta;
+    double balance = 0;
+    double lowest = 0;
+    double total = 0;
+};
+
+// The most sets whose balls a record keeps (a comparison's two sides).
+constexpr std::size_t kMostKept = 2;
+
 // The recorder's policy for the day loop: one event per run of spins,
-// written through a cursor into the record's buffer, which grows when full.
+// written through a cursor into the record's buffer, which grows when full,
+// and the balls of K sets of money conditions.
+template <std::size_t K>
 struct EventWriter {
     std::vector<std::uint32_t>* store;
     const std::uint32_t* classOfRow;
@@ -48,6 +65,7 @@ struct EventWriter {
     std::int64_t normalSpins = 0;
     std::int64_t supportSpins = 0;
     std::array<std::int64_t, kClasses> hits{};
+    std::array<KeptBalls, K> kept{};
 
     void write(std::int64_t spins, std::uint32_t mode) {
         // A run too long for one event is split; replaying the parts one
@@ -73,17 +91,72 @@ struct EventWriter {
     void normalRun(std::int64_t spins) {
         normalSpins += spins;
         write(spins, 0);
+        for (KeptBalls& b : kept) {
+            b.balance = addRepeatedly(b.balance, b.negativeCost, spins);
+            if (b.balance < b.lowest) b.lowest = b.balance;
+        }
     }
     void supportRun(std::int64_t spins) {
         supportSpins += spins;
         write(spins, kSupportBit);
+        for (KeptBalls& b : kept) {
+            if (b.supportDelta.value != 0) {
+                b.balance = addRepeatedly(b.balance, b.supportDelta, spins);
+                b.total = addRepeatedly(b.total, b.supportDelta, spins);
+            }
+        }
     }
     void hit(std::size_t row) {
         const std::uint32_t c = classOfRow[row];
         cursor[-1] |= c;
         ++hits[c];
+        for (KeptBalls& b : kept) {
+            b.balance += b.rules->payouts[c];
+            b.total += b.rules->payouts[c];
+        }
     }
 };
+
+// Plays the days of `parameters` into `record` (its events, days, counts
+// and the balls of the first K sets of `rules`).
+template <std::size_t K>
+void recordDays(const RunParameters& parameters, const Machine& machine, const PayoutClasses& classes,
+                RandomSource& source, SimdLevel level, std::span<const replay::RoundedBalls> rules, RunRecord& record) {
+    EventWriter<K> writer{&record.events, classes.ofRow.data(), record.events.data(),
+                          record.events.data() + record.events.size()};
+    for (std::size_t k = 0; k < K; ++k) {
+        writer.kept[k].rules = &rules[k];
+        writer.kept[k].negativeCost = rules[k].negativeCost.addend;
+        writer.kept[k].supportDelta = rules[k].supportDelta.addend;
+    }
+    fast::BlockStream blocks(source, level, machine);
+    const fast::DayRules dayRules = fast::dayRules(parameters, machine, blocks);
+    fast::DayCounts day;
+    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
+        const auto firstHitsBefore = static_cast<double>(day.firstHits);
+        fast::playDay(dayRules, blocks, day, writer);
+        RecordedDay recorded;
+        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
+        recorded.spins = static_cast<double>(day.daySpins);
+        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
+        recorded.longestChain = day.dayLongestChain;
+        record.days.push_back(recorded);
+        for (KeptBalls& b : writer.kept) {
+            record.alongsideBalls.push_back(b.balance);
+            record.alongsideBalls.push_back(b.lowest);
+            b.balance = 0;
+            b.lowest = 0;
+        }
+    }
+    blocks.release();
+    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
+    record.firstHits = static_cast<double>(day.firstHits);
+    record.longestChain = day.longestChain;
+    record.normalSpins = writer.normalSpins;
+    record.supportSpins = writer.supportSpins;
+    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
+    for (const KeptBalls& b : writer.kept) record.alongsideTotals.push_back(b.total);
+}
 
 }  // namespace
 
@@ -92,40 +165,36 @@ bool sameEvents(const RunParameters& a, const RunParameters& b) {
            sameMachine(machineOf(a), machineOf(b));
 }
 
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level) {
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
+               std::span<const RunParameters> alongside, SimdLevel level) {
     record.parameters = parameters;
     record.start = source;
     record.days.clear();
     record.events.resize(record.events.capacity());
     const Machine& machine = machineOf(parameters);
     const PayoutClasses classes = payoutClasses(machine);
-    EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
-                       record.events.data() + record.events.size()};
-    fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
-    fast::DayCounts day;
-    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
-        const auto firstHitsBefore = static_cast<double>(day.firstHits);
-        fast::playDay(rules, blocks, day, writer);
-        RecordedDay recorded;
-        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
-        recorded.spins = static_cast<double>(day.daySpins);
-        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
-        recorded.longestChain = day.dayLongestChain;
-        record.days.push_back(recorded);
-    }
-    blocks.release();
-    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
-    record.firstHits = static_cast<double>(day.firstHits);
-    record.longestChain = day.longestChain;
-    record.normalSpins = writer.normalSpins;
-    record.supportSpins = writer.supportSpins;
     record.classRounds = classes.rounds;
-    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
+    record.alongside.clear();
+    record.alongsideBalls.clear();
+    record.alongsideTotals.clear();
+    std::array<replay::RoundedBalls, kMostKept> rules;
+    for (const RunParameters& p : alongside) {
+        if (record.alongside.size() == kMostKept) break;
+        if (!sameEvents(parameters, p)) continue;
+        rules[record.alongside.size()] = replay::roundedBalls(p, classes.rounds);
+        record.alongside.push_back(p);
+    }
+    static_assert(kMostKept == 2);
+    switch (record.alongside.size()) {
+        case 0: recordDays<0>(parameters, machine, classes, source, level, rules, record); break;
+        case 1: recordDays<1>(parameters, machine, classes, source, level, rules, record); break;
+        default: recordDays<2>(parameters, machine, classes, source, level, rules, record); break;
+    }
 }
 
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record) {
-    recordRun(parameters, source, record, bestSimdLevel());
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
+               std::span<const RunParameters> alongside) {
+    recordRun(parameters, source, record, alongside, bestSimdLevel());
 }
 
 RunRecord recordRun(const RunParameters& parameters, RandomSource& source) {

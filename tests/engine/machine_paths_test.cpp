@@ -124,7 +124,7 @@ void expectEveryPathAgrees(const RunParameters& p, const std::vector<RunParamete
 
     RandomSource recording = start;
     RunRecord record;
-    recordRun(p, recording, record, level);
+    recordRun(p, recording, record, {}, level);
     EXPECT_EQ(recording.position, reference.source.position);
     EXPECT_EQ(recording.words, reference.source.words);
     std::vector<RunTally> tallies(variants.size());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "run_checks.hpp"
@@ -48,13 +49,15 @@ void expectSameDays(const std::vector<DayReport>& actual, const std::vector<DayR
     }
 }
 
-// Records `recorded` from `start` into `record`, replays `variants` from it,
-// and compares each variant with its reference run; the recorder must
-// leave the source where the reference leaves it.
+// Records `recorded` from `start` into `record`, keeping the balls of the
+// sets `alongside`, replays `variants` from it, and compares each variant
+// with its reference run; the recorder must leave the source where the
+// reference leaves it.
 void expectReplayMatches(const RunParameters& recorded, const std::vector<RunParameters>& variants,
-                         const RandomSource& start, SimdLevel level, RunRecord& record) {
+                         const RandomSource& start, SimdLevel level, RunRecord& record,
+                         std::span<const RunParameters> alongside = {}) {
     RandomSource source = start;
-    recordRun(recorded, source, record, level);
+    recordRun(recorded, source, record, alongside, level);
     const Played reference = playReference(recorded, start);
     EXPECT_EQ(source.position, reference.source.position);
     EXPECT_EQ(source.words, reference.source.words);
@@ -117,8 +120,13 @@ TEST(Replay, RandomVariantsMatchTheReference) {
         if (random() % 10 == 0) variants.push_back(otherEvents(random, recorded));
         std::shuffle(variants.begin(), variants.end(), random);
         const RandomSource start = randomSource(random);
-        SCOPED_TRACE("case " + std::to_string(i) + ", recorded " + describe(recorded));
-        expectReplayMatches(recorded, variants, start, levels[static_cast<std::size_t>(i) % levels.size()], record);
+        // Up to three of them (one more than a record keeps, and maybe
+        // one with other events) kept as the run is played.
+        const std::span<const RunParameters> alongside(variants.data(), std::min<std::size_t>(random() % 4, variants.size()));
+        SCOPED_TRACE("case " + std::to_string(i) + ", recorded " + describe(recorded) + ", " +
+                     std::to_string(alongside.size()) + " kept along");
+        expectReplayMatches(recorded, variants, start, levels[static_cast<std::size_t>(i) % levels.size()], record,
+                            alongside);
         if (HasFailure()) break;
     }
 }
