@@ -40,14 +40,13 @@ void RiskStatistics(benchmark::State& state) {
     analysis::SerialExecutor serial;
     // Money of runs shaped like real ones, cheap to make: a drift and a wobble per run.
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        std::vector<analysis::DayCash> cash(1000);
-        std::vector<double> gains(1000);
         for (std::size_t t = 0; t < 1000; ++t) {
-            cash[t].cash = static_cast<double>((r * 7919 + t * 104729) % 50000);
-            gains[t] = static_cast<double>((r * 15485863 + t * 32452843) % 120000) - 50000;
-            cash[t].back = cash[t].cash + gains[t];
+            analysis::DayCash cash;
+            cash.cash = static_cast<double>((r * 7919 + t * 104729) % 50000);
+            const double gain = static_cast<double>((r * 15485863 + t * 32452843) % 120000) - 50000;
+            cash.back = cash.cash + gain;
+            runs[r].addDay(cash, gain);
         }
-        runs[r] = analysis::runMoney(cash, gains);
     }
     for (auto _ : state) {
         auto risk = analysis::summarizeRisk(plan, kSeed, runs, executor);

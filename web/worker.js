@@ -15,8 +15,13 @@
 //               each request may name the built-in machine it plays, machine:
 //               an id or name (absent: ミラクシオ)
 //               {type: "machines", id}  (the built-in machines and their figures)
+//               {type: "part", id, kind, part: k, parts: n, and kind's texts}
+//                 (the runs of part k of n of a request of a kind in SPLITS)
+//               {type: "merge", id, kind, buffers: [the n parts' bytes in
+//                 order], and kind's texts}  (the answer of the whole request)
 // Messages out: {type: "ready", level, loadMs}
-//               {type: "progress", id, done, total}
+//               {type: "progress", id, done, total, part (of a part)}
+//               {type: "part", id, part: k, bytes (ArrayBuffer)}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
 //               {type: "failed", id, message}  (id: the request that broke
 //               the engine, absent when the module did not load; the page
@@ -34,7 +39,7 @@ function progress(done, total) {
   const now = performance.now();
   if (done < total && now - lastProgress < 50) return;
   lastProgress = now;
-  self.postMessage({ type: "progress", id: request.id, done, total });
+  self.postMessage({ type: "progress", id: request.id, done, total, part: request.part });
 }
 
 // Requests that arrive while the module loads wait for it.
@@ -69,19 +74,28 @@ function load(wasm) {
 // Calls the module's export `name` with `texts` and returns its answer.
 // Each text is copied into memory of its own (malloc), never onto the
 // module's small stack, which a long text would overrun; the binding
-// refuses a text longer than its limit with a message.
+// refuses a text longer than its limit with a message. Bytes (a
+// Uint8Array) go as two arguments, where they are and how many.
 function callEngine(module, name, texts) {
   const pointers = [];
+  const args = [];
   try {
     for (const value of texts) {
-      const text = String(value);
-      const size = module.lengthBytesUTF8(text) + 1;
+      const bytes = value instanceof Uint8Array;
+      const text = bytes ? null : String(value);
+      const size = bytes ? Math.max(1, value.length) : module.lengthBytesUTF8(text) + 1;
       const pointer = module._malloc(size);
       if (!pointer) throw new Error("out of memory");
       pointers.push(pointer);
-      module.stringToUTF8(text, pointer, size);
+      if (bytes) {
+        module.HEAPU8.set(value, pointer);
+        args.push(pointer, value.length);
+      } else {
+        module.stringToUTF8(text, pointer, size);
+        args.push(pointer);
+      }
     }
-    return module.UTF8ToString(module[`_${name}`](...pointers));
+    return module.UTF8ToString(module[`_${name}`](...args));
   } finally {
     for (const pointer of pointers) module._free(pointer);
   }
@@ -98,10 +112,43 @@ const REQUESTS = {
   compareSides: ["pachisim_compare_sides", (r) => [...r.textsB, r.runs, r.seed]],
 };
 
+// The kinds whose runs the page splits over its workers: the export that
+// plays one part and the one that merges the parts (in C++, by run index,
+// so that any split gives the bytes of one worker's answer).
+const SPLITS = {
+  risk: ["pachisim_risk_part", "pachisim_risk_merge"],
+};
+
+// Part `request.part` of `request.parts` of a request: {bytes} (an
+// ArrayBuffer), or {text}, the engine's answer, when it refuses the request.
+function playPart(module, request) {
+  const [, rest] = REQUESTS[request.kind];
+  const text = callEngine(module, SPLITS[request.kind][0],
+    [...request.texts, ...rest(request), request.part, request.parts]);
+  if (text) return { text };
+  const pointer = module._pachisim_part();
+  return { bytes: module.HEAPU8.slice(pointer, pointer + module._pachisim_part_size()).buffer };
+}
+
+// The answer of the whole request from its parts' bytes, in part order.
+function mergeParts(module, request, buffers) {
+  const [, rest] = REQUESTS[request.kind];
+  const all = new Uint8Array(buffers.reduce((sum, buffer) => sum + buffer.byteLength, 0));
+  let at = 0;
+  for (const buffer of buffers) {
+    all.set(new Uint8Array(buffer), at);
+    at += buffer.byteLength;
+  }
+  return callEngine(module, SPLITS[request.kind][1], [...request.texts, ...rest(request), all]);
+}
+
 function answer(next) {
   request = next;
   lastProgress = performance.now();
-  if (!Object.hasOwn(REQUESTS, request.type) && request.type !== "machines") return;
+  const split = request.type === "part" || request.type === "merge";
+  if (split ? !Object.hasOwn(SPLITS, request.kind) : !Object.hasOwn(REQUESTS, request.type) && request.type !== "machines") {
+    return;
+  }
   try {
     if (request.type === "machines") {
       const list = JSON.parse(callEngine(engine, "pachisim_machines", []));
@@ -111,6 +158,17 @@ function answer(next) {
     const chosen = callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
     if (chosen) {
       self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
+      return;
+    }
+    if (request.type === "part") {
+      const played = playPart(engine, request);
+      if (played.text) self.postMessage({ type: "result", id: request.id, answer: JSON.parse(played.text) });
+      else self.postMessage({ type: "part", id: request.id, part: request.part, bytes: played.bytes }, [played.bytes]);
+      return;
+    }
+    if (request.type === "merge") {
+      const text = mergeParts(engine, request, request.buffers);
+      self.postMessage({ type: "result", id: request.id, answer: JSON.parse(text) });
       return;
     }
     const [name, rest] = REQUESTS[request.type];

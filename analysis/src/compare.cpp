@@ -3,6 +3,7 @@
 #include "pachisim/analysis/compare.hpp"
 
 #define FMT_HEADER_ONLY
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -100,7 +101,7 @@ Outcome<ComparePlan> planCompare(const ParameterTexts& texts, const std::vector<
                           "this comparison would play about {0} billion spins; compare plays at most 100 billion (1e11) "
                           "budgeted spins in all, for example 10000 runs of 1000 days of 12 hours on both sides (60 "
                           "billion)",
-                          {fmt::format("{:.1f}", spins / 1e9)});
+                          {fmt::format(FMT_COMPILE("{:.1f}"), spins / 1e9)});
     }
     plan.runs = runs;
     plan.sameSpins = sameEvents(plan.a, plan.b);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pachisim/analysis/amounts.hpp"
 #include "pachisim/analysis/conditions.hpp"
@@ -111,22 +114,12 @@ DayCash dayCash(const DayOutcome& outcome, const RunParameters& parameters) {
     return c;
 }
 
-void MoneyState::addDay(const DayCash& day, double netGain) {
+void RunMoney::addDay(const DayCash& day, double netGain) {
     const double shortfall = day.cash - wallet;  // what the pocket must hold this morning
-    if (shortfall > need) need = shortfall;
+    const double before = need.empty() ? 0 : need.back();
+    need.push_back(shortfall > before ? shortfall : before);
     wallet += day.back - day.cash;
-    cumulative += netGain;
-}
-
-RunMoney runMoney(const std::vector<DayCash>& cash, const std::vector<double>& netGains) {
-    RunMoney money;
-    MoneyState state;
-    for (std::size_t t = 0; t < cash.size(); ++t) {
-        state.addDay(cash[t], netGains[t]);
-        money.cumulative.push_back(state.cumulative);
-        money.need.push_back(state.need);
-    }
-    return money;
+    cumulative.push_back((cumulative.empty() ? 0 : cumulative.back()) + netGain);
 }
 
 RiskRanks riskRanks(std::int64_t runs) {
@@ -194,26 +187,33 @@ RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::ve
     return r;
 }
 
+std::optional<std::vector<RunMoney>> playRiskRuns(const RiskPlan& plan, std::uint32_t seed, std::int64_t from,
+                                                  std::int64_t to, Executor& executor, const RunControl& control) {
+    const auto days = static_cast<std::size_t>(plan.parameters.dayCount);
+    std::vector<RunMoney> runs(static_cast<std::size_t>(to - from));
+    const bool complete = forEachRun(executor, runs.size(), control, [&](std::size_t offset) {
+        RandomSource source;
+        source.seed(runSeed(seed, static_cast<std::uint64_t>(from) + offset));
+        RunMoney& money = runs[offset];
+        money.cumulative.reserve(days);
+        money.need.reserve(days);
+        simulateRun(plan.parameters, source, [&](const DayReport& d) {
+            money.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
+        });
+    });
+    if (!complete) return std::nullopt;
+    return runs;
+}
+
 Outcome<RiskResult> runRisk(const RiskPlan& plan, std::uint32_t seed, Executor& executor, const RunControl& control,
                             double target) {
-    const auto days = static_cast<std::size_t>(plan.parameters.dayCount);
     std::vector<RunMoney> runs;
     const auto play = [&](std::size_t from, std::size_t to) {
-        runs.resize(to);
-        return forEachRun(executor, to - from, control, [&](std::size_t offset) {
-            const std::size_t index = from + offset;
-            RandomSource source;
-            source.seed(runSeed(seed, index));
-            RunMoney& money = runs[index];
-            money.cumulative.reserve(days);
-            money.need.reserve(days);
-            MoneyState state;
-            simulateRun(plan.parameters, source, [&](const DayReport& d) {
-                state.addDay(dayCash(d.outcome, plan.parameters), d.outcome.dayNetGain);
-                money.cumulative.push_back(state.cumulative);
-                money.need.push_back(state.need);
-            });
-        });
+        auto part = playRiskRuns(plan, seed, static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), executor,
+                                 control);
+        if (!part) return false;
+        runs.insert(runs.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+        return true;
     };
     Precision precision;
     if (target > 0) {

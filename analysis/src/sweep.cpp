@@ -3,6 +3,7 @@
 #include "pachisim/analysis/sweep.hpp"
 
 #define FMT_HEADER_ONLY
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 
 // Billions of spins with one decimal, for the limit's message.
 std::string billions(double spins) {
-    return fmt::format("{:.1f}", spins / 1e9);
+    return fmt::format(FMT_COMPILE("{:.1f}"), spins / 1e9);
 }
 
 }  // namespace

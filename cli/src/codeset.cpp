@@ -41,52 +41,35 @@ std::string legacyCodesetOfEnvironment() {
 }
 
 CodesetOutput::CodesetOutput(std::streambuf& target, const std::string& codeset)
-    : target_(target), converter_(::iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8")), converted_(kChunk * 4) {}
+    : OutputBuffer(kChunk), target_(target), converter_(::iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8")),
+      converted_(kChunk * 4) {}
 
 CodesetOutput::~CodesetOutput() {
-    convert(true);
+    flush(true);
     if (converts()) ::iconv_close(converter_);
 }
 
-CodesetOutput::int_type CodesetOutput::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-}
-
-std::streamsize CodesetOutput::xsputn(const char* data, std::streamsize size) {
-    if (!good_) return 0;
-    pending_.append(data, static_cast<std::size_t>(size));
-    if (pending_.size() >= kChunk && !convert(false)) return 0;
-    return size;
-}
-
 int CodesetOutput::sync() {
-    if (!convert(true)) return -1;
+    if (OutputBuffer::sync() != 0) return -1;
     return target_.pubsync() == 0 ? 0 : -1;
 }
 
-bool CodesetOutput::convert(bool whole) {
-    if (!good_) return false;
+std::optional<std::size_t> CodesetOutput::pass(char* data, std::size_t size, bool whole) {
     if (!converts()) {
         // No converter (an unknown codeset): the text as it is.
-        good_ = target_.sputn(pending_.data(), static_cast<std::streamsize>(pending_.size())) ==
-                static_cast<std::streamsize>(pending_.size());
-        pending_.clear();
-        return good_;
+        if (target_.sputn(data, static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size))
+            return std::nullopt;
+        return size;
     }
-    char* in = pending_.data();
-    std::size_t inLeft = pending_.size();
+    char* in = data;
+    std::size_t inLeft = size;
     while (inLeft > 0) {
         char* out = converted_.data();
         std::size_t outLeft = converted_.size();
         const std::size_t result = ::iconv(converter_, &in, &inLeft, &out, &outLeft);
         const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
         const auto made = static_cast<std::streamsize>(converted_.size() - outLeft);
-        if (made > 0 && target_.sputn(converted_.data(), made) != made) {
-            good_ = false;
-            break;
-        }
+        if (made > 0 && target_.sputn(converted_.data(), made) != made) return std::nullopt;
         if (error == E2BIG) continue;
         if (error == EINVAL && !whole) break;  // a character cut off: wait for the rest
         if (error == EILSEQ || error == EINVAL) {
@@ -96,17 +79,12 @@ bool CodesetOutput::convert(bool whole) {
                 std::max<std::size_t>(1, render::utf8SequenceAt(std::string_view(in, inLeft), 0, c));
             in += length;
             inLeft -= length;
-            if (target_.sputc('?') == traits_type::eof()) {
-                good_ = false;
-                break;
-            }
+            if (target_.sputc('?') == traits_type::eof()) return std::nullopt;
             continue;
         }
         if (error != 0) break;
     }
-    pending_.erase(0, static_cast<std::size_t>(in - pending_.data()));
-    if (whole) pending_.clear();
-    return good_;
+    return whole ? size : static_cast<std::size_t>(in - data);
 }
 
 }  // namespace pachisim::cli

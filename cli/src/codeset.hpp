@@ -5,9 +5,13 @@
 
 #include <iconv.h>
 
+#include <cstddef>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "output_buffer.hpp"
 
 namespace pachisim::cli {
 
@@ -21,33 +25,24 @@ std::string legacyCodesetOfEnvironment();
 // passes it on to `target`. A character the codeset lacks becomes the
 // nearest the converter knows or '?'. A failure of `target` makes every
 // later write fail too.
-class CodesetOutput : public std::streambuf {
+class CodesetOutput : public OutputBuffer {
 public:
     CodesetOutput(std::streambuf& target, const std::string& codeset);
     ~CodesetOutput() override;
-    CodesetOutput(const CodesetOutput&) = delete;
-    CodesetOutput& operator=(const CodesetOutput&) = delete;
 
     // Whether the converter for the codeset could be opened.
     bool converts() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
-    // Whether everything written so far reached the target.
-    bool good() const { return good_; }
 
 protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* data, std::streamsize size) override;
+    // Converts the bytes and passes them on; unless `whole`, a character cut
+    // off at the end waits for its next bytes.
+    std::optional<std::size_t> pass(char* data, std::size_t size, bool whole) override;
     int sync() override;
 
 private:
-    // Converts what is pending, all of it if `whole` (else a character cut
-    // off at the end waits for its next bytes).
-    bool convert(bool whole);
-
     std::streambuf& target_;
     iconv_t converter_;
-    std::string pending_;
     std::vector<char> converted_;
-    bool good_ = true;
 };
 
 }  // namespace pachisim::cli

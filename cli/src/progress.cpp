@@ -55,22 +55,6 @@ std::string bar(std::uint64_t done, std::uint64_t total, std::size_t columns) {
     return "[" + std::string(f, '#') + std::string(columns - f, '.') + "]";
 }
 
-// Where the UTF-8 sequence that starts at `text[i]` ends, and its code point.
-char32_t decoded(std::string_view text, std::size_t& i) {
-    const auto byte = static_cast<unsigned char>(text[i++]);
-    const std::size_t more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    char32_t c = more == 0 ? byte : byte & (0x3F >> more);
-    for (std::size_t k = 0; k < more && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return c;
-}
-
-// East Asian wide and full-width characters: two columns of a terminal.
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
 std::string joined(std::initializer_list<const std::string*> pieces) {
     std::string line;
     for (const std::string* p : pieces) {
@@ -89,12 +73,6 @@ std::size_t terminalColumns() {
 }
 
 }  // namespace
-
-std::size_t displayWidth(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += isWide(decoded(text, i)) ? 2 : 1;
-    return width;
-}
 
 std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, render::Language language,
                          std::size_t columns) {
@@ -124,7 +102,7 @@ std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds
     if (columns == 0) return bar(done, total, kBarColumns) + "  " + choices[0].text;
     const std::size_t limit = columns < kKeptFree ? 0 : columns - kKeptFree;
     for (const Choice& c : choices) {
-        const std::size_t width = displayWidth(c.text);
+        const std::size_t width = render::displayWidth(c.text);
         if (!c.withBar && width <= limit) return c.text;
         if (c.withBar && width + 2 + 2 + kNarrowestBar <= limit)
             return bar(done, total, std::min(kBarColumns, limit - width - 2 - 2)) + "  " + c.text;
@@ -215,7 +193,7 @@ void Progress::draw() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::string line =
         progressLine(done_.load(std::memory_order_relaxed), total_, seconds, language_, terminalColumns());
-    const std::size_t width = displayWidth(line);
+    const std::size_t width = render::displayWidth(line);
     // Erasing to the end of the line clears what a longer line before left,
     // and what a wider terminal left before it was narrowed; a plain
     // terminal gets spaces over what the line before had beyond this one.

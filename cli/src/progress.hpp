@@ -18,10 +18,6 @@
 
 namespace pachisim::cli {
 
-// The columns that `text` (UTF-8) takes on a terminal: two for each East
-// Asian wide or full-width character, one for any other.
-std::size_t displayWidth(std::string_view text);
-
 // The bar's line for `done` of `total` runs after `seconds`, in `language`:
 // "[#####.....]  12/40 runs  3.5 runs/s  0:08 left". With `columns` (the
 // terminal's width; 0 for no limit) it takes at most columns - 3 columns, so

@@ -21,16 +21,18 @@ std::string daysCsv(const analysis::DaysReport& report) {
 
 std::string sweepCsv(const analysis::SweepResult& s) {
     std::string out(conditionFields[static_cast<std::size_t>(s.vary.field)].key);
-    out += ",meanDailyNetGain,standardError,expectedHourlyResult,p5AverageDailyNetGain,p50AverageDailyNetGain,"
-           "p95AverageDailyNetGain,aheadShare";
+    out += ",meanDailyNetGain,standardError,meanDailyNetGainLow,meanDailyNetGainHigh,expectedHourlyResult,"
+           "p5AverageDailyNetGain,p50AverageDailyNetGain,p95AverageDailyNetGain,aheadShare,aheadShareLow,aheadShareHigh";
     out += ",meanLongestChain,meanAveragePayout,meanBestWin,meanAverageInvestment,meanMaxInvestment,"
            "meanAverageNetGain\n";
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const analysis::ValueStatistics& v = s.values[g];
         out += formatNumber(s.vary.grid[g].value) + ',' + formatNumber(v.daily.mean) + ',' +
-               formatNumber(v.daily.standardError) + ',' + formatNumber(v.hourly);
+               formatNumber(v.daily.standardError) + ',' + formatNumber(v.dailyInterval.low) + ',' +
+               formatNumber(v.dailyInterval.high) + ',' + formatNumber(v.hourly);
         for (double p : v.percentiles) out += ',' + formatNumber(p);
-        out += ',' + formatNumber(v.aheadShare);
+        out += ',' + formatNumber(v.aheadShare) + ',' + formatNumber(v.aheadInterval.low) + ',' +
+               formatNumber(v.aheadInterval.high);
         for (double m : v.figureMeans) out += ',' + formatNumber(m);
         out += '\n';
     }

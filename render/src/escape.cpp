@@ -41,49 +41,57 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t at, char32_t& code
     return length;
 }
 
-std::string shownText(std::string_view text) {
+namespace {
+
+// `text` passed on character by character: each well-formed UTF-8 sequence
+// to `character` (its code point and its bytes), each byte that is not part
+// of one to `malformed`; both append what stands for it to `out`.
+template <class Character, class Malformed>
+std::string eachCharacter(std::string_view text, Character character, Malformed malformed) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const std::size_t length = utf8SequenceAt(text, i, c);
         if (length == 0) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+            malformed(out, static_cast<unsigned char>(text[i]));
             ++i;
             continue;
         }
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c < 0x20 || c == 0x7F) out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-        else if (c >= 0x80 && c <= 0x9F) out += {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        else out.append(text, i, length);
+        character(out, c, text.substr(i, length));
         i += length;
     }
     return out;
 }
 
+}  // namespace
+
+std::string shownText(std::string_view text) {
+    return eachCharacter(
+        text,
+        [](std::string& out, char32_t c, std::string_view bytes) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\t') out += "\\t";
+            else if (c == '\r') out += "\\r";
+            else if (c < 0x20 || c == 0x7F) out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+            else if (c >= 0x80 && c <= 0x9F) out += {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            else out += bytes;
+        },
+        [](std::string& out, unsigned char byte) { out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]}; });
+}
+
 std::string xmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = utf8SequenceAt(text, i, c);
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else if (isControl(c) || c == 0xFFFE || c == 0xFFFF) out += kReplacement;
-        else out.append(text, i, length);
-        i += length;
-    }
-    return out;
+    return eachCharacter(
+        text,
+        [](std::string& out, char32_t c, std::string_view bytes) {
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (c == '"') out += "&quot;";
+            else if (isControl(c) || c == 0xFFFE || c == 0xFFFF) out += kReplacement;
+            else out += bytes;
+        },
+        [](std::string& out, unsigned char) { out += kReplacement; });
 }
 
 }  // namespace pachisim::render

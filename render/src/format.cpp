@@ -2,30 +2,21 @@
 
 #include "pachisim/render/format.hpp"
 
+// Every format string is compiled (FMT_COMPILE): the same digits, without
+// fmt's run-time formatter and its writers for every type in the page's
+// engine module.
 #define FMT_HEADER_ONLY
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "pachisim/render/escape.hpp"
+
 namespace pachisim::render {
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; malformed bytes count as one character.
-char32_t decodeAt(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return 0xfffd;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3f);
-    i += static_cast<std::size_t>(length);
-    return c;
-}
 
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
@@ -49,7 +40,7 @@ std::string formatNumber(double value) {
     const std::string sign = negative ? "-" : "";
 
     // The shortest digits and the exponent x of the first: value = d.ddd * 10^x.
-    const std::string shortest = fmt::format("{}", std::abs(value));
+    const std::string shortest = fmt::format(FMT_COMPILE("{}"), std::abs(value));
     const std::size_t e = shortest.find('e');
     const std::string mantissa = shortest.substr(0, e);
     const int written = e == std::string::npos ? 0 : std::stoi(shortest.substr(e + 1));
@@ -77,7 +68,7 @@ std::string formatNumber(double value) {
     const int plainLength = x >= 0 ? std::max(n, x + 1) + (n > x + 1 ? 1 : 0) : 2 + (-x - 1) + n;
     if (plainLength <= scientificLength) {
         // A whole number written out is the exact value: same length, nearest.
-        if (x + 1 >= n) return sign + fmt::format("{:.0f}", std::abs(value));
+        if (x + 1 >= n) return sign + fmt::format(FMT_COMPILE("{:.0f}"), std::abs(value));
         if (x >= 0) return sign + digits.substr(0, static_cast<std::size_t>(x + 1)) + "." + digits.substr(static_cast<std::size_t>(x + 1));
         return sign + "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
     }
@@ -89,14 +80,14 @@ std::string formatNumber(double value) {
 
 std::string readableNumber(double value) {
     if (!std::isfinite(value) || std::abs(value) < readableLimit) return formatNumber(value);
-    return fmt::format("{:.{}g}", value, readableDigits);  // as printf's %.6g
+    return fmt::format(FMT_COMPILE("{:.{}g}"), value, readableDigits);  // as printf's %.6g
 }
 
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return formatNumber(value);
     // Beyond readableLimit a fixed text would be a long row of digits.
     if (std::abs(value) >= readableLimit) return readableNumber(value);
-    std::string text = fmt::format("{:.{}f}", value, decimals);
+    std::string text = fmt::format(FMT_COMPILE("{:.{}f}"), value, decimals);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
 }
@@ -115,7 +106,12 @@ std::string groupedNumber(double value, int decimals) {
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size();) width += isWide(decodeAt(text, i)) ? 2 : 1;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = utf8SequenceAt(text, i, c);
+        width += length > 0 && isWide(c) ? 2 : 1;  // a byte that is not UTF-8 takes one column
+        i += length > 0 ? length : 1;
+    }
     return width;
 }
 
@@ -128,10 +124,6 @@ std::string padRight(std::string_view text, std::size_t width) {
 std::string padLeft(std::string_view text, std::size_t width) {
     const std::size_t w = displayWidth(text);
     return std::string(w < width ? width - w : 0, ' ') + std::string(text);
-}
-
-std::string counted(long long count, std::string_view singular, std::string_view plural) {
-    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 }  // namespace pachisim::render

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "pachisim/parameters.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/messages.hpp"
 
@@ -16,6 +15,9 @@ namespace pachisim::render::detail {
 inline std::string yenAmount(Language language, double amount) {
     return message(language, "players.yen", {groupedNumber(amount, 0)});
 }
+
+// A spin rate for reading: two decimals.
+inline std::string rate(double value) { return formatFixed(value, 2); }
 
 // "12.3 %".
 inline std::string shareText(double share) { return formatFixed(share * 100, 1) + " %"; }
@@ -60,11 +62,5 @@ inline std::string seedRange(Language language, std::uint32_t first, std::uint32
 inline std::string labelledRow(std::string_view label, const std::string& value, std::size_t width) {
     return "  " + padRight(label, width) + value + '\n';
 }
-
-// The conditions on one line for a plot's subtitle, with the form's labels:
-// "換金率 3 円 · 回転率 20 回／千円 · ..."; in English as the days plot says
-// them ("3 yen/ball, 20 spins/1000 yen, ...").
-std::string conditionsLine(const RunParameters& parameters, int skippedField = -1,
-                           Language language = Language::Japanese);
 
 }  // namespace pachisim::render::detail

@@ -1,7 +1,7 @@
 // The pieces every SVG plot of the renderers is drawn with (defined in
-// svg.cpp): the picture's size, the frame that maps data to it, numbers
-// written as coordinates, text and lines, the header with the titles, and
-// the axes with their ticks.
+// svg_kit.cpp): the picture's size, the frame that maps data to it, numbers
+// written as coordinates, text and lines, the header with the titles, the
+// axes with their ticks, the legend rows and the line of conditions.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pachisim/parameters.hpp"
 #include "pachisim/render/messages.hpp"
 #include "pachisim/render/svg.hpp"
 
@@ -51,7 +52,18 @@ std::string header(std::string_view title, std::string_view subtitle, Language l
 std::string axes(const Frame& f, const Ticks& xTicks, const Ticks& yTicks, std::string_view xTitle,
                  std::string_view yTitle);
 
+// The dashed line at 0 across the frame, labelled at its right end.
+std::string zeroLine(const Frame& f, Language language);
+
 // A legend row: a swatch drawn by `swatch` at (x, y) and its text.
 std::string legendRow(double x, double y, const std::string& swatch, std::string_view text);
+
+// The conditions on one line for a plot's subtitle. Short (the balance
+// graph): the catalogue's line, "3 yen/ball, 20 spins/1000 yen, ...", with
+// readable numbers. Labelled (the fan chart): in Japanese the form's labels
+// and units, "換金率 3 円 · 回転率 20 回／千円 · ...", in English the same
+// catalogue line with the numbers in full.
+enum class ConditionsWording { Short, Labelled };
+std::string conditionsLine(const RunParameters& parameters, Language language, ConditionsWording wording);
 
 }  // namespace pachisim::render::detail

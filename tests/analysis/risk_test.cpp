@@ -30,6 +30,13 @@ RiskPlan plan(const char* days, std::int64_t runs, std::vector<double> bankrolls
     return p.value();
 }
 
+// A run's money with its days added as runRisk adds them.
+RunMoney addedUp(const std::vector<DayCash>& cash, const std::vector<double>& gains) {
+    RunMoney money;
+    for (std::size_t t = 0; t < cash.size(); ++t) money.addDay(cash[t], gains[t]);
+    return money;
+}
+
 // need_t = max(0, max over s <= t of (cash_s - W_{s-1})), W_t = W_{t-1} + back_t - cash_t;
 // C_t = C_{t-1} + G_t is the net gain, saved balls priced in.
 TEST(RunMoney, NeedIsTheLargestCashShortfallSoFar) {
@@ -53,7 +60,7 @@ TEST(RunMoney, NeedIsTheLargestCashShortfallSoFar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunMoney money = runMoney(c.cash, c.gains);
+        const RunMoney money = addedUp(c.cash, c.gains);
         EXPECT_EQ(money.cumulative, c.cumulative);
         EXPECT_EQ(money.need, c.need);
     }
@@ -88,7 +95,7 @@ TEST(DayCash, UnitsPastTheSavedBallsAndTheExchangeAtClosing) {
 RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
     std::vector<DayCash> days;
     for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
-    return runMoney(days, gains);
+    return addedUp(days, gains);
 }
 
 template <std::size_t N>
@@ -126,6 +133,11 @@ TEST(SummarizeRisk, RuinAndHorizonsOfHandMadeRuns) {
     EXPECT_EQ(values(last.cumulative), (std::array<double, 5>{-2775, -1875, -500, 1375, 3475}));
     EXPECT_EQ(values(r.need().percentiles), (std::array<double, 4>{2750, 3000, 3000, 3000}));
     EXPECT_EQ(r.need().max, 3000);
+
+    // The fan chart draws the running low -need_t (what ruin is about), not C_t:
+    // below -bankroll at the last day lie exactly the ruined runs.
+    EXPECT_EQ(first.low, (std::array<double, 5>{-1850, -1250, -1000, -750, -150}));  // -2000 -1000 -1000 0
+    EXPECT_EQ(last.low, (std::array<double, 5>{-3000, -3000, -2750, -2125, -1225}));  // -3000 -3000 -2500 -1000
 
     // Ruined: a need greater than the bankroll (run 2 needs exactly 2500).
     ASSERT_EQ(r.ruin.size(), 4u);
@@ -234,6 +246,50 @@ TEST(RunRisk, SameResultOnAnyExecutor) {
     EXPECT_EQ(lastSeed(*a), 2u);  // the seeds wrap around past 2^32 - 1
 }
 
+// Runs played in parts (the page's workers) and put together in run order
+// are the runs of one call, bit for bit, and summarise as runRisk does.
+TEST(PlayRiskRuns, AnySplitGivesTheRunsOfOneCall) {
+    const RiskPlan p = plan("9", 7, {3000, 40000});
+    SerialExecutor serial;
+    const std::uint32_t seed = 4294967293u;  // the seeds wrap around past 2^32 - 1
+    const auto whole = runRisk(p, seed, serial);
+    ASSERT_TRUE(whole.ok());
+    const std::vector<std::vector<std::int64_t>> splits = {
+        {0, 7}, {0, 3, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 5, 5, 7}, {0, 6, 7}};
+    for (const auto& bounds : splits) {
+        SCOPED_TRACE(::testing::PrintToString(bounds));
+        std::vector<RunMoney> runs;
+        for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+            BackwardsExecutor backwards;
+            auto part = playRiskRuns(p, seed, bounds[k], bounds[k + 1], backwards);
+            ASSERT_TRUE(part.has_value());
+            ASSERT_EQ(part->size(), static_cast<std::size_t>(bounds[k + 1] - bounds[k]));
+            runs.insert(runs.end(), part->begin(), part->end());
+        }
+        const RiskResult merged = summarizeRisk(p, seed, runs, serial);
+        ASSERT_EQ(merged.days.size(), whole->days.size());
+        for (std::size_t t = 0; t < merged.days.size(); ++t) {
+            EXPECT_EQ(merged.days[t].meanCumulative, whole->days[t].meanCumulative);
+            EXPECT_EQ(merged.days[t].meanInterval.low, whole->days[t].meanInterval.low);
+            EXPECT_EQ(values(merged.days[t].cumulative), values(whole->days[t].cumulative));
+            EXPECT_EQ(values(merged.days[t].need.percentiles), values(whole->days[t].need.percentiles));
+            EXPECT_EQ(merged.days[t].need.max, whole->days[t].need.max);
+            EXPECT_EQ(merged.days[t].low, whole->days[t].low);
+            EXPECT_EQ(merged.days[t].aheadRuns, whole->days[t].aheadRuns);
+        }
+        for (std::size_t k = 0; k < whole->ruin.size(); ++k) {
+            EXPECT_EQ(merged.ruin[k].ruinedRuns, whole->ruin[k].ruinedRuns);
+            EXPECT_EQ(merged.ruin[k].interval.high, whole->ruin[k].interval.high);
+        }
+    }
+    // Each run of a part is that run of the whole.
+    const auto last = playRiskRuns(p, seed, 6, 7, serial);
+    const auto all = playRiskRuns(p, seed, 0, 7, serial);
+    ASSERT_TRUE(last && all);
+    EXPECT_EQ(last->front().cumulative, all->back().cumulative);
+    EXPECT_EQ(last->front().need, all->back().need);
+}
+
 // One run is the days analysis of its seed: C_t is its cumulative net gain.
 TEST(RunRisk, OneRunIsThatRunDayByDay) {
     const RiskPlan p = plan("20", 1);
@@ -247,7 +303,7 @@ TEST(RunRisk, OneRunIsThatRunDayByDay) {
         cash.push_back(dayCash(d.outcome, p.parameters));
         gains.push_back(d.outcome.dayNetGain);
     }
-    const RunMoney money = runMoney(cash, gains);
+    const RunMoney money = addedUp(cash, gains);
     for (std::size_t t = 0; t < days.days.size(); ++t) {
         SCOPED_TRACE(t + 1);
         EXPECT_EQ(risk->days[t].meanCumulative, days.cumulative[t]);

@@ -68,6 +68,24 @@ inline nlohmann::json jsonOf(const std::vector<std::string>& args) {
     return nlohmann::json::parse(o.out);
 }
 
+// The cells of a CSV a successful call prints (no quoted cells), one row a line.
+inline std::vector<std::vector<std::string>> csvOf(const std::vector<std::string>& args) {
+    const Outcome o = runArgs(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::vector<std::vector<std::string>> table;
+    std::size_t start = 0;
+    for (std::size_t end; (end = o.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::vector<std::string>& row = table.emplace_back();
+        const std::string line = o.out.substr(start, end - start);
+        for (std::size_t a = 0, b;; a = b + 1) {
+            b = line.find(',', a);
+            row.push_back(line.substr(a, b == std::string::npos ? b : b - a));
+            if (b == std::string::npos) break;
+        }
+    }
+    return table;
+}
+
 // A fresh empty directory under the system's temporary directory, removed with its contents.
 struct ScratchDirectory {
     std::filesystem::path path;

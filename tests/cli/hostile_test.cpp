@@ -31,6 +31,7 @@
 
 #include "cli.hpp"
 #include "cli_runner.hpp"
+#include "codeset.hpp"
 #include "options.hpp"
 #include "output_file.hpp"
 #include "program_runner.hpp"
@@ -523,6 +524,26 @@ TEST(Codeset, TextsAreConvertedAndDataStaysUtf8) {
              {"days", "--seed=1", "--days=2", "--play-hours=0.1", "--format=csv"}}) {
         SCOPED_TRACE(args.back());
         EXPECT_EQ(inEuc(args).out, runArgs(args, false, render::Language::Japanese).out);
+    }
+}
+
+// Long texts written in odd pieces are converted as a whole: a character
+// cut off at the end of the converter's buffer waits for its next bytes.
+TEST(Codeset, CharactersCutOffBetweenPiecesAreKeptWhole) {
+    std::string text;
+    for (int k = 0; text.size() < 100000; ++k) text += k % 3 == 0 ? "収支 -3,339.2 円\n" : "回転率 20 回／千円 ";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{70000}}) {
+        SCOPED_TRACE(piece);
+        std::stringbuf target;
+        {
+            CodesetOutput converter(target, "EUC-JP");
+            ASSERT_TRUE(converter.converts());
+            std::ostream out(&converter);
+            for (std::size_t at = 0; at < text.size(); at += piece) out << text.substr(at, piece);
+            out.flush();
+            EXPECT_TRUE(converter.good());
+        }
+        EXPECT_EQ(target.str(), inCodeset(text, "EUC-JP"));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pachisim/render/format.hpp"
 #include "program_runner.hpp"
 #include "progress.hpp"
 
@@ -38,7 +39,7 @@ TEST(ProgressLine, FitsEveryWidthWithRoomToSpare) {
         for (const State& s : states) {
             const std::string line = progressLine(s.done, s.total, s.seconds, language, columns);
             SCOPED_TRACE(std::to_string(columns) + " columns: \"" + line + "\"");
-            EXPECT_LE(displayWidth(line) + 3, std::max<std::size_t>(columns, 3));
+            EXPECT_LE(render::displayWidth(line) + 3, std::max<std::size_t>(columns, 3));
             // The count goes last, cut only where nothing else fits.
             const std::string count = std::to_string(s.done) + "/" + std::to_string(s.total);
             if (count.size() + 3 <= columns) {
@@ -46,7 +47,7 @@ TEST(ProgressLine, FitsEveryWidthWithRoomToSpare) {
             }
             // Where the whole line fits, it is the whole line.
             const std::string whole = progressLine(s.done, s.total, s.seconds, language);
-            if (displayWidth(whole) + 3 <= columns) {
+            if (render::displayWidth(whole) + 3 <= columns) {
                 EXPECT_EQ(line, whole);
             }
         }
@@ -77,14 +78,6 @@ TEST(ProgressLine, NarrowTerminalsKeepTheCountAndTheTimeLeftFirst) {
     for (const Case& c : cases) {
         EXPECT_EQ(progressLine(c.done, c.total, c.seconds, c.language, c.columns), c.line) << c.columns << " columns";
     }
-}
-
-TEST(ProgressLine, DisplayWidthCountsWideCharactersTwice) {
-    EXPECT_EQ(displayWidth(""), 0u);
-    EXPECT_EQ(displayWidth("10/40 runs"), 10u);
-    EXPECT_EQ(displayWidth("残り 0:15"), 9u);
-    EXPECT_EQ(displayWidth("回／千円"), 8u);  // the full-width slash too
-    EXPECT_EQ(displayWidth("±é"), 2u);        // narrow, though two bytes each
 }
 
 // What a terminal `width` columns wide shows of a byte stream: carriage

@@ -65,6 +65,53 @@ TEST(RiskCommand, JsonHasTheFixedKeys) {
     EXPECT_EQ(risk["cashNeeded"], risk["days"].back()["cashNeeded"]);
 }
 
+// Too few runs for a percentile withhold it in every format alike: a dash
+// in the text (with the warning), null in the JSON, empty cells in the CSV.
+// Seven runs state the median (5 needed), not the quartiles (11) nor p5 and p95 (59).
+TEST(RiskCommand, TooFewRunsWithholdAPercentileInEveryFormat) {
+    const auto json = jsonOf(with(kSmall, {"--format=json"}));
+    for (const auto& day : json["days"]) {
+        for (const char* p : {"p5", "p25", "p75", "p95"}) EXPECT_TRUE(day[p].is_null()) << p << " on " << day["day"];
+        EXPECT_TRUE(day["p50"].is_number()) << day["day"];
+    }
+    for (const auto& h : json["horizons"]) {
+        EXPECT_TRUE(h["p5"]["value"].is_null());
+        EXPECT_TRUE(h["p95"]["value"].is_null());
+        EXPECT_EQ(h["p50"]["value"], json["days"][h["day"].get<int>() - 1]["p50"]);
+    }
+
+    const auto table = testing::csvOf(with(kSmall, {"--format=csv"}));
+    ASSERT_EQ(table.size(), 9u);  // header and 8 days
+    for (std::size_t c = 0; c < table[0].size(); ++c) {
+        const std::string& name = table[0][c];
+        const bool withheld = name.rfind("p50", 0) != 0 && name.rfind("p", 0) == 0 &&
+                              name.find("CumulativeNetGain") != std::string::npos;
+        for (std::size_t d = 1; d < table.size(); ++d) {
+            if (withheld) {
+                EXPECT_EQ(table[d][c], "") << name << " on day " << d;
+            } else if (name == "p50CumulativeNetGain") {
+                EXPECT_EQ(std::stod(table[d][c]), json["days"][d - 1]["p50"].get<double>());
+            }
+        }
+    }
+
+    const Outcome text = runArgs(kSmall);
+    ASSERT_EQ(text.code, 0) << text.err;
+    const std::size_t heading = text.out.find("Chance ahead");
+    ASSERT_NE(heading, std::string::npos) << text.out;
+    const std::size_t end = text.out.find("\n\n", heading);
+    std::size_t rows = 0;
+    for (std::size_t at = text.out.find('\n', heading) + 1; at < end; at = text.out.find('\n', at) + 1) {
+        const std::string line = text.out.substr(at, text.out.find('\n', at) - at);
+        if (line.find("chance ahead") != std::string::npos) continue;  // the column headings
+        ++rows;
+        EXPECT_EQ(line.substr(line.size() - 1), "-") << line;  // p95
+        EXPECT_NE(line.find(" -  "), std::string::npos) << line;  // p5
+    }
+    EXPECT_EQ(rows, 3u);  // days 1, 7 and 8
+    EXPECT_NE(text.out.find("Too few runs for some figures"), std::string::npos);
+}
+
 TEST(RiskCommand, TextInAPlayersWords) {
     const Outcome o = runArgs(kSmall);
     ASSERT_EQ(o.code, 0) << o.err;

@@ -86,6 +86,24 @@ TEST(SweepCommand, StatisticsOverRunsFromExactSums) {
     EXPECT_GT(entry["standardError"].get<double>(), 0);
 }
 
+// The CSV gives each value's intervals as the JSON does, bit for bit.
+TEST(SweepCommand, CsvHasTheIntervalsOfTheJson) {
+    const auto json = jsonOf(with(kSmall, {"--format=json"}));
+    const auto table = testing::csvOf(with(kSmall, {"--format=csv"}));
+    ASSERT_EQ(table.size(), json["grid"].size() + 1);
+    const std::pair<const char*, const char*> columns[] = {{"meanDailyNetGainLow", "meanLow"},
+                                                           {"meanDailyNetGainHigh", "meanHigh"},
+                                                           {"aheadShareLow", "aheadLow"},
+                                                           {"aheadShareHigh", "aheadHigh"}};
+    for (const auto& [column, key] : columns) {
+        const auto at = std::find(table[0].begin(), table[0].end(), column);
+        ASSERT_NE(at, table[0].end()) << column;
+        const auto c = static_cast<std::size_t>(at - table[0].begin());
+        for (std::size_t g = 0; g < json["grid"].size(); ++g)
+            EXPECT_EQ(std::stod(table[g + 1][c]), json["grid"][g][key].get<double>()) << column << " at " << g;
+    }
+}
+
 TEST(SweepCommand, BreakEvenIsFoundOrSaidToBeMissing) {
     const auto crossing = jsonOf({"sweep", "--vary=spin-rate=16:22:2", "--runs=4", "--days=20", "--play-hours=2",
                                   "--seed=5489", "--format=json"});

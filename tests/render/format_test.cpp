@@ -87,6 +87,15 @@ TEST(DisplayWidth, WideCharactersTakeTwoColumns) {
     EXPECT_EQ(displayWidth("abc"), 3u);
     EXPECT_EQ(displayWidth("回転率"), 6u);
     EXPECT_EQ(displayWidth("０:無 １:有"), 11u);
+    // The progress bar's texts are measured by the same routine.
+    EXPECT_EQ(displayWidth(""), 0u);
+    EXPECT_EQ(displayWidth("10/40 runs"), 10u);
+    EXPECT_EQ(displayWidth("残り 0:15"), 9u);
+    EXPECT_EQ(displayWidth("回／千円"), 8u);  // the full-width slash too
+    EXPECT_EQ(displayWidth("±é"), 2u);        // narrow, though two bytes each
+    EXPECT_EQ(displayWidth("\xff"), 1u);       // a byte that is not UTF-8: one column
+    EXPECT_EQ(displayWidth("\xe5\x86"), 2u);   // a cut-off character: a column a byte
+    EXPECT_EQ(displayWidth("円\x80" "a"), 4u);
     EXPECT_EQ(padLeft("円", 4), "  円");
     EXPECT_EQ(padRight("円", 4), "円  ");
 }

@@ -37,9 +37,9 @@ ParameterTexts threeDays() {
 
 // A run's money when its cash and net gains agree (no saved balls).
 analysis::RunMoney moneyOf(const std::vector<double>& cash, const std::vector<double>& gains) {
-    std::vector<analysis::DayCash> days;
-    for (std::size_t t = 0; t < cash.size(); ++t) days.push_back({cash[t], cash[t] + gains[t]});
-    return analysis::runMoney(days, gains);
+    analysis::RunMoney money;
+    for (std::size_t t = 0; t < cash.size(); ++t) money.addDay({cash[t], cash[t] + gains[t]}, gains[t]);
+    return money;
 }
 
 // Four hand-made runs of three days.
@@ -122,6 +122,29 @@ TEST(PlayersText, PlayerTermsInBothLanguages) {
         for (const std::string& text : {riskText(risk, l), compareText(compare, l), measuredText(measured, l),
                                         riskPlotSvg(risk, l), comparePlotSvg(compare, l), measuredPlotSvg(measured, l)})
             expectNoKeys(text);
+    }
+}
+
+// Rare tails keep their counts: never a rounded "0.0 %" or "100.0 %".
+TEST(PlayersText, RareSharesAreCountedNotRounded) {
+    analysis::RiskResult risk = fixedRisk();
+    risk.runs = 10000;
+    struct Case { std::int64_t ruined; const char* en; const char* ja; };
+    const Case cases[] = {{0, "0 of 10000", "10000回中0回"},
+                          {3, "below 0.1 % (3 of 10000)", "0.1 %未満（10000回中3回）"},
+                          {10, "0.1 %", "0.1 %"},
+                          {9995, "above 99.9 % (9995 of 10000)", "99.9 %超（10000回中9995回）"},
+                          {10000, "10000 of 10000", "10000回中10000回"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ruined);
+        risk.ruin[0].ruinedRuns = c.ruined;
+        expectPieces(riskText(risk, Language::English), {c.en});
+        expectPieces(riskText(risk, Language::Japanese), {c.ja});
+        for (Language l : {Language::Japanese, Language::English}) {
+            const std::string text = riskText(risk, l);
+            EXPECT_EQ(text.find(" 0.0 %"), std::string::npos);
+            EXPECT_EQ(text.find("100.0 %"), std::string::npos);
+        }
     }
 }
 

@@ -10,11 +10,8 @@ import { serve } from "../../scripts/serve-web.mjs";
 import { engineReady, launch, openPage, press, setFields, WAIT } from "./browser.mjs";
 import { siteDir } from "./support.mjs";
 
-// Bytes, gzipped, for the six figures of a default run. The goal is 250 KB;
-// the machines and their picker, the hall table and the errors of every
-// estimate took the page to about 267 KB, so this holds that line, with a
-// little room, until the module is cut again.
-const BUDGET = 275000;
+// Bytes, gzipped, for the six figures of a default run: the goal.
+const BUDGET = 250000;
 
 let browser;
 before(async () => {
@@ -22,7 +19,7 @@ before(async () => {
 });
 after(async () => browser?.closeAll());
 
-test("the first result of the default run needs at most 275 KB gzipped", async (t) => {
+test("the first result of the default run needs at most 250 KB gzipped", async (t) => {
   const server = await serve({ dir: siteDir, encodings: ["gzip"] });
   try {
     const page = await openPage(browser, server.url);

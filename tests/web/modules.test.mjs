@@ -12,7 +12,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, assertSameMeasured, loadModule, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
+import { ask, assertSameMeasured, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
   siteFile, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
@@ -142,6 +142,44 @@ for (const name of ["simd", "scalar"]) {
         if (JSON.parse(answer).error) ++errors;
       }
       assert.equal(errors, 8);
+    });
+
+    test("a risk request split into any number of parts merges to the bytes of one answer", () => {
+      const context = workerScope();
+      const { callEngine } = context;
+      const risks = ANALYSES.map((request, i) => [request, expectedAnalyses[i]]).filter(([r]) => r.kind === "risk");
+      let split = 0;
+      for (const [request, expected] of risks) {
+        assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+        const runs = Number(request.runs);
+        for (const parts of [1, 2, 3, 4, 7, 8, runs + 2]) {
+          const message = `${JSON.stringify(request)} in ${parts} parts`;
+          const played = [...Array(parts).keys()].map((part) =>
+            context.playPart(module, { ...request, part: String(part), parts: String(parts) }));
+          if (JSON.parse(expected).error) {
+            // A refused request is refused by every part, as by the whole.
+            for (const p of played) assert.equal(p.text, expected, message);
+            continue;
+          }
+          assert.ok(played.every((p) => Object.prototype.toString.call(p.bytes) === "[object ArrayBuffer]"), message);
+          assert.equal(played.reduce((n, p) => n + p.bytes.byteLength, 0), runs * 16 * Number(request.texts[7]), message);
+          assert.equal(context.mergeParts(module, request, played.map((p) => p.bytes)), expected, message);
+          ++split;
+        }
+      }
+      assert.ok(split >= 14, `${split} splits`);
+      // Parts that do not make the request's runs are refused, and a part
+      // outside the parts too; the module goes on.
+      const [request, expected] = risks.find(([, e]) => !JSON.parse(e).error);
+      assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+      const half = context.playPart(module, { ...request, part: "0", parts: "2" }).bytes;
+      assert.equal(JSON.parse(context.mergeParts(module, request, [half])).error.kind, "usage");
+      assert.equal(JSON.parse(context.mergeParts(module, request, [half, half, half])).error.kind, "usage");
+      for (const [part, parts] of [["2", "2"], ["-1", "2"], ["0", "0"], ["0", "65"], ["x", "2"]]) {
+        assert.equal(JSON.parse(context.playPart(module, { ...request, part, parts }).text).error.kind, "usage", `${part}/${parts}`);
+      }
+      assert.equal(callEngine(module, "pachisim_risk", [...request.texts, request.runs, request.bankrolls, request.seed]),
+        expected);
     });
 
     test("texts of a million characters are refused with a message, and the module goes on", () => {

@@ -47,6 +47,11 @@ function worker() {
   return context;
 }
 
+// The worker's script, run once as the page's worker runs it, for its functions.
+export function workerScope() {
+  return worker();
+}
+
 // One of the page's engine modules ("simd" or "scalar"), ready to call.
 export async function loadModule(name) {
   return worker().createPachisim({ wasmBinary: fs.readFileSync(siteFile(`pachisim-${name}.wasm`)) });

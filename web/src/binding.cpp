@@ -418,25 +418,116 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
     return json.close('}').take();
 }
 
+namespace {
+
+// A risk request that passed every check, or the answer that refuses it.
+struct RiskRequest {
+    std::optional<analysis::RiskPlan> plan;
+    std::uint32_t seed = 0;
+    std::string refused;
+};
+
+RiskRequest riskRequest(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                        std::string_view seedText, std::initializer_list<std::string_view> more = {}) {
+    RiskRequest request;
+    if (auto refused = tooLong(texts, {runsText, bankrollsText, seedText})) return {{}, 0, *refused};
+    if (auto refused = tooLong(more)) return {{}, 0, *refused};
+    if (const auto parameters = analysis::checkedParameters(texts); !parameters) {
+        return {{}, 0, errorJson(parameters.error())};
+    }
+    std::int64_t runs = 0;
+    if (!parseRuns(runsText, 1, analysis::maxRiskRuns, runs)) return {{}, 0, errorJson(runsError(1, analysis::maxRiskRuns))};
+    auto bankrolls = analysis::parseBankrolls(trimmed(bankrollsText));
+    if (!bankrolls) return {{}, 0, errorJson(bankrolls.error())};
+    auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
+    if (!plan) return {{}, 0, errorJson(plan.error())};
+    if (!parseSeedText(seedText, request.seed)) return {{}, 0, seedErrorJson()};
+    request.plan = std::move(plan).value();
+    return request;
+}
+
+std::string riskAnswer(const analysis::RiskResult& risk, const Machine* machine) {
+    return analysisJson(render::riskJson(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese),
+                        render::riskPlotSvg(risk, render::Language::English));
+}
+
+// The most workers a request is split over, and so the most parts.
+constexpr std::int64_t maxParts = 64;
+
+// Part k of n of `runs` runs: runs k * runs / n to (k + 1) * runs / n - 1.
+std::int64_t partStart(std::int64_t runs, std::int64_t k, std::int64_t n) { return k * runs / n; }
+
+// The bytes of each run's days: cumulative net gains, then cash needed.
+std::size_t runBytes(const analysis::RiskPlan& plan) {
+    return 2 * static_cast<std::size_t>(plan.parameters.dayCount) * sizeof(double);
+}
+
+}  // namespace
+
 std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
                      std::string_view seedText, const Progress& progress) {
-    if (auto refused = tooLong(texts, {runsText, bankrollsText, seedText})) return *refused;
-    if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
-    std::int64_t runs = 0;
-    if (!parseRuns(runsText, 1, analysis::maxRiskRuns, runs)) return errorJson(runsError(1, analysis::maxRiskRuns));
-    auto bankrolls = analysis::parseBankrolls(trimmed(bankrollsText));
-    if (!bankrolls) return errorJson(bankrolls.error());
-    const auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
-    if (!plan) return errorJson(plan.error());
-    std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
-
+    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText);
+    if (!request.plan) return request.refused;
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
-    const auto risk = analysis::runRisk(*plan, seed, executor, controlOf(progress, plan->runs, done));
+    const auto risk = analysis::runRisk(*request.plan, request.seed, executor, controlOf(progress, request.plan->runs, done));
     if (!risk) return errorJson(risk.error());
-    return analysisJson(render::riskJson(*risk), texts.machine, render::riskPlotSvg(*risk, render::Language::Japanese),
-                        render::riskPlotSvg(*risk, render::Language::English));
+    return riskAnswer(*risk, texts.machine);
+}
+
+std::string riskPartJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                         std::string_view seedText, std::string_view partText, std::string_view partsText,
+                         std::string& part, const Progress& progress) {
+    part.clear();
+    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText, {partText, partsText});
+    if (!request.plan) return request.refused;
+    std::int64_t k = 0;
+    std::int64_t n = 0;
+    if (!parseRuns(partsText, 1, maxParts, n) || !parseRuns(partText, 0, n - 1, k)) {
+        return errorJson(analysis::usageError("a part must be a whole number from 0 to the parts less one, "
+                                              "and the parts from 1 to " + std::to_string(maxParts)));
+    }
+    const analysis::RiskPlan& plan = *request.plan;
+    const std::int64_t from = partStart(plan.runs, k, n);
+    const std::int64_t to = partStart(plan.runs, k + 1, n);
+    std::int64_t done = 0;
+    analysis::SerialExecutor executor;
+    const auto runs = analysis::playRiskRuns(plan, request.seed, from, to, executor, controlOf(progress, to - from, done));
+    if (!runs) return errorJson({analysis::ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}});
+    const std::size_t days = static_cast<std::size_t>(plan.parameters.dayCount);
+    part.resize(runs->size() * runBytes(plan));
+    char* out = part.data();
+    for (const analysis::RunMoney& money : *runs) {
+        std::memcpy(out, money.cumulative.data(), days * sizeof(double));
+        std::memcpy(out + days * sizeof(double), money.need.data(), days * sizeof(double));
+        out += runBytes(plan);
+    }
+    return "";
+}
+
+std::string riskMergeJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                          std::string_view seedText, std::string_view parts) {
+    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText);
+    if (!request.plan) return request.refused;
+    const analysis::RiskPlan& plan = *request.plan;
+    const std::size_t bytes = runBytes(plan);
+    if (parts.size() != static_cast<std::size_t>(plan.runs) * bytes) {
+        return errorJson(analysis::usageError("the parts hold " + std::to_string(parts.size()) + " bytes, not the " +
+                                              std::to_string(static_cast<std::size_t>(plan.runs) * bytes) +
+                                              " bytes of the request's runs"));
+    }
+    const std::size_t days = static_cast<std::size_t>(plan.parameters.dayCount);
+    std::vector<analysis::RunMoney> runs(static_cast<std::size_t>(plan.runs));
+    const char* in = parts.data();
+    for (analysis::RunMoney& money : runs) {
+        money.cumulative.resize(days);
+        money.need.resize(days);
+        std::memcpy(money.cumulative.data(), in, days * sizeof(double));
+        std::memcpy(money.need.data(), in + days * sizeof(double), days * sizeof(double));
+        in += bytes;
+    }
+    analysis::SerialExecutor executor;
+    return riskAnswer(analysis::summarizeRisk(plan, request.seed, runs, executor), texts.machine);
 }
 
 std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,

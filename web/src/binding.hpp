@@ -68,6 +68,19 @@ std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::s
 std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
                      std::string_view seedText, const Progress& progress = {});
 
+// The same request split over the page's workers: part `partText` (k, from
+// 0) of `partsText` (n) plays runs k * runs / n to (k + 1) * runs / n - 1
+// (rounded down) and gives "" with their money as bytes in `part` (each
+// run's cumulative net gains, then its cash needed, day by day, as
+// doubles), or the request's error as riskJson gives it. riskMergeJson
+// takes the n parts' bytes one after the other and answers as riskJson,
+// byte for byte, for any n.
+std::string riskPartJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                         std::string_view seedText, std::string_view partText, std::string_view partsText,
+                         std::string& part, const Progress& progress = {});
+std::string riskMergeJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
+                          std::string_view seedText, std::string_view parts);
+
 // A against B: B is A with the NAME=VALUE changes of `changesText`, one a
 // line (blank lines are skipped), both sides played from the same seeds.
 std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,

@@ -3,6 +3,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <string>
 
 #include "binding.hpp"
@@ -11,6 +12,7 @@
 namespace {
 
 std::string answer;  // the last answer, read by the caller before the next call
+std::string part;    // the bytes of the last part of a split request
 const pachisim::Machine* chosenMachine = nullptr;  // the machine of the next requests (none: ミラクシオ)
 
 // Hands the progress of a request to the module's onProgress, if it has one.
@@ -65,6 +67,38 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_risk(const char* exchangeRate, const c
     const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
                                           savedBalls, carryOver, dayCount}, chosenMachine};
     answer = pachisim::web::riskJson(texts, runs, bankrolls, seed, moduleProgress());
+    return answer.c_str();
+}
+
+// Part PART of PARTS of a risk request: "" with the part's bytes at
+// pachisim_part() (pachisim_part_size() of them), or the request's error.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_risk_part(const char* exchangeRate, const char* spinRate,
+                                                    const char* ballsPerRound, const char* supportBallDelta,
+                                                    const char* playHours, const char* savedBalls,
+                                                    const char* carryOver, const char* dayCount, const char* runs,
+                                                    const char* bankrolls, const char* seed, const char* partIndex,
+                                                    const char* parts) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
+    answer = pachisim::web::riskPartJson(texts, runs, bankrolls, seed, partIndex, parts, part, moduleProgress());
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pachisim_part() { return part.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t pachisim_part_size() { return part.size(); }
+
+// The risk request's answer from the SIZE bytes of all its parts in order.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_risk_merge(const char* exchangeRate, const char* spinRate,
+                                                     const char* ballsPerRound, const char* supportBallDelta,
+                                                     const char* playHours, const char* savedBalls,
+                                                     const char* carryOver, const char* dayCount, const char* runs,
+                                                     const char* bankrolls, const char* seed, const char* parts,
+                                                     std::size_t size) {
+    const pachisim::ParameterTexts texts{{exchangeRate, spinRate, ballsPerRound, supportBallDelta, playHours,
+                                          savedBalls, carryOver, dayCount}, chosenMachine};
+    part.clear();
+    part.shrink_to_fit();
+    answer = pachisim::web::riskMergeJson(texts, runs, bankrolls, seed, std::string_view(parts, size));
     return answer.c_str();
 }
 

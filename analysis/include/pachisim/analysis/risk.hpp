@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -119,23 +120,24 @@ struct RiskResult {
 struct RunMoney {
     std::vector<double> cumulative;  // C_t
     std::vector<double> need;        // need_t
-};
+    double wallet = 0;               // W after the days added so far
 
-// Steps C, W and need through the days in order.
-struct MoneyState {
-    double cumulative = 0;  // C after the days added so far
-    double wallet = 0;      // W after the days added so far
-    double need = 0;        // need after the days added so far
+    // Adds the next day from its cash and net gain: C, W and need stepped in order.
     void addDay(const DayCash& cash, double netGain);
 };
-
-// The money of a run from its days' cash and net gains (same sizes).
-RunMoney runMoney(const std::vector<DayCash>& cash, const std::vector<double>& netGains);
 
 // The statistics of the plan's runs already played (`runs` in run order,
 // each of the plan's day count); the days are summarised on `executor`.
 RiskResult summarizeRisk(const RiskPlan& plan, std::uint32_t seed, const std::vector<RunMoney>& runs,
                          Executor& executor);
+
+// Runs `from` to `to` - 1 of the plan (0 <= from <= to), run r from
+// runSeed(seed, r), its money at index r - from; none when cancelled.
+// runRisk plays its runs through this, so parts of one plan played apart
+// (the page's workers) and put together in run order summarise to the same
+// result, bit for bit.
+std::optional<std::vector<RunMoney>> playRiskRuns(const RiskPlan& plan, std::uint32_t seed, std::int64_t from,
+                                                  std::int64_t to, Executor& executor, const RunControl& control = {});
 
 // Plays the plan's runs on `executor`, run r from runSeed(seed, r). The
 // result does not depend on the executor. With a precision target

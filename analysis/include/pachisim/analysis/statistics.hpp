@@ -130,11 +130,17 @@ std::optional<RankInterval> quantileRanks(std::int64_t n, double p);
 std::int64_t quantileRunsNeeded(double p);
 
 // A quantile of sorted values with its interval, or the runs it needs.
+// Whether there are runs enough to state it is decided here, once: every
+// format shows the quantile only through `shown()` (text a dash and a
+// warning, JSON null, CSV an empty cell otherwise).
 struct QuantileEstimate {
-    double value = 0;                 // the percentile, as `percentile` interpolates it
+    double value = 0;                 // the sample percentile, as `percentile` interpolates it
     std::optional<Interval> interval; // none with too few runs
     double confidence = 0;            // of the interval
     std::int64_t runsNeeded = 0;      // quantileRunsNeeded
+
+    // The percentile when the runs suffice for it, else none.
+    std::optional<double> shown() const { return interval ? std::optional<double>(value) : std::nullopt; }
 };
 QuantileEstimate quantileEstimate(std::span<const double> sorted, int percent);
 // The same with the ranks already known for this many runs and percent.

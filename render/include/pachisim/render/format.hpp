@@ -28,14 +28,13 @@ std::string formatFixed(double value, int decimals);
 // An amount with thousands separators: "-1,234,567", "2,500.5".
 std::string groupedNumber(double value, int decimals);
 
-// Columns a UTF-8 text takes in a terminal (East Asian wide characters take two).
+// Columns a UTF-8 text takes in a terminal: two for each East Asian wide or
+// full-width character, one for any other and for each byte that is not
+// well-formed UTF-8. The one measure of every table, the help and the progress bar.
 std::size_t displayWidth(std::string_view text);
 
 // `text` padded with spaces to `width` columns, on the right or the left.
 std::string padRight(std::string_view text, std::size_t width);
 std::string padLeft(std::string_view text, std::size_t width);
-
-// "1 day", "2 days": a count with its noun, singular for exactly 1.
-std::string counted(long long count, std::string_view singular, std::string_view plural);
 
 }  // namespace pachisim::render

@@ -1,60 +1,30 @@
-// Standard output with its errors kept, and plot files written whole.
+// Plot files: checked before any work and written whole, by the kind of path.
 
-#include "output_file.hpp"
+#include "plot_file.hpp"
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <ostream>
-#include <system_error>
 
 #include "options.hpp"
 #include "pachisim/render/escape.hpp"
 #include "pachisim/render/messages.hpp"
+#include "standard_output.hpp"
 
 namespace pachisim::cli {
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
 // As many symbolic links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 // Looks at a path of links before its end is taken for another file.
 constexpr int kLooks = 5;
-
-// The catalogue's name of the errors a write commonly meets; others are
-// told in the system's words.
-const char* errorName(int error) {
-    switch (error) {
-        case ENOSPC: return "ENOSPC";
-        case EDQUOT: return "EDQUOT";
-        case EACCES: return "EACCES";
-        case EPERM: return "EPERM";
-        case ENOENT: return "ENOENT";
-        case ENOTDIR: return "ENOTDIR";
-        case EROFS: return "EROFS";
-        case EBADF: return "EBADF";
-        case EPIPE: return "EPIPE";
-        case EIO: return "EIO";
-        case EISDIR: return "EISDIR";
-        case ELOOP: return "ELOOP";
-        case ENAMETOOLONG: return "ENAMETOOLONG";
-        case EFBIG: return "EFBIG";
-        case ENXIO: return "ENXIO";
-        case EEXIST: return "EEXIST";
-        case EXDEV: return "EXDEV";
-        case EAGAIN: return "EAGAIN";
-        case ENOMEM: return "ENOMEM";
-        default: return nullptr;
-    }
-}
 
 // A path as a message shows it: in quotes, escaped as every echoed text is.
 std::string quoted(const std::string& path) { return "'" + render::shownText(path) + "'"; }
@@ -246,30 +216,6 @@ struct TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 };
 
-// Writes all of `content` to `fd`; errno on failure.
-bool writeAllTo(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor set non-blocking by someone else: wait until it takes more.
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            error = errno;
-            return false;
-        }
-        if (written == 0) {
-            error = EIO;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 [[noreturn]] void failWrite(const std::string& path, int error, render::Language language) {
     throw WriteError(cannotWrite(quoted(path), error, language));
 }
@@ -310,86 +256,6 @@ void replaceFile(const std::string& path, const Destination& d, std::string_view
 }
 
 }  // namespace
-
-std::string errorText(int error, render::Language language) {
-    const char* name = errorName(error);
-    if (name == nullptr) return std::generic_category().message(error);
-    return std::string(render::message(language, std::string("error.reason.") + name));
-}
-
-std::string cannotWrite(std::string_view what, int error, render::Language language) {
-    return render::message(language, "error.write.cannot", {what, errorText(error, language)});
-}
-
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd), buffer_(kBufferBytes) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-}
-
-DescriptorOutput::~DescriptorOutput() {
-    if (fd_ >= 0) flushBuffer();
-}
-
-DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
-    if (!flushBuffer()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
-}
-
-std::streamsize DescriptorOutput::xsputn(const char* data, std::streamsize size) {
-    if (error_ != 0) return 0;
-    const auto room = epptr() - pptr();
-    if (size <= room) {
-        traits_type::copy(pptr(), data, static_cast<std::size_t>(size));
-        pbump(static_cast<int>(size));
-        return size;
-    }
-    if (!flushBuffer() || !writeAll(data, static_cast<std::size_t>(size))) return 0;
-    return size;
-}
-
-int DescriptorOutput::sync() { return flushBuffer() ? 0 : -1; }
-
-bool DescriptorOutput::flushBuffer() {
-    const auto size = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return writeAll(buffer_.data(), size);
-}
-
-bool DescriptorOutput::writeAll(const char* data, std::size_t size) {
-    if (error_ != 0 || fd_ < 0) return false;
-    int error = 0;
-    if (writeAllTo(fd_, data, size, error)) return true;
-    error_ = error;
-    return false;
-}
-
-bool DescriptorOutput::close() {
-    const bool flushed = fd_ >= 0 && flushBuffer();
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-        fd_ = -1;
-    }
-    return flushed && error_ == 0;
-}
-
-std::string outputFailureReason(const std::ostream& out, render::Language language) {
-    const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
-    if (buffer != nullptr && buffer->error() != 0) return errorText(buffer->error(), language);
-    return std::string(render::message(language, "error.write.streamFailed"));
-}
-
-void holdClosedStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held < 0 || held == fd) continue;
-        ::dup2(held, fd);
-        ::close(held);
-    }
-}
 
 void checkWritable(const std::string& path, render::Language language) {
     const Destination d = destinationOf(path, language);

@@ -1,0 +1,109 @@
+// The fan chart of the risk analysis: the running low of the cash over the
+// days (median, quartiles and 5th-95th percentiles) with each bankroll's
+// line and its share of runs ruined.
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "pachisim/render/risk.hpp"
+#include "players.hpp"
+#include "svg_kit.hpp"
+
+namespace pachisim::render {
+
+using namespace detail;
+
+namespace {
+
+// The place of the percentiles of the running low in analysis::lowPercentiles.
+constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
+
+}  // namespace
+
+std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
+    const Language l = language;
+    const std::size_t days = r.days.size();
+    // Day 0 starts every run at 0.
+    std::vector<double> xs{0}, lows{0}, q1{0}, medians{0}, q3{0}, highs{0};
+    for (const analysis::RiskDay& d : r.days) {
+        xs.push_back(d.day);
+        lows.push_back(d.low[kLow5]);
+        q1.push_back(d.low[kLow25]);
+        medians.push_back(d.low[kLow50]);
+        q3.push_back(d.low[kLow75]);
+        highs.push_back(d.low[kLow95]);
+    }
+    Frame f;
+    f.xMax = static_cast<double>(days);
+    double lo = *std::min_element(lows.begin(), lows.end()), hi = *std::max_element(highs.begin(), highs.end());
+    for (const analysis::Ruin& ruin : r.ruin) lo = std::min(lo, -ruin.bankroll);
+    std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
+
+    const std::string title = message(l, "risk.plot.title", {dayCount(l, static_cast<long long>(days)),
+                                                             runCount(l, r.runs), std::to_string(r.seed),
+                                                             std::to_string(analysis::lastSeed(r))});
+    const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
+    std::string svg = header(title, subtitle, l);
+    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
+                message(l, "risk.plot.y"));
+
+    const auto band = [&](const std::vector<double>& top, const std::vector<double>& bottom, const char* opacity) {
+        std::vector<double> bx(xs), by(top);
+        bx.insert(bx.end(), xs.rbegin(), xs.rend());
+        by.insert(by.end(), bottom.rbegin(), bottom.rend());
+        return "<polygon points=\"" + points(f, bx, by) + "\" fill=\"#1f5fbf\" fill-opacity=\"" + opacity +
+               "\" stroke=\"none\"/>\n";
+    };
+    svg += band(highs, lows, "0.14");
+    svg += band(q3, q1, "0.28");
+    svg += line(f.left, f.py(0), f.right, f.py(0), "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
+    svg += "<polyline points=\"" + points(f, xs, medians) +
+           "\" fill=\"none\" stroke=\"#1f3f8f\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+
+    // Each bankroll is labelled beside its line, unless the lines lie too
+    // close for that; then the legend lists them.
+    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
+    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+    bool crowded = false;
+    for (std::size_t i = 1; i < r.ruin.size(); ++i)
+        crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
+    std::vector<std::string> bankrollLabels;
+    for (const analysis::Ruin& ruin : r.ruin) {
+        const double y = f.py(-ruin.bankroll);
+        svg += line(f.left, y, f.right, y, dashes);
+        bankrollLabels.push_back(
+            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
+                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
+        if (!crowded)
+            svg += textElement(f.right - 6, y - 5, bankrollLabels.back(),
+                               "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
+    }
+
+    // The legend goes where the bands are not: top left when they rise from
+    // 0, bottom left when they fall.
+    const std::size_t rowsShown = (r.ruin.empty() ? 3 : 4) + (crowded ? r.ruin.size() : 0);
+    const double boxHeight = 18.0 * static_cast<double>(rowsShown) + 4;
+    const double lx = f.left + 14;
+    const double ly = f.bottom - boxHeight + 6;  // the lows fall from 0: the legend goes below them
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"330\" height=\"" +
+           coordinate(boxHeight) + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
+    const auto swatch = [&](double y, const char* opacity) {
+        return "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(y - 6) + "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" "
+               "fill-opacity=\"" + opacity + "\"/>\n";
+    };
+    svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f3f8f\" stroke-width=\"2\""), message(l, "risk.plot.median"));
+    svg += legendRow(lx, ly + 18, swatch(ly + 18, "0.38"), message(l, "risk.plot.quartiles"));
+    svg += legendRow(lx, ly + 36, swatch(ly + 36, "0.14"), message(l, "risk.plot.band"));
+    if (!r.ruin.empty())
+        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, dashes), message(l, "risk.plot.bankrolls"));
+    if (crowded) {
+        for (std::size_t i = 0; i < bankrollLabels.size(); ++i)
+            svg += textElement(lx + 30, ly + 76 + 18 * static_cast<double>(i), bankrollLabels[i],
+                               "font-size=\"12\" fill=\"#a02a1e\"");
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace pachisim::render
