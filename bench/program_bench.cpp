@@ -24,8 +24,9 @@ namespace pachisim::bench {
 namespace {
 
 // Runs `argv` with its standard output on /dev/null (or read into `output`
-// when given); true when it ended with exit code 0.
-bool runProgram(const std::vector<std::string>& argv, std::string* output = nullptr) {
+// when given) and its standard error on /dev/null; true when it ended with
+// exit code `exitCode`.
+bool runProgram(const std::vector<std::string>& argv, std::string* output = nullptr, int exitCode = 0) {
     int pipeFds[2] = {-1, -1};
     if (output != nullptr && pipe(pipeFds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -37,6 +38,7 @@ bool runProgram(const std::vector<std::string>& argv, std::string* output = null
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -55,13 +57,13 @@ bool runProgram(const std::vector<std::string>& argv, std::string* output = null
     if (spawned != 0) return false;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == exitCode;
 }
 
-void timeProgram(benchmark::State& state, const std::vector<std::string>& argv) {
-    if (!runProgram(argv)) return state.SkipWithError(("cannot run " + argv[0]).c_str());
+void timeProgram(benchmark::State& state, const std::vector<std::string>& argv, int exitCode = 0) {
+    if (!runProgram(argv, nullptr, exitCode)) return state.SkipWithError(("cannot run " + argv[0]).c_str());
     for (auto _ : state) {
-        if (!runProgram(argv)) return state.SkipWithError(("failed: " + argv[0]).c_str());
+        if (!runProgram(argv, nullptr, exitCode)) return state.SkipWithError(("failed: " + argv[0]).c_str());
     }
 }
 
@@ -70,6 +72,8 @@ const std::vector<std::string> kLargestRun = {PACHISIM_PROGRAM, "run", "--play-h
 
 void StartUp_True(benchmark::State& state) { timeProgram(state, {"/bin/true"}); }
 void StartUp_TinyRun(benchmark::State& state) { timeProgram(state, kTinyRun); }
+// A usage error (exit code 2): the first exception, and the commands all built.
+void StartUp_UsageError(benchmark::State& state) { timeProgram(state, {PACHISIM_PROGRAM, "run", "--no-such-option"}, 2); }
 
 void WholeLargestRun_Program(benchmark::State& state) { timeProgram(state, kLargestRun); }
 
@@ -88,11 +92,14 @@ void WholeLargestRun_PlainC(benchmark::State& state) {
 
 BENCHMARK(StartUp_True)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(StartUp_TinyRun)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(StartUp_UsageError)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(WholeLargestRun_Program)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(WholeLargestRun_PlainC)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 const bool kRatios[] = {
     addRatio({"start-up: tiny pachisim run / /bin/true", "StartUp_TinyRun/min_time:0.300", "StartUp_True/min_time:0.300", 1.8, true}),
+    addRatio({"start-up: usage error / tiny pachisim run", "StartUp_UsageError/min_time:0.300",
+              "StartUp_TinyRun/min_time:0.300", 0, true}),
     addRatio({"whole largest pachisim run / plain C run (-O2)", "WholeLargestRun_Program/min_time:0.300",
               "WholeLargestRun_PlainC/min_time:0.300", 0.125, true}),
 };

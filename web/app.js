@@ -22,7 +22,6 @@
   const form = document.getElementById("conditions");
   const input = (name) => form.elements.namedItem(name);
   const alertBox = document.getElementById("alert");
-  const alertTranslation = document.getElementById("alert-translation");
   const startButton = document.getElementById("start");
   const cancelButton = document.getElementById("cancel");
   const progressBar = document.getElementById("progress");
@@ -41,6 +40,14 @@
   let worker = null;
   let workerLevel = null;
   let workerBroken = false;  // its module did not load
+  // More workers for a request whose runs are split (the engine's "splits"):
+  // its parts are played side by side, one a worker, and merged in C++ by
+  // run index into the bytes of one worker's answer. A phone has 4 to 8
+  // cores; more workers than that only cost memory.
+  const MAX_WORKERS = 8;
+  let helpers = [];
+  let splits = [];  // the kinds of request the engine splits
+  let moduleBytes = null;  // the engine module's bytes, for the helpers
   // The longest text an input takes (its maxlength), as the binding's limit allows.
   const MAX_TEXT = 1000;
   let nextId = 1;
@@ -132,14 +139,11 @@
   function drawAlert() {
     const alert = shown.alert;
     const worded = alert && alert.worded ? alert.worded[language] : null;  // a usage error in either language
+    // A broken rule of a field and a bad seed are said in the page's own
+    // words (its labels), in its language; the engine read the text.
+    const rule = alert && Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : null;
     alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
-      : alert.seed ? PACHISIM_PAGE.text("ja", "seedMessage") : worded || alert.message;
-    // In English the form's Japanese words get their reading below them.
-    const reading = !alert || language !== "en" ? "" : alert.seed ? "seedMessage"
-      : Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : "";
-    const translation = reading ? PACHISIM_PAGE.text("en", reading) : "";
-    alertTranslation.textContent = translation;
-    alertTranslation.hidden = !translation;
+      : alert.seed ? text("seedMessage") : rule ? text(rule) : worded || alert.message;
   }
 
   function drawSeed() {
@@ -415,21 +419,49 @@
     };
     fetchModule().then((wasm) => {
       if (worker !== started) return;  // replaced meanwhile
-      if (wasm) worker.postMessage({ type: "load", wasm }, [wasm]);
+      moduleBytes = wasm;
+      if (wasm) worker.postMessage({ type: "load", wasm: wasm.slice(0) });
       else failed();
     });
+  }
+
+  // How many workers share a split request: the cores, at most MAX_WORKERS.
+  const workerCount = () => Math.max(1, Math.min(MAX_WORKERS, Math.floor(navigator.hardwareConcurrency) || 1));
+
+  // Starts helpers until `count` workers in all can take a part.
+  function startHelpers(count) {
+    while (helpers.length < count - 1) {
+      const helper = new Worker("worker.js");
+      helper.onmessage = (event) => {
+        if (event.data.type === "failed") failed(current ? current.id : undefined);
+        else if (event.data.type !== "ready") receive(event.data);
+      };
+      helper.onerror = (event) => {
+        event.preventDefault();
+        failed(current ? current.id : undefined);
+      };
+      helper.postMessage({ type: "load", wasm: moduleBytes.slice(0) });
+      helpers.push(helper);
+    }
+  }
+
+  function stopHelpers() {
+    for (const helper of helpers) helper.terminate();
+    helpers = [];
   }
 
   // A worker whose engine failed is never asked again: a module that trapped
   // stays broken, so the next request gets a fresh one.
   function replaceWorker() {
     worker.terminate();
+    stopHelpers();
     startWorker();
   }
 
   function receive(message) {
     if (message.type === "ready") {
       workerLevel = message.level;
+      splits = message.splits || [];
       shown.engineLevel = message.level;
       performance.mark("pachisim-ready");
       drawFooter();
@@ -442,11 +474,26 @@
     } else if (message.type === "failed") {
       failed(message.id);
     } else if (current && message.id === current.id) {
-      if (message.type === "progress") {
+      const split = current.split;
+      if (message.type === "progress" && split) {
+        split.done[message.part] = message.done;
+        split.total[message.part] = message.total;
+        const [done, total] = [split.done, split.total].map((counts) => counts.reduce((a, b) => a + b, 0));
+        progressBar.max = total;
+        progressBar.value = done;
+        showStatus(["progressRuns", done, total]);
+      } else if (message.type === "progress") {
         progressBar.max = message.total;
         progressBar.value = message.done;
         showStatus(["progressRuns", message.done, message.total]);
+      } else if (message.type === "part" && split) {
+        // Every part played: the page's worker merges them, in part order.
+        split.buffers[message.part] = message.bytes;
+        if (split.buffers.every(Boolean)) {
+          worker.postMessage({ ...split.request, type: "merge", buffers: split.buffers }, split.buffers);
+        }
       } else if (message.type === "result") {
+        performance.mark("pachisim-answer");
         const request = current;
         current = null;
         setBusy(false);
@@ -516,7 +563,20 @@
     markField(null);
     setBusy(true);
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    worker.postMessage({ ...request, machine: machineSelect.value, type: kind, id: current.id });
+    const message = { ...request, machine: machineSelect.value, type: kind, id: current.id };
+    performance.mark("pachisim-request");
+    const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
+    if (parts === 1) {
+      worker.postMessage(message);
+      return;
+    }
+    // Part k of the parts goes to the k-th worker; each says how far it is.
+    startHelpers(parts);
+    current.split = {
+      request: { ...message, kind }, buffers: Array(parts).fill(null), done: Array(parts).fill(0),
+      total: Array(parts).fill(0),
+    };
+    [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({ ...message, type: "part", kind, part, parts }));
   }
 
   // The conditions' texts and the seed's, by input name.
@@ -547,12 +607,12 @@
     if (place) {
       const box = field.closest("details");
       if (box) box.open = true;
-      place.after(alertBox, alertTranslation);
+      place.after(alertBox);
       field.setAttribute("aria-invalid", "true");
       field.setAttribute("aria-describedby", "alert");
       field.focus();
     } else if (alertBox.parentElement !== alertHome) {
-      alertHome.append(alertBox, alertTranslation);
+      alertHome.append(alertBox);
     }
   }
 
@@ -874,6 +934,7 @@
     if (!current) return;
     current = null;
     worker.terminate();
+    stopHelpers();
     startWorker();
     setBusy(false);
     showStatus(["cancelled"]);

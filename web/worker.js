@@ -19,7 +19,7 @@
 //                 (the runs of part k of n of a request of a kind in SPLITS)
 //               {type: "merge", id, kind, buffers: [the n parts' bytes in
 //                 order], and kind's texts}  (the answer of the whole request)
-// Messages out: {type: "ready", level, loadMs}
+// Messages out: {type: "ready", level, loadMs, splits: the kinds in SPLITS}
 //               {type: "progress", id, done, total, part (of a part)}
 //               {type: "part", id, part: k, bytes (ArrayBuffer)}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -64,7 +64,7 @@ function load(wasm) {
       engine = module;
       engine.onProgress = progress;
       const level = module.ccall("pachisim_level", "string", [], []);
-      self.postMessage({ type: "ready", level, loadMs: performance.now() - started });
+      self.postMessage({ type: "ready", level, loadMs: performance.now() - started, splits: Object.keys(SPLITS) });
       while (waiting.length) answer(waiting.shift());
     },
     (error) => self.postMessage({ type: "failed", message: String(error) }),

@@ -117,7 +117,7 @@ int listMachines(const std::string& format, const Io& io) {
             }
             list.push_back(std::move(entry));
         }
-        io.out << list.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+        io.out << render::documentText(list);
         return kExitOk;
     }
     io.out << render::message(io.language, "machines.heading", {render::formatNumber(exchangeRate)}) << "\n\n";
@@ -197,8 +197,7 @@ std::string onMachine(std::string body, std::string_view format, const RunParame
         // After the opening brace, as the first member, in the document's own indentation.
         const std::size_t open = body.find('{');
         if (open == std::string::npos) return body;
-        std::string member = ordered_json(render::machineJson(machine->description)).dump(2, ' ', false,
-                                                                                   ordered_json::error_handler_t::replace);
+        const std::string member = render::jsonText(render::machineJson(machine->description), 2);
         std::string indented = "\n  \"machine\": ";
         for (const char c : member) {
             indented += c;
@@ -227,7 +226,7 @@ std::string onMachines(std::string body, std::string_view format, const RunParam
     if (format == "json") {
         const std::size_t open = body.find('{');
         if (open == std::string::npos) return body;
-        const std::string member = render::machineJson(machineB.description).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+        const std::string member = render::jsonText(render::machineJson(machineB.description), 2);
         std::string indented = "\n  \"machineB\": ";
         for (const char c : member) {
             indented += c;

@@ -97,17 +97,24 @@ struct Reader {
         }
     }
 
-    std::optional<std::int32_t> whole(const toml::table& table, const std::string& prefix, std::string_view key,
-                                      bool required, std::int64_t lineOfTable) {
+    // The value of `key` in `table`, its line kept under `path`; a missing
+    // key that is required is the error, at the line of its table.
+    const toml::node* lookUp(const toml::table& table, const std::string& path, std::string_view key, bool required,
+                             std::int64_t lineOfTable, std::string english = "is required") {
         const toml::node* node = table.get(key);
-        const std::string path = prefix + std::string(key);
         if (node == nullptr) {
-            if (required) {
-                if (!error) error = fileError(lineOfTable, path, "machine.error.required", {}, "is required");
-            }
-            return std::nullopt;
+            if (required && !error) error = fileError(lineOfTable, path, "machine.error.required", {}, std::move(english));
+            return nullptr;
         }
         lines[path] = lineOf(*node);
+        return node;
+    }
+
+    std::optional<std::int32_t> whole(const toml::table& table, const std::string& prefix, std::string_view key,
+                                      bool required, std::int64_t lineOfTable) {
+        const std::string path = prefix + std::string(key);
+        const toml::node* node = lookUp(table, path, key, required, lineOfTable);
+        if (node == nullptr) return std::nullopt;
         const auto* value = node->as_integer();
         if (value == nullptr) {
             fail(node, path, "machine.error.notWhole", {}, "must be a whole number (such as 40, not 40.0)");
@@ -120,15 +127,9 @@ struct Reader {
 
     std::optional<double> number(const toml::table& table, const std::string& prefix, std::string_view key,
                                  bool required, std::int64_t lineOfTable) {
-        const toml::node* node = table.get(key);
         const std::string path = prefix + std::string(key);
-        if (node == nullptr) {
-            if (required) {
-                if (!error) error = fileError(lineOfTable, path, "machine.error.required", {}, "is required");
-            }
-            return std::nullopt;
-        }
-        lines[path] = lineOf(*node);
+        const toml::node* node = lookUp(table, path, key, required, lineOfTable);
+        if (node == nullptr) return std::nullopt;
         if (const auto* i = node->as_integer()) return static_cast<double>(i->get());
         const auto* f = node->as_floating_point();
         if (f == nullptr) {
@@ -143,15 +144,9 @@ struct Reader {
     }
 
     std::optional<std::string> string(const toml::table& table, std::string_view key, bool required) {
-        const toml::node* node = table.get(key);
         const std::string path(key);
-        if (node == nullptr) {
-            if (required) {
-                if (!error) error = fileError(0, path, "machine.error.required", {}, "is required");
-            }
-            return std::nullopt;
-        }
-        lines[path] = lineOf(*node);
+        const toml::node* node = lookUp(table, path, key, required, 0);
+        if (node == nullptr) return std::nullopt;
         const auto* value = node->as_string();
         if (value == nullptr) {
             fail(node, path, "machine.error.notString", {}, "must be a text in quotes");
@@ -161,15 +156,9 @@ struct Reader {
     }
 
     std::optional<std::vector<OutcomeRow>> table(const toml::table& root, std::string_view key, bool required) {
-        const toml::node* node = root.get(key);
         const std::string name(key);
-        if (node == nullptr) {
-            if (required) {
-                if (!error) error = fileError(0, name, "machine.error.required", {}, "is required ([[" + name + "]])");
-            }
-            return std::nullopt;
-        }
-        lines[name] = lineOf(*node);
+        const toml::node* node = lookUp(root, name, key, required, 0, "is required ([[" + name + "]])");
+        if (node == nullptr) return std::nullopt;
         const auto* rows = node->as_array();
         if (rows == nullptr || !rows->is_array_of_tables()) {
             fail(node, name, "machine.error.notTables", {name}, "must be rows written as [[" + name + "]]");
@@ -185,11 +174,7 @@ struct Reader {
             OutcomeRow r;
             r.share = whole(row, prefix, "share", true, at).value_or(0);
             r.rounds = whole(row, prefix, "rounds", true, at).value_or(0);
-            const toml::node* next = row.get("next");
-            if (next == nullptr) {
-                if (!error) error = fileError(at, prefix + "next", "machine.error.required", {}, "is required");
-            } else {
-                lines[prefix + "next"] = lineOf(*next);
+            if (const toml::node* next = lookUp(row, prefix + "next", "next", true, at)) {
                 const auto* s = next->as_string();
                 if (s != nullptr && s->get() == "high") {
                     r.next = PlayMode::ProbabilityChange;
@@ -345,8 +330,7 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
     if (auto spins = reader.whole(root, "", "short-spins", false, 0)) d.shortSpins = *spins;
     d.shortSpinsAfterCap = reader.whole(root, "", "short-spins-after-cap", false, 0);
     if (auto balls = reader.number(root, "", "balls-per-round", false, 0)) d.ballsPerRound = *balls;
-    if (const toml::node* trigger = root.get("time-trigger")) {
-        reader.lines["time-trigger"] = lineOf(*trigger);
+    if (const toml::node* trigger = reader.lookUp(root, "time-trigger", "time-trigger", false, 0)) {
         if (const auto* t = trigger->as_table()) {
             reader.onlyKeys(*t, "time-trigger.", {"normal-spins", "short-spins"});
             const std::int64_t at = lineOf(*t);

@@ -76,10 +76,27 @@ ordered_json resultsJson(const RunResults& r) {
     return json;
 }
 
-// Bytes that are not UTF-8 (a text given on the command line) become U+FFFD.
-std::string documentText(const ordered_json& document) {
-    return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + '\n';
+namespace {
+
+// Every floating-point number of `value` by the one rule of jsonNumber, so
+// that a double set without it is written the same way.
+void applyNumberRule(ordered_json& value) {
+    if (value.is_number_float()) {
+        value = jsonNumber(value.get<double>());
+    } else if (value.is_structured()) {
+        for (ordered_json& element : value) applyNumberRule(element);
+    }
 }
+
+}  // namespace
+
+// Bytes that are not UTF-8 (a text given on the command line) become U+FFFD.
+std::string jsonText(ordered_json value, int indent) {
+    applyNumberRule(value);
+    return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::string documentText(const ordered_json& document) { return jsonText(document, 2) + '\n'; }
 
 std::string runJson(std::uint32_t seed, const RunParameters& parameters, const RunResults& results) {
     return documentText(

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <span>
 #include <unordered_map>
+
+#include "pachisim/analysis/placeholders.hpp"
 
 namespace pachisim::render {
 
@@ -43,10 +46,11 @@ std::string unescaped(std::string_view s) {
     return out;
 }
 
-// The first line of a key counts, as it always has.
-Catalogue parse(std::string_view text) {
-    Catalogue c;
-    c.texts.reserve(1024);
+// Each entry line of a catalogue's text in the file's order, as
+// `entry(key, text)` with the text as written (escapes not yet undone). A
+// key may come again; its first line counts, as it always has.
+template <class Entry>
+void eachEntry(std::string_view text, Entry entry) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
@@ -55,11 +59,18 @@ Catalogue parse(std::string_view text) {
         const std::size_t equals = line.find(" = ");
         if (equals == std::string_view::npos) continue;
         const std::string_view key = trimmed(line.substr(0, equals));
-        std::string_view value = line.substr(equals + 3);
-        if (c.texts.contains(key)) continue;
+        entry(key, line.substr(equals + 3));
+    }
+}
+
+Catalogue parse(std::string_view text) {
+    Catalogue c;
+    c.texts.reserve(1024);
+    eachEntry(text, [&c](std::string_view key, std::string_view value) {
+        if (c.texts.contains(key)) return;
         if (value.find('\\') != std::string_view::npos) value = c.unescapedTexts.emplace_back(unescaped(value));
         c.texts.emplace(key, value);
-    }
+    });
     return c;
 }
 
@@ -67,18 +78,11 @@ Catalogue parse(std::string_view text) {
 std::vector<std::string> keysInOrder(std::string_view text) {
     std::vector<std::string> keys;
     std::vector<std::string_view> seen;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t equals = line.find(" = ");
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    eachEntry(text, [&](std::string_view key, std::string_view) {
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) return;
         seen.push_back(key);
         keys.emplace_back(key);
-    }
+    });
     return keys;
 }
 
@@ -121,45 +125,12 @@ std::string_view message(Language language, std::string_view key) {
     return found == c.texts.end() ? key : found->second;
 }
 
-namespace {
-
-// `pattern` with "{k}" replaced by arguments[k] and "{{" by "{".
-template <class Arguments>
-std::string substituted(std::string_view pattern, const Arguments& arguments) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (pattern[i] == '{') {
-            const std::size_t close = pattern.find('}', i);
-            std::size_t index = 0;
-            bool digits = close != std::string_view::npos && close > i + 1;
-            for (std::size_t k = i + 1; digits && k < close; ++k) {
-                digits = pattern[k] >= '0' && pattern[k] <= '9';
-                index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
-            }
-            if (digits && index < arguments.size()) {
-                out += *(arguments.begin() + static_cast<std::ptrdiff_t>(index));
-                i = close;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments) {
-    return substituted(message(language, key), arguments);
+    return analysis::substituted(message(language, key), std::span<const std::string_view>(arguments.begin(), arguments.size()));
 }
 
 std::string message(Language language, std::string_view key, const std::vector<std::string>& arguments) {
-    return substituted(message(language, key), arguments);
+    return analysis::substituted(message(language, key), arguments);
 }
 
 std::string countedMessage(Language language, std::string_view key, long long count) {

@@ -18,9 +18,11 @@ namespace pachisim {
 namespace {
 
 using testing::describe;
-using testing::expectSameDay;
+using testing::expectSameDays;
 using testing::expectSameTally;
 using testing::kSanitized;
+using testing::Played;
+using testing::playReference;
 using testing::randomParameters;
 using testing::randomSource;
 using testing::supportedLevels;
@@ -88,32 +90,12 @@ MachineDescription randomMachine(std::mt19937_64& random) {
     return d;
 }
 
-struct Played {
-    RunTally tally;
-    std::vector<DayReport> days;
-    RandomSource source;
-};
-
-Played playReference(const RunParameters& p, const RandomSource& start) {
-    Played played;
-    played.source = start;
-    played.tally = referencePlayRun(p, played.source, [&](const DayReport& d) { played.days.push_back(d); });
-    return played;
-}
-
-void expectSameDays(const std::vector<DayReport>& actual, const std::vector<DayReport>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t d = 0; d < actual.size(); ++d) {
-        SCOPED_TRACE("day index " + std::to_string(d));
-        expectSameDay(actual[d], expected[d]);
-    }
-}
-
 // The fast run at `level` and the replay of money variants agree with the
 // reference run of each, bit for bit, and leave the source where it does.
 void expectEveryPathAgrees(const RunParameters& p, const std::vector<RunParameters>& variants,
                            const RandomSource& start, SimdLevel level) {
-    const Played reference = playReference(p, start);
+    RunRecord record;
+    const Played reference = testing::expectReplayMatches(p, variants, start, level, record, {level});
     RandomSource fast = start;
     std::vector<DayReport> fastDays;
     const RunTally fastTally = simulateRun(p, fast, [&](const DayReport& d) { fastDays.push_back(d); }, level);
@@ -121,21 +103,6 @@ void expectEveryPathAgrees(const RunParameters& p, const std::vector<RunParamete
     expectSameDays(fastDays, reference.days);
     EXPECT_EQ(fast.position, reference.source.position);
     EXPECT_EQ(fast.words, reference.source.words);
-
-    RandomSource recording = start;
-    RunRecord record;
-    recordRun(p, recording, record, {}, level);
-    EXPECT_EQ(recording.position, reference.source.position);
-    EXPECT_EQ(recording.words, reference.source.words);
-    std::vector<RunTally> tallies(variants.size());
-    std::vector<std::vector<DayReport>> days(variants.size());
-    replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i).push_back(d); }, level);
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-        SCOPED_TRACE("variant " + std::to_string(i) + ": " + describe(variants[i]));
-        const Played expected = playReference(variants[i], start);
-        expectSameTally(tallies[i], expected.tally);
-        expectSameDays(days[i], expected.days);
-    }
 }
 
 TEST(MachinePaths, RandomMachinesAgreeOnEveryPath) {

@@ -19,65 +19,12 @@ namespace pachisim {
 namespace {
 
 using testing::describe;
-using testing::expectSameDay;
-using testing::expectSameTally;
+using testing::expectReplayMatches;
 using testing::kInf;
 using testing::kSanitized;
 using testing::randomParameters;
 using testing::randomSource;
 using testing::supportedLevels;
-
-// What the reference run gives from one source state.
-struct Played {
-    RunTally tally;
-    std::vector<DayReport> days;
-    RandomSource source;
-};
-
-Played playReference(const RunParameters& p, const RandomSource& start) {
-    Played played;
-    played.source = start;
-    played.tally = referencePlayRun(p, played.source, [&](const DayReport& d) { played.days.push_back(d); });
-    return played;
-}
-
-void expectSameDays(const std::vector<DayReport>& actual, const std::vector<DayReport>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t d = 0; d < actual.size(); ++d) {
-        SCOPED_TRACE("day index " + std::to_string(d));
-        expectSameDay(actual[d], expected[d]);
-    }
-}
-
-// Records `recorded` from `start` into `record`, keeping the balls of the
-// sets `alongside`, replays `variants` from it, and compares each variant
-// with its reference run; the recorder must leave the source where the
-// reference leaves it.
-void expectReplayMatches(const RunParameters& recorded, const std::vector<RunParameters>& variants,
-                         const RandomSource& start, SimdLevel level, RunRecord& record,
-                         std::span<const RunParameters> alongside = {}) {
-    RandomSource source = start;
-    recordRun(recorded, source, record, alongside, level);
-    const Played reference = playReference(recorded, start);
-    EXPECT_EQ(source.position, reference.source.position);
-    EXPECT_EQ(source.words, reference.source.words);
-
-    std::vector<Played> expected;
-    for (const RunParameters& v : variants) expected.push_back(playReference(v, start));
-    // Every level of vector code replays the same.
-    for (const SimdLevel replayLevel : supportedLevels()) {
-        std::vector<RunTally> tallies(variants.size());
-        std::vector<std::vector<DayReport>> days(variants.size());
-        replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i).push_back(d); },
-                  replayLevel);
-        for (std::size_t i = 0; i < variants.size(); ++i) {
-            SCOPED_TRACE("variant " + std::to_string(i) + " at level " + std::to_string(static_cast<int>(replayLevel)) +
-                         ": " + describe(variants[i]));
-            expectSameTally(tallies[i], expected[i].tally);
-            expectSameDays(days[i], expected[i].days);
-        }
-    }
-}
 
 // `base` with some of its five money conditions drawn afresh from the
 // awkward values of randomParameters, and a few more.
@@ -126,7 +73,7 @@ TEST(Replay, RandomVariantsMatchTheReference) {
         SCOPED_TRACE("case " + std::to_string(i) + ", recorded " + describe(recorded) + ", " +
                      std::to_string(alongside.size()) + " kept along");
         expectReplayMatches(recorded, variants, start, levels[static_cast<std::size_t>(i) % levels.size()], record,
-                            alongside);
+                            levels, alongside);
         if (HasFailure()) break;
     }
 }

@@ -1,6 +1,7 @@
 // Test helpers shared by the suites that compare runs: random valid
 // parameters and source states that reach every mode, edge and awkward
-// value, and the bit-for-bit comparisons of support/tally.hpp.
+// value, the bit-for-bit comparisons of support/tally.hpp, and the reference
+// run and the replay compared with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "pachisim/replay.hpp"
+#include "pachisim/run.hpp"
 #include "pachisim/simulation.hpp"
 #include "support/tally.hpp"
 
@@ -89,5 +93,59 @@ inline std::string describe(const RunParameters& p) {
 
 using testsupport::expectSameDay;
 using testsupport::expectSameTally;
+
+// What the reference run gives from one source state.
+struct Played {
+    RunTally tally;
+    std::vector<DayReport> days;
+    RandomSource source;
+};
+
+inline Played playReference(const RunParameters& p, const RandomSource& start) {
+    Played played;
+    played.source = start;
+    played.tally = referencePlayRun(p, played.source, [&](const DayReport& d) { played.days.push_back(d); });
+    return played;
+}
+
+inline void expectSameDays(const std::vector<DayReport>& actual, const std::vector<DayReport>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t d = 0; d < actual.size(); ++d) {
+        SCOPED_TRACE("day index " + std::to_string(d));
+        expectSameDay(actual[d], expected[d]);
+    }
+}
+
+// Records `recorded` from `start` into `record` at `level`, keeping the
+// balls of the sets `alongside`, replays `variants` from it at each of
+// `replayLevels`, and compares each variant
+// with its reference run; the recorder must leave the source where the
+// reference leaves it. Gives the reference run of `recorded`.
+inline Played expectReplayMatches(const RunParameters& recorded, const std::vector<RunParameters>& variants,
+                                const RandomSource& start, SimdLevel level, RunRecord& record,
+                                const std::vector<SimdLevel>& replayLevels = supportedLevels(),
+                                std::span<const RunParameters> alongside = {}) {
+    RandomSource source = start;
+    recordRun(recorded, source, record, alongside, level);
+    const Played reference = playReference(recorded, start);
+    EXPECT_EQ(source.position, reference.source.position);
+    EXPECT_EQ(source.words, reference.source.words);
+
+    std::vector<Played> expected;
+    for (const RunParameters& v : variants) expected.push_back(playReference(v, start));
+    for (const SimdLevel replayLevel : replayLevels) {
+        std::vector<RunTally> tallies(variants.size());
+        std::vector<std::vector<DayReport>> days(variants.size());
+        replayRun(record, variants, tallies, [&](std::size_t i, const DayReport& d) { days.at(i).push_back(d); },
+                  replayLevel);
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            SCOPED_TRACE("variant " + std::to_string(i) + " at level " + std::to_string(static_cast<int>(replayLevel)) +
+                         ": " + describe(variants[i]));
+            expectSameTally(tallies[i], expected[i].tally);
+            expectSameDays(days[i], expected[i].days);
+        }
+    }
+    return reference;
+}
 
 }  // namespace pachisim::testing

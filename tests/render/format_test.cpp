@@ -126,6 +126,8 @@ TEST(EdgeValues, TextCsvAndJson) {
         EXPECT_EQ(readableNumber(c.value), c.readable);
         EXPECT_EQ(formatFixed(c.value, 1), c.fixed1);
         EXPECT_EQ(jsonNumber(c.value).dump(), c.json);
+        // A double set into a document without jsonNumber is written by the same rule, at any depth.
+        EXPECT_EQ(jsonText(nlohmann::ordered_json{{"a", {c.value}}}, -1), std::string("{\"a\":[") + c.json + "]}");
     }
     EXPECT_EQ(groupedNumber(-3.75e301, 0), "-3.75e+301");
     EXPECT_EQ(groupedNumber(-0.0, 0), "0");

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "pachisim/analysis/grid.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -36,11 +39,42 @@ TEST(Messages, BothLanguagesHaveEveryKeyWithTheSameArguments) {
     }
 }
 
+// Every text with arguments is a pattern by fmt's rules, each "{k}" its k-th argument.
+TEST(Messages, EveryTextWithArgumentsIsAPattern) {
+    std::vector<std::string> arguments;
+    for (int k = 0; k < 10; ++k) arguments.push_back("<" + std::to_string(k) + ">");
+    for (Language l : {Language::Japanese, Language::English}) {
+        for (const std::string& key : messageKeys(l)) {
+            const std::string text(message(l, key));
+            const std::set<std::string> groups = argumentsOf(text);
+            const auto placeholder = [](const std::string& g) {
+                return g.size() > 2 && g.find_first_not_of("0123456789", 1) == g.size() - 1;
+            };
+            if (!std::all_of(groups.begin(), groups.end(), placeholder)) {
+                // Braces of its own ("W_{t−1}"): a text read without arguments, so it has none.
+                EXPECT_TRUE(std::none_of(groups.begin(), groups.end(), placeholder)) << key;
+                continue;
+            }
+            std::string expected = text;
+            for (int k = 0; k < 10; ++k) {
+                const std::string written = "{" + std::to_string(k) + "}";
+                for (std::size_t at; (at = expected.find(written)) != std::string::npos;)
+                    expected.replace(at, written.size(), arguments[static_cast<std::size_t>(k)]);
+            }
+            EXPECT_NO_THROW(EXPECT_EQ(message(l, key, arguments), expected) << key) << key;
+        }
+    }
+}
+
 TEST(Messages, LookupAndArguments) {
     EXPECT_EQ(message(Language::Japanese, "language.name"), "日本語");
     EXPECT_EQ(message(Language::English, "language.name"), "English");
     EXPECT_EQ(message(Language::English, "no.such.key"), "no.such.key");
-    EXPECT_EQ(message(Language::English, "no.{0}.{1}.{{x}", {"a", "b"}), "no.a.b.{x}");
+    EXPECT_EQ(message(Language::English, "no.{0}.{1}.{{x}}", {"a", "b"}), "no.a.b.{x}");
+    // Arguments are never read as patterns; a placeholder past them stays as written.
+    EXPECT_EQ(message(Language::English, "{1} and {0}", {"{1}", "}{"}), "}{ and {1}");
+    EXPECT_EQ(message(Language::English, "{0}: {1}", {"here"}), "here: {1}");
+    EXPECT_EQ(message(Language::English, "W_{t-1}", {}), "W_{t-1}");  // no arguments: not read
 }
 
 TEST(Messages, LanguageFromLocale) {

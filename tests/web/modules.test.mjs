@@ -210,7 +210,27 @@ for (const name of ["simd", "scalar"]) {
   });
 }
 
-test("the page's texts are the catalogues', and its Japanese labels, defaults and messages the engine's", async () => {
+// Each condition and figure: the Windows form's label (the engine's
+// catalogue, which the form shows), and the page's own words in Japanese
+// and English, one name per field.
+const WORDING = {
+  exchangeRate: ["換金率", "換金率", "Exchange rate"],
+  spinRate: ["回転率", "回転率", "Spin rate"],
+  ballsPerRound: ["大当出玉", "1R出玉", "Balls per round"],
+  supportBallDelta: ["時短増減", "時短中の増減（1回転）", "Balls per supported spin"],
+  playHours: ["打つ時間", "稼働時間", "Play hours"],
+  savedBalls: ["貯玉", "貯玉再プレイ上限", "Saved balls to replay"],
+  carryOver: ["持ち越し", "閉店時の連チャン", "A chain at closing"],
+  dayCount: ["日数", "日数", "Days"],
+  longestChain: ["最大連チャン", "最大連チャン", "Longest chain"],
+  averagePayout: ["平均出玉", "初当たり1回の平均出玉", "Average payout of a first hit"],
+  bestWin: ["最高勝ち額", "最高勝ち額", "Best win"],
+  averageInvestment: ["平均投資", "1日の平均投資", "Average yen spent"],
+  maxInvestment: ["最大投資", "1日の最大投資", "Most yen spent"],
+  averageNetGain: ["平均収支", "1日の平均収支（期待値）", "Expected result"],
+};
+
+test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
   const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
   const context = {};
   const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
@@ -227,17 +247,30 @@ test("the page's texts are the catalogues', and its Japanese labels, defaults an
   const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
   assert.equal(catalogue.conditions.length, 8);
   for (const c of catalogue.conditions) {
-    assert.deepEqual([ja(`fields.${c.key}.label`), ja(`fields.${c.key}.unit`)], [c.label, c.unit], c.key);
+    const [windows, pageJa, pageEn] = WORDING[c.key];
+    assert.equal(c.label, windows, c.key);  // the Windows form keeps its labels
+    assert.deepEqual([ja(`fields.${c.key}.label`), en(`fields.${c.key}.label`)], [pageJa, pageEn], c.key);
     assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
   }
+  assert.equal(catalogue.figures.length, 6);
   for (const f of catalogue.figures) {
-    assert.deepEqual([ja(`figures.${f.key}.label`), ja(`figures.${f.key}.unit`)], [f.label, f.unit], f.key);
+    const [windows, pageJa, pageEn] = WORDING[f.key];
+    assert.equal(f.label, windows, f.key);
+    assert.deepEqual([ja(`figures.${f.key}.label`), en(`figures.${f.key}.label`)], [pageJa, pageEn], f.key);
     assert.ok(html.includes(`data-figure="${f.key}"`), f.key);
   }
-  catalogue.messages.forEach((message, rule) => {
-    assert.equal(ja(`ruleMessage.${rule}`), message);
-    assert.match(en(`ruleMessage.${rule}`), /^[A-Z][a-z -]+: enter /);
+  // Each rule's message begins with the page's name of its field, in both
+  // languages; none speaks of half-width digits (the page turns full-width
+  // ones into them as they are typed) or of options.
+  assert.equal(catalogue.messages.length, 8);
+  catalogue.conditions.forEach((c, rule) => {
+    assert.ok(ja(`ruleMessage.${rule}`).startsWith(`${ja(`fields.${c.key}.label`)}：`), c.key);
+    assert.ok(en(`ruleMessage.${rule}`).startsWith(`${en(`fields.${c.key}.label`)}: `), c.key);
   });
+  for (const language of ["ja", "en"]) {
+    const lines = context.catalogues[language].split("\n");
+    for (const line of lines) assert.doesNotMatch(line, /半角|half-width|--[a-z]|[a-z]=[0-9]/, line);
+  }
   assert.equal(ja("start"), "シミュレーション開始！");
   // Every input takes at most the binding's number of characters, and the
   // page refuses a longer text from the address by the same number.

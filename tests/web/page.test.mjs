@@ -47,13 +47,14 @@ after(async () => {
 });
 
 // A page of its own browser context (no service worker or storage shared
-// with other tests), at a phone's size.
-async function openPage(query = "", base = server.url) {
+// with other tests), at a phone's size; `before(page)` runs before the navigation.
+async function openPage(query = "", base = server.url, before = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  if (before) await before(page);
   await page.goto(`${base}${query}`);
   page.problems = problems;
   page.closeAll = () => context.close();
@@ -125,9 +126,22 @@ describe("figures", () => {
   }
 });
 
+// The page's message for a broken rule of each field, in its own words.
+const RULE_MESSAGES = {
+  exchangeRate: "換金率：0より大きく4以下の数を入れてください（円／玉）",
+  spinRate: "回転率：15より大きい数を入れてください",
+  ballsPerRound: "1R出玉：0～200の数を入れてください",
+  supportBallDelta: "時短中の増減（1回転）：-10～10の数を入れてください",
+  playHours: "稼働時間：0より大きく20以下の数を入れてください",
+  savedBalls: "貯玉再プレイ上限：0以上の整数を入れてください",
+  carryOver: "閉店時の連チャン：最後まで消化か打ち切りを選んでください",
+  dayCount: "日数：1～1000の整数を入れてください",
+};
+
 describe("rule messages", () => {
-  // A bad text in each field, and the seed; every message must be the
-  // native program's word for word, and nothing else may change.
+  // A bad text in each field, and the seed: the native program refuses the
+  // same text, the page says its own message for that field, and nothing
+  // else changes.
   const rows = [
     ["exchangeRate", "4.01"], ["spinRate", "15"], ["ballsPerRound", "200.5"], ["supportBallDelta", "-10.5"],
     ["playHours", "0"], ["savedBalls", "-1"], ["carryOver", "2"], ["dayCount", "1001"], ["spinRate", "１５"],
@@ -148,16 +162,11 @@ describe("rule messages", () => {
   for (const [key, text] of rows) {
     test(`${key} = ${JSON.stringify(text)}`, async () => {
       const texts = KEYS.map((k, i) => (k === key ? text : k === "dayCount" ? "20" : DEFAULTS[i]));
-      // In Japanese, as the page shows it: the form's message alone (in English
-      // the program adds its reading).
       const native = nativeCommand("run", texts, "5489", ["--format=json", "--lang=ja"]);
       assert.equal(native.status, 1);
       await setFields(page, Object.fromEntries(KEYS.map((k, i) => [k, texts[i]])));
       await press(page, "#start");
-      // The program's last line is the form's message after its own name and
-      // the option's (a warning about the text may come first).
-      const message = native.stderr.trim().split("\n").pop().replace(/^pachisim: --[a-z-]+: /, "");
-      assert.equal(await alertText(page), message);
+      assert.equal(await alertText(page), RULE_MESSAGES[key]);
       // The old figures go, and the field is marked and focused.
       assert.deepEqual(await figures(page), EMPTY);
       assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
@@ -166,31 +175,26 @@ describe("rule messages", () => {
     });
   }
 
-  test("the form's wording, character for character", async () => {
-    await setFields(page, { spinRate: "15" });
-    await press(page, "#start");
-    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
-    await setFields(page, { spinRate: "20.0" });
-  });
+
 
   test("a bad seed", async () => {
     await setFields(page, { seed: "4294967296" });
     await press(page, "#start");
-    assert.equal(await alertText(page), "シード：０～４２９４９６７２９５の整数を半角で入力してください");
+    assert.equal(await alertText(page), "シード：0～4294967295の整数を入れてください");
     assert.deepEqual(await figures(page), EMPTY);
     assert.equal(await page.evaluate(() => document.activeElement.name), "seed");
     await setFields(page, { seed: "5489" });
   });
 
-  test("English shows the message and its translation", async () => {
+  test("English says the message in English, and the switch back says it in Japanese", async () => {
     await setFields(page, { playHours: "21" });
     await page.click("#language");
     await press(page, "#start");
-    assert.equal(await alertText(page), "打つ時間：０～２０の間の数字を半角で入力してください");
-    assert.match(await page.$eval("#alert-translation", (e) => e.textContent), /Play hours/);
+    assert.equal(await alertText(page), "Play hours: enter a number above 0 and at most 20");
     assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "Play hours");
     await page.click("#language");
-    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "打つ時間");
+    assert.equal(await alertText(page), RULE_MESSAGES.playHours);
+    assert.equal(await page.$eval('label[for="f-playHours"]', (e) => e.textContent), "稼働時間");
     await setFields(page, { playHours: "12" });
   });
 });
@@ -301,7 +305,7 @@ describe("border", () => {
     const english = await chartTitles();
     assert.equal(english.length, 2);
     for (const title of english) assert.doesNotMatch(title, japanese);
-    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^Border \d+\.\d+ spins \/ 1000 yen/);
+    assert.match(await page.$eval("#border-value", (e) => e.textContent), /^Border \d+\.\d+ spins per 1000 yen/);
     await page.click("#language");
     assert.deepEqual(await chartTitles(), [runJa, borderJa]);
     await page.closeAll();
@@ -372,6 +376,46 @@ describe("the player's analyses", () => {
     });
   }
 
+  test("a bankroll request split over every core's worker answers as one worker does", async () => {
+    const options = ["--runs=23", "--bankroll=20000,100000"];
+    const native = nativeCommand("risk", texts, "5489", ["--format=json", ...options]);
+    assert.equal(native.status, 0, native.stderr);
+    const links = [];
+    for (const cores of [1, 3, 8, 16]) {
+      // The device's cores as the page reads them, and the workers it starts.
+      const page = await openPage("", server.url, (p) => p.evaluateOnNewDocument((n) => {
+        Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => n });
+        const Original = window.Worker;
+        window.pachisimWorkers = 0;
+        window.Worker = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.pachisimWorkers += 1;
+          }
+        };
+      }, cores));
+      await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+      await page.click('.tab[data-pane="bankroll"]');
+      await setFields(page, { riskRuns: "23", riskBankrolls: "20000,100000" });
+      await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
+      await press(page, "#risk-start");
+      assert.equal(await alertText(page), "");
+      links.push(await page.$eval("#risk-json", (a) => a.getAttribute("href")));
+      assert.equal(await page.evaluate(() => window.pachisimWorkers), Math.min(cores, 8), `${cores} cores`);
+      // A refused request is refused once, in its words, and the next one is split again.
+      await setFields(page, { riskBankrolls: "abc" });
+      await press(page, "#risk-start");
+      assert.notEqual(await alertText(page), "");
+      await setFields(page, { riskBankrolls: "20000,100000" });
+      await press(page, "#risk-start");
+      assert.equal(await page.$eval("#risk-json", (a) => a.getAttribute("href")), links.at(-1));
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    }
+    for (const link of links) assert.equal(link, links[0]);
+    assert.deepEqual(JSON.parse(decodeURIComponent(links[0].slice(links[0].indexOf(",") + 1))), JSON.parse(native.stdout));
+  });
+
   test("bad options are refused with the library's reason and change nothing", async () => {
     const page = await openPage();
     const cases = [
@@ -393,11 +437,11 @@ describe("the player's analyses", () => {
       }
       assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);
     }
-    // B's field that breaks its rule is marked with the form's message.
+    // B's field that breaks its rule is marked with the page's message.
     await page.click('.tab[data-pane="ab"]');
     await setFields(page, { "compareB.spinRate": "15", compareRuns: "10" });
     await press(page, "#compare-start");
-    assert.equal(await alertText(page), "回転率：１５より大きい数字を半角で入力してください");
+    assert.equal(await alertText(page), RULE_MESSAGES.spinRate);
     assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
       ["compareB.spinRate", "true"]);
     assert.equal(await page.$eval("#compare-result", (e) => e.hidden), true);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "pachisim/analysis/placeholders.hpp"
+
 namespace pachisim::analysis {
 
 enum class ErrorKind {
@@ -54,18 +56,7 @@ inline Error usageError(std::string message) { return Error{ErrorKind::Usage, st
 // A usage error whose English message is `pattern` with "{k}" replaced by
 // the k-th argument (the same pattern as the English catalogue's `key`).
 inline Error usageError(std::string key, std::string_view pattern, std::vector<std::string> arguments) {
-    std::string message;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const std::size_t k = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}'
-                                  ? static_cast<std::size_t>(pattern[i + 1] - '0')
-                                  : arguments.size();
-        if (k < arguments.size()) {
-            message += arguments[k];
-            i += 2;
-        } else {
-            message += pattern[i];
-        }
-    }
+    std::string message = substituted(pattern, arguments);
     return Error{ErrorKind::Usage, std::move(message), -1, std::move(key), std::move(arguments)};
 }
 

@@ -1,6 +1,7 @@
 // JSON for scripts: every value exact (the double itself), an infinity as
-// the string "Infinity" or "-Infinity", a negative zero as 0.0, keys in a
-// fixed order; every double of every document goes through jsonNumber.
+// the string "Infinity" or "-Infinity", a NaN as null, a negative zero as
+// 0.0, keys in a fixed order; every double of every document follows that
+// one rule (jsonNumber), applied again by jsonText to whatever is written.
 // Each document ends with a newline.
 #pragma once
 
@@ -30,7 +31,12 @@ nlohmann::ordered_json resultsJson(const RunResults& results);
 // A machine description with exactly the keys and nesting of its file.
 nlohmann::ordered_json machineJson(const MachineDescription& description);
 
-// A document as the commands print it: indented by two, with a final newline.
+// The text of a JSON value with every number by the rule of jsonNumber,
+// indented by `indent` (-1: on one line); bytes that are not UTF-8 become U+FFFD.
+// Every JSON answer is written through it.
+std::string jsonText(nlohmann::ordered_json value, int indent);
+
+// A document as the commands print it: jsonText indented by two, with a final newline.
 std::string documentText(const nlohmann::ordered_json& document);
 
 // {"seed", "parameters", "results"} of one run.

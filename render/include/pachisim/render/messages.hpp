@@ -30,7 +30,8 @@ Language languageFromLocale(const char* lcAll, const char* lcMessages, const cha
 // (a test checks that both catalogues have every key).
 std::string_view message(Language language, std::string_view key);
 
-// The message with "{k}" replaced by the k-th argument ("{{" is a "{").
+// The message with "{k}" replaced by the k-th argument, as
+// analysis::substituted does it ("{{" is a "{", "}}" a "}").
 std::string message(Language language, std::string_view key, std::initializer_list<std::string_view> arguments);
 std::string message(Language language, std::string_view key, const std::vector<std::string>& arguments);
 
