@@ -147,8 +147,8 @@ bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executo
         RandomSource source;
         source.seed(runSeed(seed, run));
         const std::span<const RunParameters> variants(plan.gridParameters.data() + first, last - first);
-        // The first value's balls are kept as the run is played.
-        recordRun(variants[0], source, scratch.record, variants.first(1));
+        // The first two values' balls are kept as the run is played.
+        recordRun(variants[0], source, scratch.record, variants.first(std::min<std::size_t>(2, variants.size())));
         scratch.tallies.assign(variants.size(), RunTally{});
         if (scratch.gains.size() < variants.size()) scratch.gains.resize(variants.size());
         for (std::size_t v = 0; v < variants.size(); ++v) {

@@ -19,12 +19,15 @@
 #include <limits>
 
 #include "pachisim/repeated_sum.hpp"
+#include "replay_lanes.hpp"
 
 #include <immintrin.h>
 
 #define PACHISIM_LANES __attribute__((target("avx2"), always_inline)) inline
 
 namespace pachisim::simd {
+
+using replay::kMostPieces;
 
 constexpr std::int64_t kFraction = (std::int64_t{1} << 52) - 1;
 
@@ -123,7 +126,6 @@ PACHISIM_LANES __m256d laneExactSum(__m256d x, __m256d d, __m256i dBit, __m256d 
 // form of x's binade after as many pieces as it needs, up to kMostPieces;
 // the pieces go on while any lane needs them. A lane still not done takes
 // addSteps.
-constexpr int kMostPieces = 40;
 
 template <int V>
 struct LaneSums {
@@ -183,18 +185,6 @@ PACHISIM_LANES void laneSums(const LaneSums<V>& in, std::int64_t n, __m256d (&ou
         }
         out[k] = _mm256_blendv_pd(out[k], in.x[k], laneMask(~in.lanes[k] & 0xf));
     }
-}
-
-// The addend of one lane in the form that laneSums reads.
-struct LaneAddend {
-    std::int64_t field;  // exponent field of a normal addend (4095 for others: no steps)
-    std::int64_t bit;    // exponent of its lowest set bit (4096 for others)
-    double exact;        // 2^53 times that bit (0 for others: no exact sums)
-};
-
-inline LaneAddend laneAddend(const SteppedAddend& d) {
-    if (!d.stepped) return LaneAddend{4095, 4096, 0.0};
-    return LaneAddend{d.firstField, d.addend.exponent, std::ldexp(1.0, d.addend.exponent + 53)};
 }
 
 }  // namespace pachisim::simd

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "replay_kernels.hpp"
+#include "replay_lanes.hpp"
 
 namespace pachisim {
 namespace replay {
@@ -142,6 +142,61 @@ double exactTotal(const RunRecord& record, const BallsGroup& group) {
 }
 
 }  // namespace
+
+// Most spins of a day's first run that the table from 0 holds, and most
+// entries of the table over all lanes (2 MiB).
+constexpr std::size_t kMostFromZero = 4096;
+constexpr std::size_t kMostFromZeroEntries = std::size_t{1} << 18;
+
+RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord& record, std::size_t width) {
+    RoundedLanes lanes;
+    lanes.width = width;
+    lanes.vectors = (rounded.size() + width - 1) / width;
+    const std::size_t size = width * lanes.vectors;
+    lanes.balance.assign(size, 0.0);
+    lanes.lowest.assign(size, 0.0);
+    lanes.total.assign(size, 0.0);
+    for (std::size_t i = 0; i < size; ++i) {
+        // Spare lanes repeat the last group; what they compute is not read.
+        const RoundedBalls& g = rounded[std::min(i, rounded.size() - 1)];
+        lanes.balls.push_back(&g);
+        lanes.cost.push_back(g.negativeCost.value);
+        lanes.delta.push_back(g.supportDelta.value);
+        const LaneAddend cost = laneAddend(g.negativeCost);
+        const LaneAddend delta = laneAddend(g.supportDelta);
+        lanes.costField.push_back(cost.field);
+        lanes.deltaField.push_back(delta.field);
+        lanes.costBit.push_back(cost.bit);
+        lanes.deltaBit.push_back(delta.bit);
+        lanes.costExact.push_back(cost.exact);
+        lanes.deltaExact.push_back(delta.exact);
+        for (std::size_t c = 0; c < record.classRounds.size(); ++c) lanes.payout[c].push_back(g.payouts[c]);
+    }
+    for (std::size_t v = 0; v < lanes.vectors; ++v) {
+        std::uint8_t any = 0;
+        for (std::size_t lane = 0; lane < width; ++lane) any |= lanes.delta[width * v + lane] != 0 ? 1 : 0;
+        lanes.anyDelta.push_back(any);
+    }
+    std::uint32_t dayStart = 0;
+    for (const RecordedDay& day : record.days) {
+        if (day.eventEnd != dayStart) {
+            const auto spins = static_cast<std::size_t>(record.events[dayStart] >> kSpinShift);
+            if (spins < kMostFromZero) lanes.fromZero = std::max(lanes.fromZero, spins + 1);
+        }
+        dayStart = day.eventEnd;
+    }
+    lanes.fromZero = std::min(lanes.fromZero, kMostFromZeroEntries / size);
+    // One real subtraction after another, as the day plays them.
+    lanes.costsFromZero.resize(lanes.fromZero * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        double balls = 0;
+        for (std::size_t n = 0; n < lanes.fromZero; ++n) {
+            lanes.costsFromZero[n * size + i] = balls;
+            balls += lanes.cost[i];
+        }
+    }
+    return lanes;
+}
 
 RoundedBalls roundedBalls(const RunParameters& p, std::span<const double> classRounds) {
     RoundedBalls balls;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "lane_sums.hpp"
-#include "replay_kernels.hpp"
+#include "replay_lanes.hpp"
 
 namespace pachisim::replay {
 namespace {
@@ -17,22 +17,6 @@ __attribute__((target("avx2"))) void replayExactDayAvx2(const std::uint32_t* fro
                                                         ExactBalls& balls) {
     replayExactDay(from, to, balls);
 }
-
-struct RoundedLanes {
-    std::size_t vectors = 0;
-    std::vector<double> balance, lowest, total;  // four per vector
-    std::vector<double> cost, delta;             // the addends
-    std::vector<std::int64_t> costField, deltaField;  // their exponent fields (4095: no steps)
-    std::vector<std::int64_t> costBit, deltaBit;      // the exponents of their lowest set bits
-    std::vector<double> costExact, deltaExact;        // 2^53 times their lowest set bits
-    std::array<std::vector<double>, kClasses> payout;
-    std::vector<const RoundedBalls*> balls;      // the group of each lane, for its scalar sums
-    std::vector<std::uint8_t> anyDelta;          // per vector: a lane has a nonzero delta
-    // Every day starts with a Normal run from a balance of 0: the balance
-    // after n such spins, for n below `fromZero`, lane by lane.
-    std::size_t fromZero = 0;
-    std::vector<double> costsFromZero;  // [n * lanes + lane]
-};
 
 // The Normal cost of vector v, into slot k of `sums`.
 template <int V>
@@ -118,82 +102,8 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
 }
 
 
-// Most spins of a day's first run that the table from 0 holds, and most
-// entries of the table over all lanes (2 MiB).
-constexpr std::size_t kMostFromZero = 4096;
-constexpr std::size_t kMostFromZeroEntries = std::size_t{1} << 18;
-
-RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord& record) {
-    RoundedLanes lanes;
-    lanes.vectors = (rounded.size() + 3) / 4;
-    const std::size_t size = 4 * lanes.vectors;
-    lanes.balance.assign(size, 0.0);
-    lanes.lowest.assign(size, 0.0);
-    lanes.total.assign(size, 0.0);
-    for (std::size_t i = 0; i < size; ++i) {
-        // Spare lanes repeat the last group; what they compute is not read.
-        const RoundedBalls& g = rounded[std::min(i, rounded.size() - 1)];
-        lanes.balls.push_back(&g);
-        lanes.cost.push_back(g.negativeCost.value);
-        lanes.delta.push_back(g.supportDelta.value);
-        const LaneAddend cost = laneAddend(g.negativeCost);
-        const LaneAddend delta = laneAddend(g.supportDelta);
-        lanes.costField.push_back(cost.field);
-        lanes.deltaField.push_back(delta.field);
-        lanes.costBit.push_back(cost.bit);
-        lanes.deltaBit.push_back(delta.bit);
-        lanes.costExact.push_back(cost.exact);
-        lanes.deltaExact.push_back(delta.exact);
-        for (std::size_t c = 0; c < record.classRounds.size(); ++c) lanes.payout[c].push_back(g.payouts[c]);
-    }
-    for (std::size_t v = 0; v < lanes.vectors; ++v) {
-        std::uint8_t any = 0;
-        for (std::size_t lane = 0; lane < 4; ++lane) any |= lanes.delta[4 * v + lane] != 0 ? 1 : 0;
-        lanes.anyDelta.push_back(any);
-    }
-    std::uint32_t dayStart = 0;
-    for (const RecordedDay& day : record.days) {
-        if (day.eventEnd != dayStart) {
-            const auto spins = static_cast<std::size_t>(record.events[dayStart] >> kSpinShift);
-            if (spins < kMostFromZero) lanes.fromZero = std::max(lanes.fromZero, spins + 1);
-        }
-        dayStart = day.eventEnd;
-    }
-    lanes.fromZero = std::min(lanes.fromZero, kMostFromZeroEntries / size);
-    // One real subtraction after another, as the day plays them.
-    lanes.costsFromZero.resize(lanes.fromZero * size);
-    for (std::size_t i = 0; i < size; ++i) {
-        double balls = 0;
-        for (std::size_t n = 0; n < lanes.fromZero; ++n) {
-            lanes.costsFromZero[n * size + i] = balls;
-            balls += lanes.cost[i];
-        }
-    }
-    return lanes;
-}
-
-
-class Avx2Days final : public RoundedDays {
-public:
-    Avx2Days(std::span<const RoundedBalls> groups, const RunRecord& record) : lanes_(roundedLanes(groups, record)) {}
-
-    void replayDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) override {
-        std::fill(lanes_.balance.begin(), lanes_.balance.end(), 0.0);
-        std::fill(lanes_.lowest.begin(), lanes_.lowest.end(), 0.0);
-        replayRoundedDayAvx2(from, to, lanes_);
-        for (std::size_t k = 0; k < groups.size(); ++k) {
-            groups[k].balance = lanes_.balance[k];
-            groups[k].lowest = lanes_.lowest[k];
-            groups[k].total = lanes_.total[k];
-        }
-    }
-
-private:
-    RoundedLanes lanes_;
-};
-
 std::unique_ptr<RoundedDays> avx2Days(std::span<const RoundedBalls> groups, const RunRecord& record) {
-    return std::make_unique<Avx2Days>(groups, record);
+    return std::make_unique<LaneDays<replayRoundedDayAvx2>>(roundedLanes(groups, record, 4));
 }
 
 }  // namespace

@@ -184,11 +184,23 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
         rules[record.alongside.size()] = replay::roundedBalls(p, classes.rounds);
         record.alongside.push_back(p);
     }
+    // Two forms of the day loop only (the page's module carries each):
+    // none kept, or two, the second repeating the first when one is asked.
     static_assert(kMostKept == 2);
-    switch (record.alongside.size()) {
-        case 0: recordDays<0>(parameters, machine, classes, source, level, rules, record); break;
-        case 1: recordDays<1>(parameters, machine, classes, source, level, rules, record); break;
-        default: recordDays<2>(parameters, machine, classes, source, level, rules, record); break;
+    if (record.alongside.empty()) {
+        recordDays<0>(parameters, machine, classes, source, level, rules, record);
+        return;
+    }
+    if (record.alongside.size() == 1) rules[1] = rules[0];
+    recordDays<2>(parameters, machine, classes, source, level, rules, record);
+    if (record.alongside.size() == 1) {
+        // Only the first set's balls stay.
+        for (std::size_t d = 0; d < record.days.size(); ++d) {
+            record.alongsideBalls[2 * d] = record.alongsideBalls[4 * d];
+            record.alongsideBalls[2 * d + 1] = record.alongsideBalls[4 * d + 1];
+        }
+        record.alongsideBalls.resize(2 * record.days.size());
+        record.alongsideTotals.resize(1);
     }
 }
 
