@@ -59,7 +59,8 @@ void checkParsing(const ParameterTexts& texts, const RunParameters& p, std::stri
         if (!sameBits(decimals[i], parseDecimalText(texts.texts[static_cast<std::size_t>(i)])))
             fuzz::fail("a decimal field differs from its text's reading", input);
     }
-    if (p.carryOver != parseIntegerText(texts.texts[6]) || p.dayCount != parseIntegerText(texts.texts[7]))
+    if (p.carryOver != parseIntegerText(texts[Condition::CarryOver]) ||
+        p.dayCount != parseIntegerText(texts[Condition::DayCount]))
         fuzz::fail("an integer field differs from its text's reading", input);
 }
 

@@ -13,7 +13,8 @@
 //               {type: "table", id, texts, runs, seed}
 //               {type: "compareSides", id, texts, textsB: [8 texts], runs, seed}
 //               each request may name the built-in machine it plays, machine:
-//               an id or name (absent: ミラクシオ)
+//               an id or name (absent: ミラクシオ), or give the machine itself,
+//               machineJson: its JSON text (the spec-sheet form's)
 //               {type: "machines", id}  (the built-in machines and their figures)
 //               {type: "part", id, kind, part: k, parts: n, and kind's texts}
 //                 (the runs of part k of n of a request of a kind in SPLITS)
@@ -155,7 +156,9 @@ function answer(next) {
       self.postMessage({ type: "result", id: request.id, answer: list });
       return;
     }
-    const chosen = callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
+    const chosen = request.machineJson !== undefined
+      ? callEngine(engine, "pachisim_machine_json", [request.machineJson])
+      : callEngine(engine, "pachisim_machine", [request.machine ?? "miraxio"]);
     if (chosen) {
       self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
       return;

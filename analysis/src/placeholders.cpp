@@ -1,29 +1,37 @@
-// Arguments into messages, through fmt.
+// Arguments into messages.
 
 #include "pachisim/analysis/placeholders.hpp"
 
-#define FMT_HEADER_ONLY
-#include <fmt/args.h>
-#include <fmt/format.h>
-
-#include <iterator>
-
 namespace pachisim::analysis {
-namespace {
-
-// The placeholders that stand for themselves when their arguments are not given.
-constexpr std::string_view kUnfilled[] = {"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}"};
-
-}  // namespace
 
 std::string substituted(std::string_view pattern, std::span<const std::string_view> arguments) {
     if (arguments.empty()) return std::string(pattern);
-    fmt::dynamic_format_arg_store<fmt::format_context> store;
-    store.reserve(std::size(kUnfilled), 0);
-    for (const std::string_view a : arguments) store.push_back(fmt::string_view(a.data(), a.size()));
-    for (std::size_t k = arguments.size(); k < std::size(kUnfilled); ++k)
-        store.push_back(fmt::string_view(kUnfilled[k].data(), kUnfilled[k].size()));
-    return fmt::vformat(fmt::string_view(pattern.data(), pattern.size()), store);
+    std::string out;
+    out.reserve(pattern.size() + 16 * arguments.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if ((c == '{' || c == '}') && i + 1 < pattern.size() && pattern[i + 1] == c) {
+            out += c;  // "{{" or "}}"
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            std::size_t index = 0, end = i + 1;
+            while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9' && end < i + 4)
+                index = index * 10 + static_cast<std::size_t>(pattern[end++] - '0');
+            if (end > i + 1 && end < pattern.size() && pattern[end] == '}') {
+                if (index < arguments.size()) {
+                    out += arguments[index];
+                } else {
+                    out.append(pattern, i, end - i + 1);  // not given: as written
+                }
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 std::string substituted(std::string_view pattern, const std::vector<std::string>& arguments) {

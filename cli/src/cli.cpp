@@ -37,19 +37,20 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-// The commands, in the order the help lists them.
+// The commands besides the registry's questions, after them in the help.
 using AddCommand = Command (*)(CLI::App&);
-constexpr std::array<std::pair<std::string_view, AddCommand>, 9> kCommands = {{
-    {"run", addRunCommand},
-    {"days", addDaysCommand},
-    {"sweep", addSweepCommand},
-    {"risk", addRiskCommand},
-    {"compare", addCompareCommand},
-    {"measured", addMeasuredCommand},
-    {"table", addTableCommand},
+constexpr std::array<std::pair<std::string_view, AddCommand>, 2> kOtherCommands = {{
     {"machines", addMachinesCommand},
     {"completion", addCompletionCommand},
 }};
+
+// Every command's name, in the order the help lists them.
+std::vector<std::string_view> commandNames() {
+    std::vector<std::string_view> names;
+    for (const analysis::Question& question : analysis::questions()) names.push_back(question.name);
+    for (const auto& command : kOtherCommands) names.push_back(command.first);
+    return names;
+}
 
 // `completion` writes what every command registers, so it is always read
 // with all of them.
@@ -69,7 +70,10 @@ struct Program {
         app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
         app.require_subcommand(1);
         app.fallthrough(false);
-        for (const auto& [name, add] : kCommands) {
+        for (const analysis::Question& question : analysis::questions()) {
+            if (only.empty() || question.name == only) commands.push_back(addQuestionCommand(app, question));
+        }
+        for (const auto& [name, add] : kOtherCommands) {
             if (only.empty() || name == only) commands.push_back(add(app));
         }
         if (!only.empty()) return;
@@ -96,8 +100,8 @@ std::string_view namedCommand(const std::vector<std::string>& args) {
             continue;
         }
         if (a.rfind("--lang=", 0) == 0) continue;
-        for (const auto& command : kCommands) {
-            if (a == command.first && command.first != kNeedsEveryCommand) named = command.first;
+        for (const std::string_view name : commandNames()) {
+            if (a == name && name != kNeedsEveryCommand) named = name;
         }
         if (named.empty()) return {};
     }

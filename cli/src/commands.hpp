@@ -3,16 +3,12 @@
 #pragma once
 
 #include "options.hpp"
+#include "pachisim/analysis/registry.hpp"
 
 namespace pachisim::cli {
 
-Command addRunCommand(CLI::App& app);
-Command addDaysCommand(CLI::App& app);
-Command addSweepCommand(CLI::App& app);
-Command addRiskCommand(CLI::App& app);
-Command addCompareCommand(CLI::App& app);
-Command addMeasuredCommand(CLI::App& app);
+// A question of the registry as a command (question_command.cpp).
+Command addQuestionCommand(CLI::App& app, const analysis::Question& question);
 Command addMachinesCommand(CLI::App& app);  // machines.hpp
-Command addTableCommand(CLI::App& app);
 
 }  // namespace pachisim::cli

@@ -86,17 +86,6 @@ const Machine& machineFromFile(std::string_view path) {
 
 std::string fixed2(double x) { return render::formatFixed(x, 2); }
 
-// The exact figures of a machine at the run's balls per round, support
-// delta and exchange rate, one line.
-std::string exactLine(const Machine& machine, const RunParameters& p, render::Language language) {
-    const auto e = expectedValues(machine, p.ballsPerRound, p.supportBallDelta);
-    if (!e) return {};
-    return render::message(language, "machine.exact",
-                           {fixed2(e->ballsPerFirstHit), fixed2(100 * e->continuation), fixed2(e->borderOwnBalls),
-                            fixed2(cashBorder(*e, p.exchangeRate)), render::formatNumber(p.exchangeRate)}) +
-           '\n';
-}
-
 int listMachines(const std::string& format, const Io& io) {
     const double exchangeRate = parseDecimalText(defaultParameterTexts().texts[0]);
     if (format == "json") {
@@ -166,10 +155,6 @@ const Machine& resolveMachine(std::string_view value) {
     throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
 }
 
-bool isDefaultMachine(const Machine* machine) {
-    return machine == nullptr || sameMachine(*machine, defaultMachine());
-}
-
 void addMachineOption(CLI::App& command, ParameterTexts& texts) {
     command
         .add_option_function<std::string>(
@@ -187,60 +172,6 @@ void addMachineOption(CLI::App& command, ParameterTexts& texts) {
             "help.machine")
         ->type_name("NAME|FILE")
         ->group("help.group.parameters");
-}
-
-std::string onMachine(std::string body, std::string_view format, const RunParameters& parameters,
-                      render::Language language) {
-    const Machine* machine = parameters.machine;
-    if (isDefaultMachine(machine)) return body;
-    if (format == "json") {
-        // After the opening brace, as the first member, in the document's own indentation.
-        const std::size_t open = body.find('{');
-        if (open == std::string::npos) return body;
-        const std::string member = render::jsonText(render::machineJson(machine->description), 2);
-        std::string indented = "\n  \"machine\": ";
-        for (const char c : member) {
-            indented += c;
-            if (c == '\n') indented += "  ";
-        }
-        indented += ",";
-        body.insert(open + 1, indented);
-        return body;
-    }
-    if (format == "csv") return body;
-    constexpr std::string_view kDefaultName = "ミラクシオ";
-    if (body.compare(0, kDefaultName.size(), kDefaultName) == 0) {
-        body.replace(0, kDefaultName.size(), machine->description.name);
-    }
-    const std::size_t lineEnd = body.find('\n');
-    if (lineEnd != std::string::npos) body.insert(lineEnd + 1, exactLine(*machine, parameters, language));
-    return body;
-}
-
-std::string onMachines(std::string body, std::string_view format, const RunParameters& a, const RunParameters& b,
-                       render::Language language) {
-    body = onMachine(std::move(body), format, a, language);
-    const Machine& machineA = machineOf(a);
-    const Machine& machineB = machineOf(b);
-    if (sameMachine(machineA, machineB) || format == "csv") return body;
-    if (format == "json") {
-        const std::size_t open = body.find('{');
-        if (open == std::string::npos) return body;
-        const std::string member = render::jsonText(render::machineJson(machineB.description), 2);
-        std::string indented = "\n  \"machineB\": ";
-        for (const char c : member) {
-            indented += c;
-            if (c == '\n') indented += "  ";
-        }
-        body.insert(open + 1, indented + ",");
-        return body;
-    }
-    const std::size_t lineEnd = body.find('\n');
-    if (lineEnd == std::string::npos) return body;
-    std::string line = render::message(language, "machine.sideB", {machineB.description.name}) + '\n';
-    if (!isDefaultMachine(&machineB)) line += exactLine(machineB, b, language);
-    body.insert(lineEnd + 1, line);
-    return body;
 }
 
 Command addMachinesCommand(CLI::App& app) {

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "options.hpp"
+#include "pachisim/analysis/registry.hpp"
+#include "pachisim/render/answer.hpp"
 #include "pachisim/machine_description.hpp"
 
 namespace pachisim::cli {
@@ -21,19 +23,9 @@ const Machine& resolveMachine(std::string_view value);
 // the balls per round are the machine's own.
 void addMachineOption(CLI::App& command, ParameterTexts& texts);
 
-// True for none and for ミラクシオ, however it was named.
-bool isDefaultMachine(const Machine* machine);
-
-// `body` as the answer on `machine` shows it: unchanged for ミラクシオ;
-// otherwise a text output names the machine in its heading, with its exact
-// figures at `parameters`, and a JSON document carries a "machine" object.
-std::string onMachine(std::string body, std::string_view format, const RunParameters& parameters,
-                      render::Language language);
-
-// As onMachine for compare's two sides: A's machine as above, and B's
-// when it differs ("machineB" in JSON, a line of its own in text).
-std::string onMachines(std::string body, std::string_view format, const RunParameters& a, const RunParameters& b,
-                       render::Language language);
+using analysis::isDefaultMachine;
+using render::onMachine;
+using render::onMachines;
 
 // `pachisim machines` and `pachisim machines show NAME`.
 Command addMachinesCommand(CLI::App& app);

@@ -22,8 +22,6 @@
 namespace pachisim::cli {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The text of the rest after the rule's number, when it has more than white space.
 bool restMatters(std::string_view rest) {
     return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
@@ -79,18 +77,6 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-std::optional<double> readBallsPer100Yen(std::string_view text) {
-    constexpr std::string_view ball = "玉";  // "28玉", as a player writes it
-    if (text.size() > ball.size() && text.substr(text.size() - ball.size()) == ball)
-        text.remove_suffix(ball.size());
-    const std::size_t point = text.find('.');
-    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos &&
-                       text.find_first_of("0123456789") != std::string_view::npos &&
-                       (point == std::string_view::npos || text.find('.', point + 1) == std::string_view::npos);
-    if (!plain) return std::nullopt;
-    return parseDecimalText(text);
-}
-
 void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
     addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
@@ -106,13 +92,11 @@ void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
             .add_option_function<std::string>(
                 "--" + std::string(kBallsPer100Yen),
                 [&texts, &command, i](const std::string& text) {
-                    if (command.count("--" + std::string(conditionFields[i].option)) > 0)
-                        throw UsageError("error.ballsPer100Yen.withRate", {});
-                    const std::optional<double> balls = readBallsPer100Yen(text);
-                    if (!balls) throw UsageError("error.ballsPer100Yen.shape", {text});
-                    if (!(*balls >= kLeastBallsPer100Yen)) throw UsageError("error.ballsPer100Yen.range", {text});
+                    const auto rate = analysis::ballsPer100YenRate(
+                        text, command.count("--" + std::string(conditionFields[i].option)) > 0);
+                    if (!rate) throw UsageError(rate.error().key, rate.error().arguments);
                     // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
-                    texts.texts[i] = render::formatNumber(100.0 / *balls);
+                    texts.texts[i] = render::formatNumber(*rate);
                 },
                 "help.condition.balls-per-100-yen")
             ->type_name("N")
@@ -124,51 +108,25 @@ std::string exchangeRateHint(const CLI::App& command, render::Language language)
     const CLI::Option* given = command.get_option_no_throw("--" + std::string(conditionFields[indexOf(Condition::ExchangeRate)].option));
     if (given == nullptr || given->count() == 0) return {};
     const double read = parseDecimalText(given->results().front());
-    if (!(read >= kLeastBallsPer100Yen) || !std::isfinite(read)) return {};
+    if (!(read >= analysis::leastBallsPer100Yen) || !std::isfinite(read)) return {};
     return "pachisim: " +
            render::message(language, "hint.ballsPer100Yen",
                            {render::readableNumber(read), render::formatFixed(100.0 / read, 2)}) +
            '\n';
 }
 
-WholeNumberReading readWholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-    if (i == text.size()) return {0, WholeNumberProblem::NotWholeNumber};
-    // The magnitude saturates beyond every range an option can have.
-    constexpr std::int64_t kCap = std::numeric_limits<std::int64_t>::max() / 10;
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i])) return {0, WholeNumberProblem::NotWholeNumber};
-        if (magnitude < kCap) magnitude = magnitude * 10 + (text[i] - '0');
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value < min || value > max) return {0, WholeNumberProblem::OutOfRange};
-    return {value, WholeNumberProblem::None};
-}
-
 namespace {
 
 // The value of whole-number option `option`, or the usage error that says why not.
 std::int64_t wholeNumberValue(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max) {
-    const WholeNumberReading reading = readWholeNumber(text, min, max);
-    if (reading.problem == WholeNumberProblem::NotWholeNumber)
-        throw UsageError("error.notWholeNumber", {option, text, std::to_string(min), std::to_string(max)});
-    if (reading.problem == WholeNumberProblem::OutOfRange)
-        throw UsageError("error.outOfRange", {option, text, std::to_string(min), std::to_string(max)});
-    return reading.value;
+    const auto value = analysis::wholeNumberOption(std::string_view(option).substr(2), text, min, max);
+    if (!value) throw UsageError(value.error().key, value.error().arguments);
+    return *value;
 }
 
-constexpr std::int64_t kMaxSeed = 0xffffffff;
+constexpr std::int64_t kMaxSeed = analysis::maxSeed;
 
 }  // namespace
-
-std::optional<std::uint32_t> parseSeedText(std::string_view text) {
-    const WholeNumberReading reading = readWholeNumber(text, 0, kMaxSeed);
-    if (reading.problem != WholeNumberProblem::None) return std::nullopt;
-    return static_cast<std::uint32_t>(reading.value);
-}
 
 void addSeedOption(CLI::App& command, std::string& seedText, std::string_view what) {
     command.add_option("--seed", seedText, std::string(what))
@@ -205,6 +163,22 @@ void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64
     if (!defaultText.empty()) added->default_str(defaultText);
 }
 
+void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+                              std::int64_t max, const std::string& help, const std::string& defaultText) {
+    const std::string option = "--" + name;
+    CLI::Option* added =
+        command
+            .add_option_function<std::string>(
+                option,
+                [&text, option, min, max](const std::string& given) {
+                    wholeNumberValue(option, given, min, max);
+                    text = given;
+                },
+                help)
+            ->type_name("N:" + std::to_string(min) + ".." + std::to_string(max));
+    if (!defaultText.empty()) added->default_str(defaultText);
+}
+
 void addThreadsOption(CLI::App& command, std::int64_t& threads) {
     addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "help.threads");
 }
@@ -235,13 +209,9 @@ void addPrecisionOption(CLI::App& command, std::string& given, double& value, st
     command.add_option("--precision", given, std::string(what))
         ->type_name("HALF-WIDTH")
         ->each([&value](const std::string& text) {
-            const std::size_t point = text.find('.');
-            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
-                               text.find_first_of("0123456789") != std::string::npos &&
-                               (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
-            const double parsed = plain ? parseDecimalText(text) : 0;
-            if (!(parsed > 0) || !std::isfinite(parsed)) throw UsageError("error.precision", {text});
-            value = parsed;
+            const auto parsed = analysis::readPrecision(text);
+            if (!parsed) throw UsageError(parsed.error().key, parsed.error().arguments);
+            value = *parsed;
         });
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pachisim/analysis/outcome.hpp"
+#include "pachisim/analysis/registry.hpp"
 #include "pachisim/parameters.hpp"
 #include "pachisim/render/messages.hpp"
 
@@ -69,11 +70,8 @@ struct Command {
 void addParameterOptions(CLI::App& command, ParameterTexts& texts);
 
 inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
-inline constexpr double kLeastBallsPer100Yen = 25;  // 4 yen a ball, the highest rate
 
-// N of --balls-per-100-yen: a plain decimal ("28", "27.5"), optionally
-// followed by 玉; none for any other text.
-std::optional<double> readBallsPer100Yen(std::string_view text);
+using analysis::readBallsPer100Yen;
 
 // After the exchange rate's rule refused a value of 25 or more: the line
 // that says it reads like balls per 100 yen and names --balls-per-100-yen;
@@ -91,19 +89,19 @@ void addSeedOption(CLI::App& command, std::string& seedText, std::string_view wh
 // --format with the given choices; the first is the default.
 void addFormatOption(CLI::App& command, std::string& format, std::vector<std::string> choices);
 
-// A whole number as every whole-number option reads it: an optional sign
-// and decimal digits, nothing else (no spaces, no base prefix, no point).
-enum class WholeNumberProblem { None, NotWholeNumber, OutOfRange };
-struct WholeNumberReading {
-    std::int64_t value = 0;  // valid when there is no problem
-    WholeNumberProblem problem = WholeNumberProblem::None;
-};
-WholeNumberReading readWholeNumber(std::string_view text, std::int64_t min, std::int64_t max);
+// The one whole-number rule of every count and seed (the registry's).
+using analysis::readWholeNumber;
+using analysis::WholeNumberProblem;
+using analysis::WholeNumberReading;
 
 // A whole-number option --NAME=N from `min` to `max`, read by
 // readWholeNumber, shown with `defaultText` (empty: no default shown).
 void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
                           std::int64_t max, const std::string& help, const std::string& defaultText = "");
+
+// The same, keeping the text as given in `text` (the request reads it again by the same rule).
+void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+                              std::int64_t max, const std::string& help, const std::string& defaultText = "");
 
 // --threads=N, 1 to kMaxThreads; 0 (the default) means all cores.
 inline constexpr std::int64_t kMaxThreads = 1024;
@@ -114,25 +112,12 @@ void addThreadsOption(CLI::App& command, std::int64_t& threads);
 // `what`: its description.
 void addPrecisionOption(CLI::App& command, std::string& text, double& value, std::string_view what);
 
-// The most runs from `least` to `most` for which `fits` (a plan of that
-// many runs passes its limits) holds, by halving; `least` when none does,
-// so that the plan reports why.
-template <class Fits>
-std::int64_t mostRunsThatFit(std::int64_t least, std::int64_t most, const Fits& fits) {
-    if (!fits(least)) return least;
-    while (least < most) {
-        const std::int64_t mid = least + (most - least + 1) / 2;
-        if (fits(mid)) least = mid;
-        else most = mid - 1;
-    }
-    return least;
-}
+using analysis::mostRunsThatFit;
 
 // --plot=FILE.svg, checked up front and written whole or not at all.
 void addPlotOption(CLI::App& command, std::string& path, std::string_view what);
 
-// A seed text read by readWholeNumber from 0 to 4294967295, or none.
-std::optional<std::uint32_t> parseSeedText(std::string_view text);
+using analysis::parseSeedText;
 
 // The seed from the text, or the current 32-bit millisecond counter.
 std::uint32_t seedOrClock(const std::string& seedText);

@@ -56,6 +56,7 @@ struct BlockStream {
             temperBlock(state, block, bounds, level);
         } else {
             next = kBlockSize;
+            finishBlock(block);  // no outputs, and the end of the block marked
         }
     }
 
@@ -91,13 +92,10 @@ struct SpinRun {
 
 // Draws at most `allowed` (1 or more) spins up to and including the next
 // output that `mask` marks as a hit; `next` is the index of the next
-// output, which the caller keeps in a register.
+// output, which the caller keeps in a register. A used-up block (next 624)
+// needs no test of its own: the mask marks output 624, the block's end.
 inline SpinRun drawRun(BlockStream& blocks, int& next, const HitMask& mask, std::int64_t allowed) {
     std::int64_t misses = 0;
-    if (next == kBlockSize) {
-        blocks.refill();
-        next = 0;
-    }
     for (;;) {
         const int at = nextMarked(mask, next);
         const std::int64_t gap = at - next;
@@ -151,6 +149,9 @@ struct ModeRules {
     std::uint32_t hitBound;
     const std::uint32_t* rowBounds;  // a hit's row is rowBase plus the bounds at or below its output
     int rowBoundCount;
+    // The same bounds when there are at most four, the rest above every
+    // output, so that they are counted in a fixed number of comparisons.
+    std::array<std::uint32_t, 4> fewBounds;
     std::uint32_t rowBase;
     // When the rows into ProbabilityChange come first, all with one cap,
     // and the rows into TimeShortening after them, all of one length (as
@@ -177,6 +178,8 @@ struct DayRules {
     std::int64_t afterCapSpins;   // the TimeShortening stretch after a capped ProbabilityChange one
     bool timeTrigger;
     bool general;  // playDayOf<..., true> is needed (see there)
+    std::int64_t changeSpins;  // when !general: the stretch of every ProbabilityChange
+    std::int64_t shortSpins;   // and of every TimeShortening
     std::int64_t triggerNormalSpins;
     std::int64_t triggerShortSpins;
 };
@@ -206,6 +209,9 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
                         : nullptr;
         rule.rowBounds = machine.rowBounds[m].data();
         rule.rowBoundCount = static_cast<int>(machine.rowBounds[m].size());
+        rule.fewBounds.fill(std::numeric_limits<std::uint32_t>::max());
+        std::copy_n(machine.rowBounds[m].begin(), std::min(machine.rowBounds[m].size(), rule.fewBounds.size()),
+                    rule.fewBounds.begin());
         rule.rowBase = mode == PlayMode::Normal ? 0 : normalRows;
         // The split form, when the table has it (rows of no share aside).
         const std::vector<MachineRow>& rows = machine.rowsOf(mode);
@@ -242,6 +248,19 @@ inline DayRules dayRules(const RunParameters& p, const Machine& machine, const B
                         rule.shortStretch == 0;
     }
     for (const MachineRow& row : machine.normalRows) rules.general = rules.general || row.stretchSpins == 0;
+    // The split form also needs each support mode's stretch fixed by the
+    // mode alone, in every table and after the cap.
+    rules.changeSpins = -1;
+    rules.shortSpins = rules.afterCapSpins;
+    for (const ModeRules& rule : rules.modes) {
+        rules.general = rules.general || !rule.split;
+        for (const auto& [kind, spins] : {std::pair{&rules.changeSpins, rule.changeStretch},
+                                          std::pair{&rules.shortSpins, rule.shortStretch}}) {
+            if (spins < 0) continue;  // no row of that kind
+            if (*kind < 0) *kind = spins;
+            rules.general = rules.general || *kind != spins;
+        }
+    }
     rules.triggerNormalSpins = static_cast<std::int64_t>(machine.triggerNormalSpins);
     rules.triggerShortSpins = static_cast<std::int64_t>(machine.triggerShortSpins);
     return rules;
@@ -261,16 +280,17 @@ struct DayCounts {
 // instruction rather than a branch on chance.
 inline double longer(double a, double b) { return a < b ? b : a; }
 
-// Hides from the compiler what it knows of `value`, so that it cannot turn
-// a choice made from it back into a branch (GCC threads a comparison that
-// picks a mode into a jump to each mode's copy of the loop, and the mode
-// after a hit is chance: about one in three such jumps would mispredict).
-template <class T>
-inline T opaque(T value) {
-#if defined(__GNUC__) && !defined(__wasm__)
-    asm("" : "+r"(value));
-#endif
-    return value;
+// The row (DayRules::rows) of a hit of `output` drawn under `mode`: counted,
+// not searched, so that no branch depends on which row the hit fell in. (A
+// hit's output is below its hit bound, so below the padding of fewBounds.)
+inline std::uint32_t hitRow(const ModeRules& mode, std::uint32_t output) {
+    std::uint32_t row = mode.rowBase;
+    if (mode.rowBoundCount <= static_cast<int>(mode.fewBounds.size())) {
+        for (const std::uint32_t bound : mode.fewBounds) row += static_cast<std::uint32_t>(output >= bound);
+    } else {
+        for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    }
+    return row;
 }
 
 // Settles the hit of output `at` drawn under `mode`; returns where it leads.
@@ -278,9 +298,7 @@ template <class Play>
 inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int at, const ModeRules& mode,
                          DayCounts& day, Play& play) {
     const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(at)];
-    // Counted, not searched: no branch on which row the hit fell in.
-    std::uint32_t row = mode.rowBase;
-    for (int j = 0; j < mode.rowBoundCount; ++j) row += static_cast<std::uint32_t>(output >= mode.rowBounds[j]);
+    const std::uint32_t row = hitRow(mode, output);
     play.hit(row);
     day.chain += 1;
     if (mode.split) {
@@ -294,8 +312,9 @@ inline RowRule settleHit(const DayRules& rules, const BlockStream& blocks, int a
 // Plays the support stretches of one chain from the entry into `mode` with
 // a stretch of `stretch` spins; a hit in the first stretch is a first hit
 // when `trigger` (the time trigger's stretch). True when the machine is back
-// in Normal, false when the day has ended.
-template <bool kTrigger, bool kGeneral, class Play>
+// in Normal, false when the day has ended. (Machines like ミラクシオ play
+// playSplitChain instead.)
+template <bool kTrigger, class Play>
 inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, PlayMode mode, std::int64_t stretch,
                       bool trigger, DayCounts& day, Play& play) {
     // The rules of both support modes at hand, so that each stretch picks
@@ -305,7 +324,7 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
     for (;;) {
         const bool inChange = mode == PlayMode::ProbabilityChange;
         // A stretch of 0 spins has reached its limit before any budget test.
-        if (kGeneral && stretch == 0) {
+        if (stretch == 0) {
             if (!inChange) return true;
             mode = PlayMode::TimeShortening;
             stretch = rules.afterCapSpins;
@@ -314,27 +333,14 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
         const HitMask* mask = inChange ? change.mask : shortening.mask;
         const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
         if (allowed <= 0) return false;
-        const SpinRun run =
-            !kGeneral || mask != nullptr
-                ? drawRun(blocks, next, *mask, allowed)
-                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
+        const SpinRun run = mask != nullptr
+                                ? drawRun(blocks, next, *mask, allowed)
+                                : scanRun(blocks, next, inChange ? change.hitBound : shortening.hitBound, allowed);
         day.daySpins += run.spins;
         play.supportRun(run.spins);
         if (run.hit) {
             if (kTrigger && trigger) day.firstHits += 1;
             trigger = false;
-            if (!kGeneral) {
-                // Where the hit leads, from its output by selections.
-                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
-                const bool intoChange =
-                    opaque(static_cast<int>(output < (inChange ? change.changeBelow : shortening.changeBelow))) != 0;
-                const std::int64_t changeStretch = inChange ? change.changeStretch : shortening.changeStretch;
-                const std::int64_t shortStretch = inChange ? change.shortStretch : shortening.shortStretch;
-                settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
-                mode = intoChange ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
-                stretch = intoChange ? changeStretch : shortStretch;
-                continue;
-            }
             const RowRule row = settleHit(rules, blocks, run.at, inChange ? change : shortening, day, play);
             mode = row.next;
             stretch = row.stretch;
@@ -348,6 +354,42 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
     }
 }
 
+// playChain for machines like ミラクシオ (DayRules::general false): every
+// table split, both support modes marked in the block, and each support
+// mode's stretch fixed by the mode alone (changeSpins, shortSpins), so that
+// a chain carries nothing but the mode. The chain starts in
+// ProbabilityChange when `inChange`, else in TimeShortening.
+template <class Play>
+inline bool playSplitChain(const DayRules& rules, BlockStream& blocks, int& next, bool inChange, DayCounts& day,
+                           Play& play) {
+    const ModeRules& changeRules = rules.modes[static_cast<std::size_t>(PlayMode::ProbabilityChange)];
+    const ModeRules& shortRules = rules.modes[static_cast<std::size_t>(PlayMode::TimeShortening)];
+    const HitMask* const changeMask = changeRules.mask;
+    const HitMask* const shortMask = shortRules.mask;
+    const std::uint32_t changeAfterChange = changeRules.changeBelow;
+    const std::uint32_t changeAfterShort = shortRules.changeBelow;
+    const std::int64_t changeSpins = rules.changeSpins;
+    const std::int64_t shortSpins = rules.shortSpins;
+    for (;;) {
+        const std::int64_t stretch = inChange ? changeSpins : shortSpins;
+        const std::int64_t allowed = std::min(stretch, rules.supportEnd - day.daySpins);
+        if (allowed <= 0) return false;
+        const SpinRun run = drawRun(blocks, next, inChange ? *changeMask : *shortMask, allowed);
+        day.daySpins += run.spins;
+        play.supportRun(run.spins);
+        if (run.hit) {
+            const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+            play.hit(hitRow(inChange ? changeRules : shortRules, output));
+            day.chain += 1;
+            inChange = output < (inChange ? changeAfterChange : changeAfterShort);
+            continue;
+        }
+        if (run.spins < stretch) return false;  // the budget ran out
+        if (!inChange) return true;
+        inChange = false;  // the cap: TimeShortening of shortSpins (= afterCapSpins)
+    }
+}
+
 // Plays one day as simulateDay does, from a fresh machine state; `played`
 // brings the run-wide counters and takes back the day's counts, `play`
 // brings the policy (already set for a fresh day) and takes it back.
@@ -358,9 +400,10 @@ inline bool playChain(const DayRules& rules, BlockStream& blocks, int& next, Pla
 //
 // kTrigger: the machine has a time trigger; a machine without one plays
 // code that keeps no count of Normal spins. !kGeneral: the machine's
-// support tables are split (ModeRules::split), both support modes have a
-// mask and no stretch is of 0 spins, as on ミラクシオ: that code leaves
-// those cases out.
+// tables are split (ModeRules::split), both support modes have a mask, no
+// stretch is of 0 spins and each support mode's stretch is the same from
+// every row and after the cap, as on ミラクシオ: its chains are played by
+// playSplitChain, which leaves those cases out.
 template <bool kTrigger, bool kGeneral, class Play>
 inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& played, Play& policy) {
     DayCounts day;  // local copies, which the compiler can keep in registers
@@ -390,11 +433,20 @@ inline void playDayOf(const DayRules& rules, BlockStream& blocks, DayCounts& pla
                 continue;                       // the budget ran out, or the trigger's count is reached
             }
             day.firstHits += 1;
-            const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
-            mode = row.next;
-            stretch = row.stretch;
+            if (!kGeneral) {
+                const std::uint32_t output = blocks.block.outputs[static_cast<std::size_t>(run.at)];
+                play.hit(hitRow(normal, output));
+                day.chain += 1;
+                mode = output < normal.changeBelow ? PlayMode::ProbabilityChange : PlayMode::TimeShortening;
+            } else {
+                const RowRule row = settleHit(rules, blocks, run.at, normal, day, play);
+                mode = row.next;
+                stretch = row.stretch;
+            }
         }
-        const bool backInNormal = playChain<kTrigger, kGeneral>(rules, blocks, next, mode, stretch, trigger, day, play);
+        const bool backInNormal =
+            kGeneral ? playChain<kTrigger>(rules, blocks, next, mode, stretch, trigger, day, play)
+                     : playSplitChain(rules, blocks, next, mode == PlayMode::ProbabilityChange, day, play);
         day.dayLongestChain = longer(day.dayLongestChain, day.chain);
         if (!backInNormal) break;
         day.chain = 0;

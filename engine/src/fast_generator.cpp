@@ -297,6 +297,10 @@ void finishMask(HitMask& mask) {
     }
 }
 
+void finishBlock(BlockOutputs& block) {
+    for (HitMask& mask : block.hits) finishMask(mask);
+}
+
 bool simdLevelSupported(SimdLevel level) {
     switch (level) {
         case SimdLevel::Scalar: return true;

@@ -56,6 +56,37 @@ struct Balls {
     }
 };
 
+// The day loop, compiled twice: for the portable x86-64 instruction set
+// and, where the processor has them, with the bit instructions of BMI1,
+// BMI2 and LZCNT (a count of trailing zeros that gives 64 for 0 with no
+// test, shifts by a register without flags), which shorten each step from
+// one hit to the next. Only integer instructions differ, so the results
+// are the same bit for bit. (The scalar level plays the portable loop.)
+void playDayPortable(const fast::DayRules& rules, fast::BlockStream& blocks, fast::DayCounts& day, Balls& balls) {
+    fast::playDay(rules, blocks, day, balls);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("bmi,bmi2,lzcnt"))) void playDayBmi(const fast::DayRules& rules, fast::BlockStream& blocks,
+                                                          fast::DayCounts& day, Balls& balls) {
+    fast::playDay(rules, blocks, day, balls);
+}
+
+bool bmiSupported() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+    }();
+    return supported;
+}
+#else
+void playDayBmi(const fast::DayRules& rules, fast::BlockStream& blocks, fast::DayCounts& day, Balls& balls) {
+    playDayPortable(rules, blocks, day, balls);
+}
+
+bool bmiSupported() { return false; }
+#endif
+
 }  // namespace
 
 RunTally simulateRun(const RunParameters& parameters, RandomSource& source, const DayObserver& observer,
@@ -67,12 +98,15 @@ RunTally simulateRun(const RunParameters& parameters, RandomSource& source, cons
     RunTally tally;
     fast::DayCounts day;
     Balls balls{&money};
+    // The scalar level plays the portable loop too, so that the suites,
+    // which compare every level with the reference, play both.
+    const auto playDay = level != SimdLevel::Scalar && bmiSupported() ? playDayBmi : playDayPortable;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {
         ++dayNumber;
         const double firstHitsBefore = tally.firstHits;
         balls.ballBalance = 0;
         balls.lowestBalance = 0;
-        fast::playDay(rules, blocks, day, balls);
+        playDay(rules, blocks, day, balls);
         // Counts of whole numbers are exact in doubles, so counting in
         // integers gives the same firstHits as adding 1 at a time.
         tally.firstHits = static_cast<double>(day.firstHits);

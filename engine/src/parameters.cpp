@@ -168,18 +168,18 @@ std::size_t integerPrefixLength(std::string_view text) {
 }
 
 RunParameters parseRunParameters(const ParameterTexts& texts) {
-    const auto& t = texts.texts;
-    RunParameters p;
-    p.exchangeRate = parseDecimalText(t[0]);
-    p.spinRate = parseDecimalText(t[1]);
-    p.ballsPerRound = parseDecimalText(t[2]);
-    p.supportBallDelta = parseDecimalText(t[3]);
-    p.playHours = parseDecimalText(t[4]);
-    p.savedBalls = parseDecimalText(t[5]);
-    p.carryOver = parseIntegerText(t[6]);
-    p.dayCount = parseIntegerText(t[7]);
-    p.machine = texts.machine;
-    return p;
+    using enum Condition;
+    return RunParameters{
+        .exchangeRate = parseDecimalText(texts[ExchangeRate]),
+        .spinRate = parseDecimalText(texts[SpinRate]),
+        .ballsPerRound = parseDecimalText(texts[BallsPerRound]),
+        .supportBallDelta = parseDecimalText(texts[SupportBallDelta]),
+        .playHours = parseDecimalText(texts[PlayHours]),
+        .savedBalls = parseDecimalText(texts[SavedBalls]),
+        .carryOver = parseIntegerText(texts[CarryOver]),
+        .dayCount = parseIntegerText(texts[DayCount]),
+        .machine = texts.machine,
+    };
 }
 
 std::optional<int> firstFailingRule(const RunParameters& p) {

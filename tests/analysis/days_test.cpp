@@ -32,7 +32,8 @@ TEST(SummarizeDays, HandMadeDays) {
     const std::vector<double> cumulative = cumulativeSums(std::vector<double>{100, -300, 50, -300});
     RunTally tally;
     tally.sumNetGain = -450;
-    RunParameters p{3.0, 20.0, 71.0, 0, 2, 0, 0, 4};
+    RunParameters p{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 2, .savedBalls = 0, .carryOver = 0, .dayCount = 4};
     const DaysSummary s = summarizeDays(days, cumulative, tally, p);
     EXPECT_EQ(s.worstDay, 2);  // the first of the two worst days
     EXPECT_EQ(s.worstNetGain, -300);
@@ -49,8 +50,8 @@ TEST(SummarizeDays, HandMadeDays) {
 
 TEST(CheckedParameters, FirstBrokenRuleIsTheError) {
     ParameterTexts texts = defaultParameterTexts();
-    texts.texts[1] = "15";
-    texts.texts[7] = "0";
+    texts[Condition::SpinRate] = "15";
+    texts[Condition::DayCount] = "0";
     const auto p = checkedParameters(texts);
     ASSERT_FALSE(p.ok());
     EXPECT_EQ(p.error().kind, ErrorKind::BrokenRule);

@@ -428,7 +428,8 @@ TEST(FastRun, WholeRunFiguresSeeded5489) {
 }
 
 TEST(FastRun, UnseededSourceFallsBackLikeTheReference) {
-    const RunParameters p{3.0, 20.0, 71.0, 0, 0.004, 0, 0, 1};
+    const RunParameters p{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 0.004, .savedBalls = 0, .carryOver = 0, .dayCount = 1};
     RandomSource fast;
     RandomSource reference;
     EXPECT_EQ(runSimulation(p, fast), referenceRunSimulation(p, reference));

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Fields, DefaultsAreTheFormsTextsInFieldOrder) {
     const RunParameters p = parseRunParameters(defaultParameterTexts());
-    EXPECT_EQ(p, (RunParameters{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000}));
+    EXPECT_EQ(p, (RunParameters{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 12, .savedBalls = 2500, .carryOver = 1, .dayCount = 1000}));
     EXPECT_EQ(conditionByOption("spin-rate"), 1u);
     EXPECT_EQ(conditionByOption("days"), indexOf(Condition::DayCount));
     EXPECT_EQ(conditionByOption("spin"), std::nullopt);

@@ -172,10 +172,10 @@ TEST(Validation, ExactMessages) {
 
 TEST(Validation, OnlyTheFirstFailingRuleIsReported) {
     ParameterTexts texts = defaultParameterTexts();
-    texts.texts[0] = std::string("5");
-    texts.texts[7] = std::string("0");
+    texts[Condition::ExchangeRate] = std::string("5");
+    texts[Condition::DayCount] = std::string("0");
     EXPECT_EQ(validateRunParameters(parseRunParameters(texts)), ruleMessage(0));
-    texts.texts[0] = std::string("3");
+    texts[Condition::ExchangeRate] = std::string("3");
     EXPECT_EQ(validateRunParameters(parseRunParameters(texts)), ruleMessage(7));
 }
 

@@ -170,8 +170,15 @@ TEST(Replay, LargestRunMatchesTheReference) {
 TEST(Replay, WholeRunFiguresSeeded5489) {
     // The machine's reference figures, as in the run tests, all replayed
     // from one record of the default run.
-    const RunParameters defaults{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000};
-    const RunParameters variants[] = {defaults, {4.0, 17.3, 0, -10, 12, 0, 1, 1000}, {3.0, 20.0, 71.0, 0, 12, 2500, 0, 1000}};
+    const RunParameters defaults{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 12, .savedBalls = 2500, .carryOver = 1, .dayCount = 1000};
+    const RunParameters variants[] = {
+        defaults,
+        RunParameters{.exchangeRate = 4.0, .spinRate = 17.3, .ballsPerRound = 0, .supportBallDelta = -10,
+                      .playHours = 12, .savedBalls = 0, .carryOver = 1, .dayCount = 1000},
+        RunParameters{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+                      .playHours = 12, .savedBalls = 2500, .carryOver = 0, .dayCount = 1000},
+    };
     RandomSource source;
     source.seed(5489);
     const RunRecord record = recordRun(defaults, source);
@@ -194,7 +201,8 @@ TEST(Replay, SupportSpinsDoNotSampleTheLowestBalance) {
     outputs.push_back(testing::outputForNumber(70, probabilityChangeLotteryLimit));
     for (int i = 0; i < 40; ++i) outputs.push_back(0xffffffffu);
     const RandomSource start = testing::scriptedSource(outputs);
-    const RunParameters recorded{3.0, 20.0, 71.0, 0, 0.004, 0, 1, 1};
+    const RunParameters recorded{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 0.004, .savedBalls = 0, .carryOver = 1, .dayCount = 1};
     std::vector<RunParameters> variants(2, recorded);
     variants[0].supportBallDelta = -10;  // exact sums
     variants[1].spinRate = 17.3;        // sums that round
@@ -211,7 +219,8 @@ TEST(Replay, SupportSpinsDoNotSampleTheLowestBalance) {
 }
 
 TEST(Replay, SameEventsAsksForEqualHoursCarryOverAndDays) {
-    const RunParameters a{3.0, 20.0, 71.0, 0, 12, 2500, 1, 1000};
+    const RunParameters a{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 12, .savedBalls = 2500, .carryOver = 1, .dayCount = 1000};
     struct Case {
         RunParameters b;
         bool same;
@@ -232,7 +241,8 @@ TEST(Replay, SameEventsAsksForEqualHoursCarryOverAndDays) {
 }
 
 TEST(Replay, VariantsWithOtherEventsArePlayedFromTheRecordedStart) {
-    const RunParameters recorded{3.0, 20.0, 71.0, 0, 2, 2500, 1, 20};
+    const RunParameters recorded{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 2, .savedBalls = 2500, .carryOver = 1, .dayCount = 20};
     std::vector<RunParameters> variants = {recorded, recorded, recorded, recorded};
     variants[1].playHours = 3;
     variants[2].carryOver = 0;
@@ -244,7 +254,8 @@ TEST(Replay, VariantsWithOtherEventsArePlayedFromTheRecordedStart) {
 }
 
 TEST(Replay, OnlyAsManyVariantsAsTalliesAreReplayed) {
-    const RunParameters p{3.0, 20.0, 71.0, 0, 1, 2500, 1, 3};
+    const RunParameters p{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 1, .savedBalls = 2500, .carryOver = 1, .dayCount = 3};
     RandomSource source;
     source.seed(7);
     const RunRecord record = recordRun(p, source);

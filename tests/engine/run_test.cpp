@@ -85,7 +85,8 @@ TEST(RunSimulation, SameSeedSameFigures) {
 }
 
 TEST(PlayRun, ObserverSeesEveryDayAndChangesNothing) {
-    const RunParameters p{3.0, 20.0, 71.0, 0, 12, 2500, 1, 50};
+    const RunParameters p{.exchangeRate = 3.0, .spinRate = 20.0, .ballsPerRound = 71.0, .supportBallDelta = 0,
+        .playHours = 12, .savedBalls = 2500, .carryOver = 1, .dayCount = 50};
     RandomSource plain;
     plain.seed(7);
     const RunTally expected = referencePlayRun(p, plain);

@@ -39,7 +39,7 @@ TEST(Messages, BothLanguagesHaveEveryKeyWithTheSameArguments) {
     }
 }
 
-// Every text with arguments is a pattern by fmt's rules, each "{k}" its k-th argument.
+// Every text with arguments is a pattern as fmt writes them, each "{k}" its k-th argument.
 TEST(Messages, EveryTextWithArgumentsIsAPattern) {
     std::vector<std::string> arguments;
     for (int k = 0; k < 10; ++k) arguments.push_back("<" + std::to_string(k) + ">");
@@ -61,7 +61,7 @@ TEST(Messages, EveryTextWithArgumentsIsAPattern) {
                 for (std::size_t at; (at = expected.find(written)) != std::string::npos;)
                     expected.replace(at, written.size(), arguments[static_cast<std::size_t>(k)]);
             }
-            EXPECT_NO_THROW(EXPECT_EQ(message(l, key, arguments), expected) << key) << key;
+            EXPECT_EQ(message(l, key, arguments), expected) << key;
         }
     }
 }
@@ -75,6 +75,7 @@ TEST(Messages, LookupAndArguments) {
     EXPECT_EQ(message(Language::English, "{1} and {0}", {"{1}", "}{"}), "}{ and {1}");
     EXPECT_EQ(message(Language::English, "{0}: {1}", {"here"}), "here: {1}");
     EXPECT_EQ(message(Language::English, "W_{t-1}", {}), "W_{t-1}");  // no arguments: not read
+    EXPECT_EQ(message(Language::English, "{0} {x} {} {12345} {0", {"a"}), "a {x} {} {12345} {0");
 }
 
 TEST(Messages, LanguageFromLocale) {
@@ -102,7 +103,7 @@ TEST(Messages, AnalysisErrorsAreTheCataloguesMessages) {
     const ParameterTexts defaults = defaultParameterTexts();
     const auto plan = [&](const char* vary, std::int64_t runs, const char* days) {
         ParameterTexts texts = defaults;
-        texts.texts[7] = days;
+        texts[Condition::DayCount] = days;
         return analysis::planSweep(texts, analysis::parseVary(vary).value(), runs).error();
     };
     errors.push_back(plan("spin-rate=14:16:1", 10, "10"));       // a grid value breaks its rule

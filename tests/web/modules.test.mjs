@@ -32,6 +32,15 @@ const SWEEPS = [
 
 // The player's analyses, small, with a bad request of each kind.
 const SHORT = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "40"];
+const SPEC_MACHINE = JSON.stringify({
+  "name": "入力スペック", "normal-odds": 199.8, "high-odds": 60.0, "short-odds": 99.9, "lottery-scale": 1000,
+  "balls-per-round": 140, "high-spin-cap": 130, "short-spins": 100, "short-spins-after-cap": 0,
+  "normal-outcome": [{ "share": 505, "rounds": 3, "next": "high" }, { "share": 495, "rounds": 3, "next": "short" }],
+  "support-outcome": [{ "share": 300, "rounds": 10, "next": "high", "high-spins": 50 },
+    { "share": 700, "rounds": 3, "next": "short", "short-spins": 0 }],
+  "time-trigger": { "normal-spins": 500, "short-spins": 300 },
+});
+
 const ANALYSES = [
   { kind: "risk", texts: SHORT, runs: "25", bankrolls: "10000,50000", seed: "5489" },
   { kind: "risk", texts: ["2.5", "18", "60", "-1", "8", "0", "0", "15"], runs: "7", bankrolls: " 300000", seed: "4294967295" },
@@ -60,6 +69,14 @@ const ANALYSES = [
   { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1", machine: "amadigi" },
   { kind: "table", texts: SHORT, runs: "1", seed: "1", machine: "ライトミドルST" },
   { kind: "sweep", texts: SHORT, from: "16", to: "20", step: "2", runs: "2", seed: "3", machine: "middle-loop" },
+  // Machines given as JSON, as the spec-sheet form writes them (odds of their
+  // own in 時短, separate support rows, ST caps, 0-spin 時短, a time trigger),
+  // and machines refused with their key.
+  { kind: "run", texts: SHORT, seed: "5489", machineJson: SPEC_MACHINE },
+  { kind: "risk", texts: SHORT, runs: "4", bankrolls: "30000", seed: "8", machineJson: SPEC_MACHINE },
+  { kind: "run", texts: SHORT, seed: "1", machineJson: SPEC_MACHINE.replace('"share":700', '"share":70.0') },
+  { kind: "run", texts: SHORT, seed: "1", machineJson: '{"name":"x","normal-odds":"1/99.9"}' },
+  { kind: "run", texts: SHORT, seed: "1", machineJson: "{" },
 ];
 
 // Requests of every kind with one text of a million characters or more (up
@@ -141,16 +158,19 @@ for (const name of ["simd", "scalar"]) {
         }
         if (JSON.parse(answer).error) ++errors;
       }
-      assert.equal(errors, 8);
+      assert.equal(errors, 11);
     });
 
     test("a risk request split into any number of parts merges to the bytes of one answer", () => {
       const context = workerScope();
       const { callEngine } = context;
+      const choose = (request) => (request.machineJson !== undefined
+        ? callEngine(module, "pachisim_machine_json", [request.machineJson])
+        : callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]));
       const risks = ANALYSES.map((request, i) => [request, expectedAnalyses[i]]).filter(([r]) => r.kind === "risk");
       let split = 0;
       for (const [request, expected] of risks) {
-        assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+        assert.equal(choose(request), "");
         const runs = Number(request.runs);
         for (const parts of [1, 2, 3, 4, 7, 8, runs + 2]) {
           const message = `${JSON.stringify(request)} in ${parts} parts`;
@@ -171,7 +191,7 @@ for (const name of ["simd", "scalar"]) {
       // Parts that do not make the request's runs are refused, and a part
       // outside the parts too; the module goes on.
       const [request, expected] = risks.find(([, e]) => !JSON.parse(e).error);
-      assert.equal(callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]), "");
+      assert.equal(choose(request), "");
       const half = context.playPart(module, { ...request, part: "0", parts: "2" }).bytes;
       assert.equal(JSON.parse(context.mergeParts(module, request, [half])).error.kind, "usage");
       assert.equal(JSON.parse(context.mergeParts(module, request, [half, half, half])).error.kind, "usage");
@@ -285,7 +305,8 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   assert.ok(inline.length > 50, `${inline.length} texts`);
   for (const [, key, shown] of inline) assert.equal(shown, ja(key), key);
   for (const [, shown, key] of html.matchAll(/placeholder="([^"]*)" data-placeholder="([^"]+)"/g)) assert.equal(shown, ja(key), key);
-  assert.match(html, new RegExp(`<title>${ja("title")}</title>`));
+  assert.ok(html.includes(`<title>${ja("title", "ミラクシオ")}</title>`));
+  assert.ok(html.includes(`<h1 id="heading">${ja("heading", "ミラクシオ")}</h1>`));
   // Arguments, and a key the catalogue lacks.
   assert.equal(en("progressRuns", 3, 40), "run 3 of 40");
   assert.equal(ja("no.such.text"), "no.such.text");

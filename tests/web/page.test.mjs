@@ -548,6 +548,208 @@ describe("machines", () => {
   });
 });
 
+describe("the spec-sheet form", () => {
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "60" : DEFAULTS[i]));
+  const conditions = Object.fromEntries(KEYS.map((key, i) => [key, texts[i]]));
+  // A machine unlike the built-in ones, as a player types it off a spec
+  // sheet (odds as 1/x, shares in percent, one with a decimal), and the
+  // same machine as a file: odds of its own in 時短, separate support rows,
+  // an ST count per row, a 0-spin 時短, a time trigger.
+  const SHEET = {
+    "spec.name": "テストST", "spec.normalOdds": "1/199.8", "spec.highOdds": "60", "spec.shortOdds": "1/99.9",
+    "spec.highSpinCap": "130", "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "500",
+    "spec.triggerShort": "300", ballsPerRound: "140",
+  };
+  const SHEET_ROWS = {
+    normal: [["50.5", "3", "high", ""], ["49.5", "3", "short", ""], ["", "", "high", ""]],
+    support: [["30", "10", "high", "50"], ["70", "3", "short", "0"]],
+  };
+  const SHEET_FILE = `name = "テストST"
+normal-odds = 199.8
+high-odds = 60
+short-odds = 99.9
+lottery-scale = 1000
+balls-per-round = 140
+high-spin-cap = 130
+short-spins = 100
+short-spins-after-cap = 0
+[[normal-outcome]]
+share = 505
+rounds = 3
+next = "high"
+[[normal-outcome]]
+share = 495
+rounds = 3
+next = "short"
+[[support-outcome]]
+share = 300
+rounds = 10
+next = "high"
+high-spins = 50
+[[support-outcome]]
+share = 700
+rounds = 3
+next = "short"
+short-spins = 0
+[time-trigger]
+normal-spins = 500
+short-spins = 300
+`;
+  // ライトミドルST's figures as its spec sheet gives them.
+  const LIGHT_MIDDLE = {
+    "spec.name": "", "spec.normalOdds": "199.8", "spec.highOdds": "60.0", "spec.shortOdds": "", "spec.highSpinCap": "130",
+    "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "", "spec.triggerShort": "",
+    ballsPerRound: "140",
+  };
+  const LIGHT_MIDDLE_ROWS = {
+    normal: [["0.5", "10", "high", ""], ["50", "3", "high", ""], ["49.5", "3", "short", ""]],
+    support: [["30", "10", "high", ""], ["70", "3", "high", ""]],
+  };
+
+  // Chooses the form and types the sheet: its fields, then its rows (rows
+  // added as needed; the values of rows beyond `rows` stay).
+  async function typeSheet(page, fields, rows) {
+    await page.select("#f-machine", "spec");
+    await setFields(page, fields);
+    for (const [table, values] of Object.entries(rows)) {
+      for (let i = 1; i <= values.length; ++i) {
+        if (!(await page.$(`[name="spec.${table}.${i}.share"]`))) {
+          await page.click(`[data-table="${table}"] .spec-add`);
+        }
+        const [share, rounds, next, spins] = values[i - 1];
+        await setFields(page, { [`spec.${table}.${i}.share`]: share, [`spec.${table}.${i}.rounds`]: rounds,
+          [`spec.${table}.${i}.spins`]: spins });
+        await page.select(`[name="spec.${table}.${i}.next"]`, next);
+      }
+    }
+  }
+
+  const nativeFigures = (extra, seed) => {
+    const native = nativeCommand("run", texts.map((t, i) => (KEYS[i] === "ballsPerRound" ? "140" : t)), seed,
+      ["--format=json", ...extra]);
+    assert.equal(native.status, 0, native.stderr);
+    const results = JSON.parse(native.stdout).results;
+    return Object.fromEntries(FIGURES.map((key) => [key, String(results[key])]));
+  };
+
+  test("the form's machine plays as the command line plays its file, and its address replays it", async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-sheet-"));
+    try {
+      const file = path.join(dir, "sheet.toml");
+      fs.writeFileSync(file, SHEET_FILE);
+      const expected = nativeFigures([`--machine=${file}`], "5489");
+      const page = await openPage();
+      await setFields(page, { ...conditions, seed: "5489" });
+      await typeSheet(page, SHEET, SHEET_ROWS);
+      await press(page, "#start");
+      assert.equal(await alertText(page), "");
+      assert.deepEqual(await figures(page), expected);
+      // The heading and the answer's heading name the machine.
+      assert.equal(await page.$eval("#heading", (e) => e.textContent), "テストST");
+      assert.equal(await page.$eval('[data-answer-machine="run"]', (e) => e.textContent), "機種：テストST");
+      const address = new URL(page.url()).searchParams;
+      assert.equal(address.get("machine"), "spec");
+      assert.equal(address.get("spec.normal.1.share"), "50.5");
+      const link = await page.$eval("#share", (a) => a.href);
+      await page.closeAll();
+      // The link plays the same machine again, the blank third row included.
+      const again = await openPage(new URL(link).search);
+      await again.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
+      assert.deepEqual(await figures(again), expected);
+      assert.equal(await again.$eval('[name="spec.normal.3.share"]', (e) => e.value), "");
+      assert.deepEqual(again.problems, []);
+      await again.closeAll();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test("a built-in machine entered in the form gives the figures of picking it", async () => {
+    const page = await openPage();
+    await setFields(page, { ...conditions, seed: "77" });
+    await typeSheet(page, LIGHT_MIDDLE, LIGHT_MIDDLE_ROWS);
+    await press(page, "#start");
+    assert.equal(await alertText(page), "");
+    assert.deepEqual(await figures(page), nativeFigures(["--machine=light-middle-st"], "77"));
+    // A machine copied into the form from the picker plays as picking it.
+    await page.waitForSelector('#f-machine option[value="middle-time-trigger"]', WAIT);
+    await page.$eval("#conditions-box", (box) => { box.open = true; });
+    await page.select("#f-machine", "middle-time-trigger");
+    await page.click("#spec-copy");
+    assert.equal(await page.$eval("#f-machine", (e) => e.value), "spec");
+    assert.equal(await page.$eval('[name="spec.triggerNormal"]', (e) => e.value), "950");
+    await setFields(page, { ballsPerRound: "140" });
+    await press(page, "#start");
+    assert.deepEqual(await figures(page), nativeFigures(["--machine=middle-time-trigger"], "77"));
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
+
+  test("bad figures get the engine's message at their field, in the page's language, and nothing runs", async () => {
+    const rows = [
+      { set: { "spec.normalOdds": "1/abc" }, field: "spec.normalOdds",
+        ja: "normal-odds: は数で書いてください", en: "normal-odds: must be a number" },
+      { set: { "spec.normal.2.rounds": "4.0" }, field: "spec.normal.2.rounds",
+        ja: "normal-outcome[2].rounds: は整数で書いてください（40.0 ではなく 40）",
+        en: "normal-outcome[2].rounds: must be a whole number (such as 40, not 40.0)" },
+      { set: { "spec.normal.1.share": "20" }, field: "spec.normal.1.share",
+        ja: "normal-outcome: share の合計が 110 で、lottery-scale の 100 になっていません",
+        en: "normal-outcome: the shares add up to 110, not to lottery-scale 100" },
+      { set: { "spec.shortSpins": "20000" }, field: "spec.shortSpins",
+        ja: "short-spins: 0 から 10000 までの整数にしてください", en: "short-spins: must be a whole number from 0 to 10000" },
+      { set: { "spec.triggerNormal": "950" }, field: "spec.triggerShort",
+        ja: "time-trigger.short-spins: が必要です", en: "time-trigger.short-spins: is required" },
+    ];
+    const page = await openPage();
+    await setFields(page, { ...conditions, seed: "1" });
+    await page.select("#f-machine", "spec");
+    await press(page, "#start");
+    const shown = await figures(page);
+    for (const row of rows) {
+      const before = await page.$$eval("#spec input", (inputs) => inputs.map((e) => e.value));
+      await setFields(page, row.set);
+      await press(page, "#start");
+      assert.equal(await alertText(page), row.ja, row.field);
+      assert.equal(await page.$eval(`[name="${row.field}"]`, (e) => e.getAttribute("aria-invalid")), "true", row.field);
+      assert.deepEqual(await figures(page), EMPTY, row.field);
+      await page.click("#language");
+      assert.equal(await alertText(page), row.en, row.field);
+      await page.click("#language");
+      // Put right again, the form plays as before.
+      await page.$$eval("#spec input", (inputs, values) => inputs.forEach((e, i) => { e.value = values[i]; }), before);
+      await press(page, "#start");
+      assert.equal(await alertText(page), "");
+      assert.deepEqual(await figures(page), shown);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
+
+  test("picking a machine sets 1R出玉 to its balls per round, and a value typed afterwards wins", async () => {
+    const page = await openPage();
+    await setFields(page, { ...conditions, seed: "9" });
+    await page.waitForSelector('#f-machine option[value="amadigi"]', WAIT);
+    await page.select("#f-machine", "amadigi");
+    assert.equal(await page.$eval('[name="ballsPerRound"]', (e) => e.value), "100");
+    assert.equal(await page.$eval("#heading", (e) => e.textContent), "甘デジ");
+    assert.equal(await page.evaluate(() => document.title), "甘デジ シミュレーター");
+    await setFields(page, { ballsPerRound: "90" });
+    await press(page, "#start");
+    const native = nativeCommand("run", texts.map((t, i) => (KEYS[i] === "ballsPerRound" ? "90" : t)), "9",
+      ["--format=json", "--machine=amadigi"]);
+    const results = JSON.parse(native.stdout).results;
+    assert.deepEqual(await figures(page), Object.fromEntries(FIGURES.map((key) => [key, String(results[key])])));
+    assert.equal(new URL(page.url()).searchParams.get("ballsPerRound"), "90");
+    assert.equal(await page.$eval('[data-answer-machine="run"]', (e) => e.textContent), "機種：甘デジ");
+    // The answer keeps the name of the machine it was played on.
+    await page.select("#f-machine", "middle-loop");
+    assert.equal(await page.$eval('[data-answer-machine="run"]', (e) => e.textContent), "機種：甘デジ");
+    assert.equal(await page.$eval('[name="ballsPerRound"]', (e) => e.value), "140");
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
+});
+
 test("a long sweep can be cancelled, and the page goes on", async () => {
   const page = await openPage();
   await setFields(page, { seed: "5489", dayCount: "60" });

@@ -5,7 +5,8 @@
 // {"kind":"measured","texts","spins","yen","breakEven","runs","seed"} or
 // {"kind":"table","texts","runs","seed"} or {"kind":"compareSides","texts",
 // "textsB","runs","seed"}), and writes the binding's
-// answer to each on a line (a request may name a built-in "machine") of its own. The page's tests compare the
+// answer to each on a line of its own (a request may name a built-in
+// "machine" or give one as "machineJson", a machine's JSON text). The page's tests compare the
 // WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,14 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < texts.texts.size(); ++i) texts.texts[i] = request.at("texts").at(i);
         if (request.contains("machine")) {
             texts.machine = pachisim::web::builtinMachineNamed(request.at("machine").get<std::string>());
+        }
+        if (request.contains("machineJson")) {
+            const auto chosen = pachisim::web::machineFromJson(request.at("machineJson").get<std::string>());
+            if (chosen.machine == nullptr) {
+                std::cout << chosen.error << '\n';
+                continue;
+            }
+            texts.machine = chosen.machine;
         }
         const std::string seed = request.at("seed");
         if (request.at("kind") == "run") {

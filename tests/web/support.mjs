@@ -68,7 +68,9 @@ export function workerCalls() {
 export function ask(module, request) {
   const { callEngine, requests } = workerCalls();
   const [name, rest] = requests[request.kind];
-  const chosen = callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]);
+  const chosen = request.machineJson !== undefined
+    ? callEngine(module, "pachisim_machine_json", [request.machineJson])
+    : callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]);
   if (chosen) return chosen;
   return callEngine(module, name, [...request.texts, ...rest(request)]);
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "pachisim/analysis/compare.hpp"
@@ -27,6 +28,7 @@
 #include "pachisim/fields.hpp"
 #include "pachisim/machine.hpp"
 #include "pachisim/machine_expectation.hpp"
+#include "pachisim/machine_file.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
@@ -663,6 +665,24 @@ const Machine* builtinMachineNamed(std::string_view name) {
         if (name == machines[i].id || name == machines[i].name) return compiled[i].get();
     }
     return nullptr;
+}
+
+MachineAnswer machineFromJson(std::string_view json) {
+    static std::shared_ptr<const Machine> last;
+    auto read = readMachineJson(json);
+    if (const auto* e = std::get_if<MachineFileError>(&read)) {
+        const auto worded = [&](render::Language language) {
+            const std::string problem = render::message(language, e->messageKey, e->arguments);
+            return e->key.empty() ? problem : e->key + ": " + problem;
+        };
+        const nlohmann::ordered_json error{{"error", {{"kind", "machineField"}, {"key", e->key},
+                                                      {"messageKey", e->messageKey},
+                                                      {"messageJa", worded(render::Language::Japanese)},
+                                                      {"messageEn", worded(render::Language::English)}}}};
+        return {nullptr, error.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+    }
+    last = compileMachine(std::get<MachineDescription>(read));
+    return {last.get(), {}};
 }
 
 std::string machinesJson() {

@@ -113,6 +113,19 @@ std::string tableJson(const ParameterTexts& texts, std::string_view runsText, st
 // The machine lives until the program ends.
 const Machine* builtinMachineNamed(std::string_view name);
 
+// A machine given in JSON with exactly the keys and nesting of its file,
+// as the page's spec-sheet form writes it: the compiled machine (alive
+// until the next call) and no error, or no machine and the error
+// {"error":{"kind":"machineField","key":KEY,"messageKey","messageJa",
+// "messageEn"}}, KEY the path of the key at fault (such as
+// "normal-outcome[2].share", empty for the whole text) and the problem
+// worded in each language as --machine=FILE words it after the file.
+struct MachineAnswer {
+    const Machine* machine = nullptr;
+    std::string error;
+};
+MachineAnswer machineFromJson(std::string_view json);
+
 // The built-in machines, ミラクシオ first: [{"id","name","normalOdds",
 // "ballsPerRound","ballsPerFirstHit","continuation","borderOwnBalls",
 // "borderCash" (at the default exchange rate),"machine":the description

@@ -160,6 +160,20 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_machine(const char* name) {
     return "";
 }
 
+// Chooses the machine that the next requests play from its JSON (the keys
+// and nesting of a machine file, as the spec-sheet form writes it): "" when
+// it is one, otherwise the error of machineFromJson and the choice is
+// unchanged.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_machine_json(const char* json) {
+    const pachisim::web::MachineAnswer chosen = pachisim::web::machineFromJson(json);
+    if (chosen.machine == nullptr) {
+        answer = chosen.error;
+        return answer.c_str();
+    }
+    chosenMachine = chosen.machine;
+    return "";
+}
+
 // The built-in machines with their figures.
 EMSCRIPTEN_KEEPALIVE const char* pachisim_machines() {
     answer = pachisim::web::machinesJson();

@@ -98,6 +98,9 @@ struct BlockOutputs {
 // marks the outputs of the new block.
 void generateBlock(GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level);
 
+// finishMask for each of the block's masks.
+void finishBlock(BlockOutputs& block);
+
 // Tempers and marks the outputs of the current block, which stays as it is.
 void temperBlock(const GeneratorWords& state, BlockOutputs& block, const HitBounds& bounds, SimdLevel level);
 

@@ -24,9 +24,6 @@ struct ConditionField {
     std::string_view defaultText;  // the form's initial text: "20.0"
 };
 
-inline constexpr std::size_t conditionCount = 8;
-// The first six conditions are decimals (the decimal rule); the last two integers.
-inline constexpr std::size_t decimalConditionCount = 6;
 
 inline constexpr std::array<ConditionField, conditionCount> conditionFields = {{
     {"exchange-rate", "exchangeRate", "換金率", "円", "3.0"},
@@ -39,12 +36,8 @@ inline constexpr std::array<ConditionField, conditionCount> conditionFields = {{
     {"days", "dayCount", "日数", "日", "1000"},
 }};
 
-// Indexes of the conditions in field order, for code that names one.
-enum class Condition : std::uint8_t {
-    ExchangeRate, SpinRate, BallsPerRound, SupportBallDelta, PlayHours, SavedBalls, CarryOver, DayCount
-};
-
-constexpr std::size_t indexOf(Condition c) { return static_cast<std::size_t>(c); }
+// conditionCount, decimalConditionCount and the names of the conditions
+// (Condition, indexOf) are in parameters.hpp.
 
 // One of the six figures, in display order.
 struct FigureField {

@@ -30,6 +30,14 @@ struct MachineFileError {
 // Reads a machine file's text.
 std::variant<MachineDescription, MachineFileError> readMachineText(std::string_view text);
 
+// Reads a machine in JSON, the form the page and requests give it: exactly
+// the keys and nesting of a machine file, by the same rules (a count is a
+// number without a fraction or an exponent; every number is converted by
+// the program's own decimal rule, so that 319.7 reads to the double a
+// file's 319.7 reads to). The error's line is always 0. The reader is the
+// program's own (no JSON library), small enough for the page's module.
+std::variant<MachineDescription, MachineFileError> readMachineJson(std::string_view text);
+
 // The file text of a description, with every key it sets, which
 // readMachineText reads back to the same description.
 std::string machineFileText(const MachineDescription& description);

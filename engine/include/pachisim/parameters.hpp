@@ -14,11 +14,26 @@ namespace pachisim {
 
 struct Machine;
 
+inline constexpr std::size_t conditionCount = 8;
+// The first six conditions are decimals (the decimal rule); the last two integers.
+inline constexpr std::size_t decimalConditionCount = 6;
+
+// The conditions in field order (their catalogue is fields.hpp), for code that names one.
+enum class Condition : std::uint8_t {
+    ExchangeRate, SpinRate, BallsPerRound, SupportBallDelta, PlayHours, SavedBalls, CarryOver, DayCount
+};
+
+constexpr std::size_t indexOf(Condition c) { return static_cast<std::size_t>(c); }
+
 // The eight field texts in field order: exchange rate, spin rate, balls per
 // round, support ball delta, play hours, saved balls, carry-over, day count.
 struct ParameterTexts {
-    std::array<std::string, 8> texts;
+    std::array<std::string, conditionCount> texts;
     const Machine* machine = nullptr;  // the machine played (none: ミラクシオ), as RunParameters::machine
+
+    // The text of condition `c`, by name.
+    std::string& operator[](Condition c) { return texts[indexOf(c)]; }
+    const std::string& operator[](Condition c) const { return texts[indexOf(c)]; }
 };
 
 // The eight validated inputs of one run, and the machine it is played on.

@@ -9,12 +9,13 @@
 
 namespace pachisim::analysis {
 
-// `pattern` with "{k}" replaced by the k-th argument, read by fmt's rules
-// ("{{" is a "{" and "}}" a "}"). A placeholder past the arguments given
-// (up to "{9}") stays as it is written, so that a message made before all
-// of its arguments are known shows where they go; a pattern given no
-// arguments is not read at all. Patterns are the program's own texts, never
-// a user's.
+// `pattern` with "{k}" replaced by the k-th argument, written as fmt
+// writes its patterns ("{{" is a "{" and "}}" a "}"), read without fmt's
+// run-time formatter, which the page's module leaves out. A placeholder
+// past the arguments given stays as it is written, so that a message made
+// before all of its arguments are known shows where they go, and any other
+// brace stands for itself; a pattern given no arguments is not read at all.
+// Patterns are the program's own texts; arguments are never read.
 std::string substituted(std::string_view pattern, std::span<const std::string_view> arguments);
 std::string substituted(std::string_view pattern, const std::vector<std::string>& arguments);
 

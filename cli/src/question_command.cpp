@@ -1,0 +1,163 @@
+// Every question of the registry as a command: its options registered from
+// the question's table, and one body that plans, plays and writes every
+// answer (run, days, sweep, risk, compare, measured, table).
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "commands.hpp"
+#include "machines.hpp"
+#include "output_file.hpp"
+#include "parallel.hpp"
+#include "pachisim/analysis/registry.hpp"
+#include "pachisim/fields.hpp"
+#include "pachisim/render/answer.hpp"
+#include "progress.hpp"
+
+namespace pachisim::cli {
+namespace {
+
+using analysis::OptionKind;
+using analysis::Question;
+using analysis::QuestionOption;
+
+struct QuestionOptions {
+    const Question* question = nullptr;
+    CLI::App* command = nullptr;
+    ParameterTexts texts;
+    std::map<std::string, std::string, std::less<>> values;  // the texts of the question's own options, by key
+    std::vector<std::string> list;                           // the TextList option's texts
+    std::int64_t threads = 0;                                // 0: all cores
+    std::string format;
+    std::string plot;
+    double precision = 0;  // read by the precision option's rule; the request reads its text again
+};
+
+// The request as the options give it: the conditions' texts, and the text
+// of every option given (the conditions' own included, for the rules that
+// ask whether one was given).
+analysis::QuestionRequest requestOf(const QuestionOptions& options) {
+    analysis::QuestionRequest request;
+    request.question = options.question;
+    request.texts = options.texts;
+    const CLI::App& command = *options.command;
+    const auto given = [&](std::string_view name) -> const CLI::Option* {
+        const CLI::Option* option = command.get_option_no_throw("--" + std::string(name));
+        return option != nullptr && option->count() > 0 ? option : nullptr;
+    };
+    for (const ConditionField& field : conditionFields)
+        if (const CLI::Option* option = given(field.option)) request.values[std::string(field.key)] = option->results().front();
+    if (const CLI::Option* option = given(kBallsPer100Yen)) request.values["ballsPer100Yen"] = option->results().front();
+    if (const CLI::Option* option = given("machine")) request.values["machine"] = option->results().front();
+    for (const QuestionOption& o : options.question->options) {
+        const bool frontEndOnly = o.kind == OptionKind::Conditions || o.kind == OptionKind::Threads ||
+                                  o.kind == OptionKind::Format || o.kind == OptionKind::Plot;
+        if (frontEndOnly || given(o.name) == nullptr) continue;
+        const auto value = options.values.find(o.key);
+        request.values[std::string(o.key)] = value == options.values.end() ? std::string() : value->second;
+    }
+    request.list = options.list;
+    return request;
+}
+
+// Compare's machine of B: a built-in or a machine file, as --machine reads it.
+analysis::Outcome<const Machine*> commandLineMachine(std::string_view name) { return &resolveMachine(name); }
+
+int executeQuestion(const QuestionOptions& options, const Io& io) {
+    const analysis::QuestionRequest request = requestOf(options);
+    // A change's value is read by its condition's rule, as if it were typed
+    // into that option, and warned about as that option's text is.
+    for (const std::string& text : request.list)
+        if (const auto change = analysis::parseChange(text))
+            io.err << partlyReadWarning("--vs=" + change->name, change->field, change->text, io.language);
+    const auto plan = analysis::planQuestion(request, commandLineMachine);
+    if (!plan) return reportError(plan.error(), io.err);
+    const std::string seedText = request.text("seed");
+    const std::uint32_t seed = seedOrClock(seedText);
+    if (!options.plot.empty()) checkWritable(options.plot, io.language);
+
+    const auto result = [&]() -> analysis::Outcome<analysis::QuestionResult> {
+        if (!options.question->manyRuns) {
+            analysis::SerialExecutor serial;
+            return analysis::playQuestion(*plan, seed, serial);
+        }
+        ParallelExecutor executor(options.threads > 0 ? static_cast<int>(options.threads) : availableThreads());
+        const std::uint64_t runs = analysis::plannedRuns(*plan);
+        // The bar is erased when it goes out of scope, before any output.
+        Progress progress(io.err, runs, io.language, io.errIsTerminal && runs > 0, io.plainTerminal);
+        return analysis::playQuestion(*plan, seed, executor, {[&] { progress.advance(); }, nullptr});
+    }();
+    if (!result) return reportError(result.error(), io.err);
+
+    // A plot that cannot be written is reported after the output, which is written whole all the same.
+    std::optional<WriteError> plotFailure;
+    if (!options.plot.empty())
+        plotFailure = writePlotFile(options.plot, render::answerPlot(*result, io.language).value_or(""), io.language);
+    if (options.format == "csv") {
+        if (seedText.empty()) io.err << render::csvSeedNote(*result, seed, io.language);
+        io.out << render::answerCsv(*result);
+    } else if (options.format == "json") {
+        io.out << render::answerJson(*result);
+    } else {
+        io.out << render::answerText(*result, io.language);
+    }
+    if (plotFailure) throw *plotFailure;
+    return kExitOk;
+}
+
+}  // namespace
+
+Command addQuestionCommand(CLI::App& app, const Question& question) {
+    auto options = std::make_shared<QuestionOptions>();
+    options->question = &question;
+    CLI::App* command = app.add_subcommand(std::string(question.name), std::string(question.helpKey));
+    options->command = command;
+    command->footer(std::string(question.helpKey) + ".footer");
+    for (const QuestionOption& o : question.options) {
+        const std::string name(o.name);
+        const std::string help(o.helpKey);
+        std::string& text = options->values[std::string(o.key)];
+        switch (o.kind) {
+            case OptionKind::Conditions:
+                addParameterOptions(*command, options->texts);
+                break;
+            case OptionKind::WholeNumber:
+                addWholeNumberTextOption(*command, name, text, o.least, o.most, help, std::string(o.defaultText));
+                break;
+            case OptionKind::Seed:
+                addSeedOption(*command, text, help);
+                break;
+            case OptionKind::Precision:
+                addPrecisionOption(*command, text, options->precision, help);
+                break;
+            case OptionKind::Text: {
+                CLI::Option* added = command->add_option("--" + name, text, help)->type_name(std::string(o.valueName));
+                if (!o.defaultText.empty()) added->default_str(std::string(o.defaultText));
+                if (o.required) added->required();
+                break;
+            }
+            case OptionKind::TextList: {
+                CLI::Option* added = command->add_option("--" + name, options->list, help)
+                                         ->type_name(std::string(o.valueName))
+                                         ->allow_extra_args(false);
+                if (o.required) added->required();
+                break;
+            }
+            case OptionKind::Threads:
+                addThreadsOption(*command, options->threads);
+                break;
+            case OptionKind::Format:
+                addFormatOption(*command, options->format,
+                                std::vector<std::string>(question.formats.begin(), question.formats.end()));
+                break;
+            case OptionKind::Plot:
+                addPlotOption(*command, options->plot, help);
+                break;
+        }
+    }
+    return Command{command, [options](const Io& io) { return executeQuestion(*options, io); }};
+}
+
+}  // namespace pachisim::cli
