@@ -39,33 +39,59 @@ PayoutClasses payoutClasses(const Machine& machine) {
     return classes;
 }
 
-// The balls of one set of money conditions kept as the run is played, with
-// the fast run's sums; the day loop's latencies hide most of their cost.
+// The balls of the sets of money conditions kept as the run is played,
+// with the fast run's sums. Out of the day loop's line, so that the loop
+// stays as small as the fast run's (the page's module carries it once) and
+// a record that keeps nothing pays one predictable branch per event.
 struct KeptBalls {
-    const replay::RoundedBalls* rules;  // its payouts
-    RepeatedAddend negativeCost;
-    RepeatedAddend supportDelta;
-    double balance = 0;
-    double lowest = 0;
-    double total = 0;
-};
+    struct Set {
+        RepeatedAddend negativeCost;
+        RepeatedAddend supportDelta;
+        const double* payouts;  // by class
+        double balance = 0;
+        double lowest = 0;
+        double total = 0;
+    };
+    std::array<Set, 2> sets;  // a comparison's two sides
+    std::size_t count = 0;
 
-// The most sets whose balls a record keeps (a comparison's two sides).
-constexpr std::size_t kMostKept = 2;
+    __attribute__((noinline)) void normalRun(std::int64_t spins) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Set& b = sets[k];
+            b.balance = addRepeatedly(b.balance, b.negativeCost, spins);
+            if (b.balance < b.lowest) b.lowest = b.balance;
+        }
+    }
+    __attribute__((noinline)) void supportRun(std::int64_t spins) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Set& b = sets[k];
+            if (b.supportDelta.value != 0) {
+                b.balance = addRepeatedly(b.balance, b.supportDelta, spins);
+                b.total = addRepeatedly(b.total, b.supportDelta, spins);
+            }
+        }
+    }
+    __attribute__((noinline)) void hit(std::uint32_t payoutClass) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Set& b = sets[k];
+            b.balance += b.payouts[payoutClass];
+            b.total += b.payouts[payoutClass];
+        }
+    }
+};
 
 // The recorder's policy for the day loop: one event per run of spins,
 // written through a cursor into the record's buffer, which grows when full,
-// and the balls of K sets of money conditions.
-template <std::size_t K>
+// and the kept balls, if any.
 struct EventWriter {
     std::vector<std::uint32_t>* store;
     const std::uint32_t* classOfRow;
     std::uint32_t* cursor;
     std::uint32_t* limit;
+    KeptBalls* kept;  // null when none are kept
     std::int64_t normalSpins = 0;
     std::int64_t supportSpins = 0;
     std::array<std::int64_t, kClasses> hits{};
-    std::array<KeptBalls, K> kept{};
 
     void write(std::int64_t spins, std::uint32_t mode) {
         // A run too long for one event is split; replaying the parts one
@@ -91,72 +117,20 @@ struct EventWriter {
     void normalRun(std::int64_t spins) {
         normalSpins += spins;
         write(spins, 0);
-        for (KeptBalls& b : kept) {
-            b.balance = addRepeatedly(b.balance, b.negativeCost, spins);
-            if (b.balance < b.lowest) b.lowest = b.balance;
-        }
+        if (kept != nullptr) kept->normalRun(spins);
     }
     void supportRun(std::int64_t spins) {
         supportSpins += spins;
         write(spins, kSupportBit);
-        for (KeptBalls& b : kept) {
-            if (b.supportDelta.value != 0) {
-                b.balance = addRepeatedly(b.balance, b.supportDelta, spins);
-                b.total = addRepeatedly(b.total, b.supportDelta, spins);
-            }
-        }
+        if (kept != nullptr) kept->supportRun(spins);
     }
     void hit(std::size_t row) {
         const std::uint32_t c = classOfRow[row];
         cursor[-1] |= c;
         ++hits[c];
-        for (KeptBalls& b : kept) {
-            b.balance += b.rules->payouts[c];
-            b.total += b.rules->payouts[c];
-        }
+        if (kept != nullptr) kept->hit(c);
     }
 };
-
-// Plays the days of `parameters` into `record` (its events, days, counts
-// and the balls of the first K sets of `rules`).
-template <std::size_t K>
-void recordDays(const RunParameters& parameters, const Machine& machine, const PayoutClasses& classes,
-                RandomSource& source, SimdLevel level, std::span<const replay::RoundedBalls> rules, RunRecord& record) {
-    EventWriter<K> writer{&record.events, classes.ofRow.data(), record.events.data(),
-                          record.events.data() + record.events.size()};
-    for (std::size_t k = 0; k < K; ++k) {
-        writer.kept[k].rules = &rules[k];
-        writer.kept[k].negativeCost = rules[k].negativeCost.addend;
-        writer.kept[k].supportDelta = rules[k].supportDelta.addend;
-    }
-    fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules dayRules = fast::dayRules(parameters, machine, blocks);
-    fast::DayCounts day;
-    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
-        const auto firstHitsBefore = static_cast<double>(day.firstHits);
-        fast::playDay(dayRules, blocks, day, writer);
-        RecordedDay recorded;
-        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
-        recorded.spins = static_cast<double>(day.daySpins);
-        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
-        recorded.longestChain = day.dayLongestChain;
-        record.days.push_back(recorded);
-        for (KeptBalls& b : writer.kept) {
-            record.alongsideBalls.push_back(b.balance);
-            record.alongsideBalls.push_back(b.lowest);
-            b.balance = 0;
-            b.lowest = 0;
-        }
-    }
-    blocks.release();
-    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
-    record.firstHits = static_cast<double>(day.firstHits);
-    record.longestChain = day.longestChain;
-    record.normalSpins = writer.normalSpins;
-    record.supportSpins = writer.supportSpins;
-    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
-    for (const KeptBalls& b : writer.kept) record.alongsideTotals.push_back(b.total);
-}
 
 }  // namespace
 
@@ -177,31 +151,49 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
     record.alongside.clear();
     record.alongsideBalls.clear();
     record.alongsideTotals.clear();
-    std::array<replay::RoundedBalls, kMostKept> rules;
+    KeptBalls kept;
+    std::array<std::array<double, kClasses>, 2> payouts{};
     for (const RunParameters& p : alongside) {
-        if (record.alongside.size() == kMostKept) break;
+        if (kept.count == kept.sets.size()) break;
         if (!sameEvents(parameters, p)) continue;
-        rules[record.alongside.size()] = replay::roundedBalls(p, classes.rounds);
+        KeptBalls::Set& set = kept.sets[kept.count];
+        set.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
+        set.supportDelta = RepeatedAddend(p.supportBallDelta);
+        for (std::size_t c = 0; c < classes.rounds.size(); ++c) payouts[kept.count][c] = p.ballsPerRound * classes.rounds[c];
+        set.payouts = payouts[kept.count].data();
+        ++kept.count;
         record.alongside.push_back(p);
     }
-    // Two forms of the day loop only (the page's module carries each):
-    // none kept, or two, the second repeating the first when one is asked.
-    static_assert(kMostKept == 2);
-    if (record.alongside.empty()) {
-        recordDays<0>(parameters, machine, classes, source, level, rules, record);
-        return;
-    }
-    if (record.alongside.size() == 1) rules[1] = rules[0];
-    recordDays<2>(parameters, machine, classes, source, level, rules, record);
-    if (record.alongside.size() == 1) {
-        // Only the first set's balls stay.
-        for (std::size_t d = 0; d < record.days.size(); ++d) {
-            record.alongsideBalls[2 * d] = record.alongsideBalls[4 * d];
-            record.alongsideBalls[2 * d + 1] = record.alongsideBalls[4 * d + 1];
+    EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
+                       record.events.data() + record.events.size(), kept.count != 0 ? &kept : nullptr};
+    fast::BlockStream blocks(source, level, machine);
+    const fast::DayRules dayRules = fast::dayRules(parameters, machine, blocks);
+    fast::DayCounts day;
+    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
+        const auto firstHitsBefore = static_cast<double>(day.firstHits);
+        fast::playDay(dayRules, blocks, day, writer);
+        RecordedDay recorded;
+        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
+        recorded.spins = static_cast<double>(day.daySpins);
+        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
+        recorded.longestChain = day.dayLongestChain;
+        record.days.push_back(recorded);
+        for (std::size_t k = 0; k < kept.count; ++k) {
+            KeptBalls::Set& b = kept.sets[k];
+            record.alongsideBalls.push_back(b.balance);
+            record.alongsideBalls.push_back(b.lowest);
+            b.balance = 0;
+            b.lowest = 0;
         }
-        record.alongsideBalls.resize(2 * record.days.size());
-        record.alongsideTotals.resize(1);
     }
+    blocks.release();
+    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
+    record.firstHits = static_cast<double>(day.firstHits);
+    record.longestChain = day.longestChain;
+    record.normalSpins = writer.normalSpins;
+    record.supportSpins = writer.supportSpins;
+    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
+    for (std::size_t k = 0; k < kept.count; ++k) record.alongsideTotals.push_back(kept.sets[k].total);
 }
 
 void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,

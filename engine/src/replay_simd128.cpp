@@ -95,73 +95,59 @@ PACHISIM_LANES v128_t laneExactSum(v128_t x, v128_t d, v128_t dBit, v128_t dExac
 
 PACHISIM_LANES v128_t laneMask(int lanes) { return wasm_i64x2_make(lanes & 1 ? -1 : 0, lanes & 2 ? -1 : 0); }
 
-// x after n additions of d in the lanes of V vectors, as the AVX2 laneSums.
-template <int V>
+// x after n additions of d in the lanes of a vector, as the AVX2 laneSums
+// (one function, called for each sum, which keeps the module small).
 struct LaneSums {
-    v128_t x[V];
-    v128_t d[V];
-    v128_t dField[V];
-    v128_t dBit[V];
-    v128_t dExact[V];
-    int lanes[V];
-    const SteppedAddend* scalar[V][kWidth];
+    v128_t x;
+    v128_t d;
+    v128_t dField;
+    v128_t dBit;
+    v128_t dExact;
+    int lanes;
+    const SteppedAddend* scalar[kWidth];
 };
 
-template <int V>
-PACHISIM_LANES void laneSums(const LaneSums<V>& in, std::int64_t n, v128_t (&out)[V]) {
+v128_t laneSums(const LaneSums& in, std::int64_t n) {
     const v128_t count = wasm_f64x2_splat(static_cast<double>(n));
-    v128_t done[V];
-    v128_t y[V];
-    v128_t rest[V];
-    for (int k = 0; k < V; ++k) {
-        v128_t exact;
-        out[k] = laneExactSum(in.x[k], in.d[k], in.dBit[k], in.dExact[k], count, exact);
-        done[k] = wasm_v128_or(laneMask(~in.lanes[k] & kAll), exact);
-        y[k] = in.x[k];
-        rest[k] = count;
-    }
+    v128_t exact;
+    v128_t out = laneExactSum(in.x, in.d, in.dBit, in.dExact, count, exact);
+    v128_t done = wasm_v128_or(laneMask(~in.lanes & kAll), exact);
+    v128_t y = in.x;
+    v128_t rest = count;
     for (int piece = 0;; ++piece) {
-        int all = kAll;
-        v128_t step[V];
-        v128_t valid[V];
-        for (int k = 0; k < V; ++k) {
-            step[k] = laneStep(y[k], in.d[k], in.dField[k], valid[k]);
-            v128_t ok;
-            const v128_t finished = laneFinish(step[k], valid[k], y[k], rest[k], ok);
-            out[k] = blend(out[k], finished, andNot(done[k], ok));
-            done[k] = wasm_v128_or(done[k], ok);
-            all &= static_cast<int>(wasm_i64x2_bitmask(done[k]));
-        }
-        if (all == kAll || piece == kMostPieces) break;
-        for (int k = 0; k < V; ++k) lanePiece(step[k], valid[k], y[k], rest[k], in.d[k]);
+        v128_t valid;
+        const v128_t step = laneStep(y, in.d, in.dField, valid);
+        v128_t ok;
+        const v128_t finished = laneFinish(step, valid, y, rest, ok);
+        out = blend(out, finished, andNot(done, ok));
+        done = wasm_v128_or(done, ok);
+        if (wasm_i64x2_bitmask(done) == kAll || piece == kMostPieces) break;
+        lanePiece(step, valid, y, rest, in.d);
     }
-    for (int k = 0; k < V; ++k) {
-        const int finished = static_cast<int>(wasm_i64x2_bitmask(done[k]));
-        if (finished != kAll) {
-            double before[kWidth];
-            double after[kWidth];
-            store(before, in.x[k]);
-            store(after, out[k]);
-            for (std::size_t lane = 0; lane < kWidth; ++lane) {
-                if (((finished >> lane) & 1) == 0) after[lane] = addSteps(before[lane], *in.scalar[k][lane], n);
-            }
-            out[k] = load(after);
+    const int finished = static_cast<int>(wasm_i64x2_bitmask(done));
+    if (finished != kAll) {
+        double before[kWidth];
+        double after[kWidth];
+        store(before, in.x);
+        store(after, out);
+        for (std::size_t lane = 0; lane < kWidth; ++lane) {
+            if (((finished >> lane) & 1) == 0) after[lane] = addSteps(before[lane], *in.scalar[lane], n);
         }
-        out[k] = blend(out[k], in.x[k], laneMask(~in.lanes[k] & kAll));
+        out = load(after);
     }
+    return blend(out, in.x, laneMask(~in.lanes & kAll));
 }
 
-// The Normal cost of vector v, into slot k of `sums`.
-template <int V>
-PACHISIM_LANES void loadCost(const RoundedLanes& lanes, std::size_t v, int k, LaneSums<V>& sums) {
+// The Normal cost of vector v.
+PACHISIM_LANES void loadCost(const RoundedLanes& lanes, std::size_t v, LaneSums& sums) {
     const std::size_t at = kWidth * v;
-    sums.x[k] = load(lanes.balance.data() + at);
-    sums.d[k] = load(lanes.cost.data() + at);
-    sums.dField[k] = load(lanes.costField.data() + at);
-    sums.dBit[k] = load(lanes.costBit.data() + at);
-    sums.dExact[k] = load(lanes.costExact.data() + at);
-    sums.lanes[k] = kAll;
-    for (std::size_t lane = 0; lane < kWidth; ++lane) sums.scalar[k][lane] = &lanes.balls[at + lane]->negativeCost;
+    sums.x = load(lanes.balance.data() + at);
+    sums.d = load(lanes.cost.data() + at);
+    sums.dField = load(lanes.costField.data() + at);
+    sums.dBit = load(lanes.costBit.data() + at);
+    sums.dExact = load(lanes.costExact.data() + at);
+    sums.lanes = kAll;
+    for (std::size_t lane = 0; lane < kWidth; ++lane) sums.scalar[lane] = &lanes.balls[at + lane]->negativeCost;
 }
 
 PACHISIM_LANES void afterNormalRun(RoundedLanes& lanes, std::size_t v, v128_t after, const double* payout) {
@@ -188,11 +174,9 @@ void replayRoundedDaySimd128(const std::uint32_t* from, const std::uint32_t* to,
         const double* payout = lanes.payout[*e & kClassMask].data();
         if ((*e & kSupportBit) == 0) {
             for (std::size_t v = 0; v < lanes.vectors; ++v) {
-                LaneSums<1> sums;
-                loadCost(lanes, v, 0, sums);
-                v128_t after[1];
-                laneSums(sums, spins, after);
-                afterNormalRun(lanes, v, after[0], payout);
+                LaneSums sums;
+                loadCost(lanes, v, sums);
+                afterNormalRun(lanes, v, laneSums(sums, spins), payout);
             }
             continue;
         }
@@ -201,24 +185,18 @@ void replayRoundedDaySimd128(const std::uint32_t* from, const std::uint32_t* to,
             v128_t b = load(balance + at);
             v128_t t = load(total + at);
             if (lanes.anyDelta[v] != 0) {
-                // The balance and the total side by side.
-                LaneSums<2> sums;
-                sums.x[0] = b;
-                sums.x[1] = t;
-                const v128_t d = load(lanes.delta.data() + at);
-                const int nonzero = ~static_cast<int>(wasm_i64x2_bitmask(wasm_f64x2_eq(d, wasm_f64x2_splat(0.0)))) & kAll;
-                for (int k = 0; k < 2; ++k) {
-                    sums.d[k] = d;
-                    sums.dField[k] = load(lanes.deltaField.data() + at);
-                    sums.dBit[k] = load(lanes.deltaBit.data() + at);
-                    sums.dExact[k] = load(lanes.deltaExact.data() + at);
-                    sums.lanes[k] = nonzero;
-                    for (std::size_t lane = 0; lane < kWidth; ++lane) sums.scalar[k][lane] = &lanes.balls[at + lane]->supportDelta;
-                }
-                v128_t after[2];
-                laneSums(sums, spins, after);
-                b = after[0];
-                t = after[1];
+                // The balance, then the total.
+                LaneSums sums;
+                sums.d = load(lanes.delta.data() + at);
+                sums.dField = load(lanes.deltaField.data() + at);
+                sums.dBit = load(lanes.deltaBit.data() + at);
+                sums.dExact = load(lanes.deltaExact.data() + at);
+                sums.lanes = ~static_cast<int>(wasm_i64x2_bitmask(wasm_f64x2_eq(sums.d, wasm_f64x2_splat(0.0)))) & kAll;
+                for (std::size_t lane = 0; lane < kWidth; ++lane) sums.scalar[lane] = &lanes.balls[at + lane]->supportDelta;
+                sums.x = b;
+                b = laneSums(sums, spins);
+                sums.x = t;
+                t = laneSums(sums, spins);
             }
             const v128_t pay = load(payout + at);
             store(balance + at, wasm_f64x2_add(b, pay));
