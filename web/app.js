@@ -59,7 +59,7 @@
   // What the page shows that depends on the language, kept to redraw it.
   let shown = {
     alert: null, seed: null, status: null, engineLevel: null, offline: false, run: null, border: null,
-    risk: null, compare: null, measured: null,
+    risk: null, compare: null, measured: null, verdict: null,
     machineOf: {},  // the name of the machine each kind of answer shown was played on
   };
   // The engine's built-in machines (its "machines" answer), once it has said them.
@@ -68,6 +68,7 @@
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
   // The inputs of each pane but the run's, kept in the address with its results.
   const PANE_INPUTS = {
+    run: ["quickSpins", "quickYen"],
     border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
     bankroll: ["riskRuns", "riskBankrolls"],
     ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
@@ -113,6 +114,7 @@
     drawSpecLabels();
     drawAnswerMachines();
     drawRunSummary();
+    drawVerdict();
     drawBorder();
     for (const kind of Object.values(ANALYSES)) drawAnalysis(kind);
     if (document.querySelector("#ab-fields tbody tr")) markSideB();
@@ -148,8 +150,11 @@
     // A broken rule of a field and a bad seed are said in the page's own
     // words (its labels), in its language; the engine read the text.
     const rule = alert && Number.isInteger(alert.rule) && alert.rule >= 0 ? `ruleMessage.${alert.rule}` : null;
+    // A usage error the page words itself (without the command line's option names).
+    const own = alert && alert.key && text(`usage.${alert.key}`) !== `usage.${alert.key}`
+      ? text(`usage.${alert.key}`, ...(alert.arguments || [])) : null;
     alertBox.textContent = !alert ? "" : alert.page ? text(...alert.page)
-      : alert.seed ? text("seedMessage") : rule ? text(rule) : worded || alert.message;
+      : alert.seed ? text("seedMessage") : rule ? text(rule) : own || worded || alert.message;
   }
 
   function drawSeed() {
@@ -232,14 +237,24 @@
     input("carryOver").dispatchEvent(new Event("input", { bubbles: true }));
   });
 
-  // Exchange-rate presets, as balls per 100 yen: the rate is 100 / N yen a
-  // ball, written as the shortest text that reads back as that double.
-  for (const preset of document.querySelectorAll("[data-balls]")) {
-    preset.addEventListener("click", () => {
-      input("exchangeRate").value = String(100 / Number(preset.dataset.balls));
-      input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
-    });
+  // The exchange rate as yen a ball, or as N balls for 100 yen (a preset
+  // or typed): the engine reads N by the command line's rule. The one typed
+  // last counts; the other is emptied.
+  function chooseBalls(balls) {
+    input("ballsPer100Yen").value = balls;
+    input("exchangeRate").value = "";
+    input("exchangeRate").dispatchEvent(new Event("input", { bubbles: true }));
   }
+  for (const preset of document.querySelectorAll("[data-balls]")) {
+    preset.addEventListener("click", () => chooseBalls(preset.dataset.balls));
+  }
+  input("ballsPer100Yen").addEventListener("input", () => {
+    if (input("ballsPer100Yen").value !== "") input("exchangeRate").value = "";
+    markSideB();
+  });
+  input("exchangeRate").addEventListener("input", () => {
+    if (input("exchangeRate").value !== "") input("ballsPer100Yen").value = "";
+  });
 
   // ---- settings in the address
 
@@ -250,9 +265,10 @@
     query.set("machine", machineSelect.value);
     if (specChosen()) for (const name of specInputNames()) query.set(name, paneInput(name).value);
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
+    if (input("ballsPer100Yen").value !== "") query.set("ballsPer100Yen", input("ballsPer100Yen").value);
     if (seed !== undefined) query.set("seed", String(seed));
     if (PANE_INPUTS[paneName]) {
-      query.set("pane", paneName);
+      if (paneName !== "run") query.set("pane", paneName);
       for (const name of PANE_INPUTS[paneName]) query.set(name, paneInput(name).value);
     }
     if (run) query.set("run", "1");
@@ -327,7 +343,7 @@
     const query = new URLSearchParams(location.search);
     if (query.has("machine")) chooseMachine(query.get("machine"));
     readSpec(query);
-    for (const key of [...FIELD_KEYS, "seed"]) {
+    for (const key of [...FIELD_KEYS, "ballsPer100Yen", "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
     if (query.has("compareChanges")) oldCompareChanges(query.get("compareChanges"));
@@ -778,6 +794,35 @@
         performance.mark("pachisim-answer");
         const request = current;
         current = null;
+        const step = request.step;
+        const answer = message.answer;
+        const next = step && step.next && !answer.error ? step.next(answer) : null;
+        if (step && step.role !== "run") {
+          // A part of the first screen's answer: an error ends the chain on
+          // the run pane (its field marked), else the next part is asked.
+          if (answer.error) {
+            setBusy(false);
+            showVerdictError(step.role, answer);
+            return;
+          }
+          showVerdictStep(step.role, answer);
+          if (next) {
+            sendStep(next, {}, true);
+            return;
+          }
+          setBusy(false);
+          showStatus(["resultReady"]);
+          return;
+        }
+        if (next) {
+          shown.machineOf.run = request.machineName;
+          drawAnswerMachines();
+          if (request.kind === "run") showRun(answer);
+          document.getElementById("conditions-box").open = false;
+          registerServiceWorker();
+          sendStep(next, {}, true);
+          return;
+        }
         setBusy(false);
         // After a result the conditions fold, so that the answer and the
         // questions share the first screen.
@@ -840,17 +885,22 @@
 
   // Sends `request` to the worker as the one job under way; `inputs` are its
   // texts by input name.
-  function send(kind, request, inputs) {
+  // `step`: the part of the first screen's answer this request is (its
+  // `role`, and `next`, the request that follows a good answer), if any.
+  function send(kind, request, inputs, step = null) {
     if (current) return;
-    if (refusedAsTooLong(inputs)) return;
+    if (!step || !step.following) {
+      if (refusedAsTooLong(inputs)) return;
+      showAlert(null);
+      markField(null);
+      setBusy(true);
+    }
     if (workerBroken) replaceWorker();
-    current = { id: nextId++, kind, machineName: machineName() };
-    showAlert(null);
-    markField(null);
-    setBusy(true);
+    current = { id: nextId++, kind, step, machineName: machineName() };
     showStatus(workerLevel ? ["running"] : ["loading"]);
     const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
-    const message = { ...request, ...machine, type: kind, id: current.id };
+    const balls = input("ballsPer100Yen").value;
+    const message = { ...request, ...machine, type: kind, id: current.id, ...(balls === "" ? {} : { balls }) };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
     if (parts === 1) {
@@ -868,12 +918,98 @@
 
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
-    ...[...FIELD_KEYS, "seed"].map((key) => [key, input(key).value]),
+    ...[...FIELD_KEYS, "ballsPer100Yen", "seed"].map((key) => [key, input(key).value]),
     ...(specChosen() ? specInputNames().map((name) => [name, paneInput(name).value]) : []),
   ]);
 
+  // ---- The first screen: この台、打つ？
+
+  // The questions behind the first screen's answer, each the engine's own
+  // request: the day's expected result and the hourly one (the run), the
+  // cash for one day at 95 % and 99 % (risk over one day: 1000 runs of a day
+  // cost as much as one run of 1000 days, and give the 99 % figure its
+  // 299 runs and more), and the border with its interval (measured, from
+  // the spins and yen counted, which also gives the chance that the true
+  // rate beats the border; without a count, the border pane's sweep).
+  const VERDICT_RISK = { runs: "1000", bankrolls: "100000" };
+  const VERDICT_SWEEP = { from: "16", to: "24", step: "1", runs: "10" };
+  const VERDICT_MEASURED_RUNS = "10";
+
   function start() {
-    send("run", { texts: fieldTexts(), seed: seedText() }, conditionInputs());
+    const seed = seedText();
+    const texts = fieldTexts();
+    const inputs = { ...conditionInputs(), quickSpins: input("quickSpins").value, quickYen: input("quickYen").value };
+    const counted = inputs.quickSpins.trim() !== "" || inputs.quickYen.trim() !== "";
+    shown.verdict = { counted, measured: null, border: null, risk: null };
+    // Played at the spin rate given, or at the one counted.
+    const played = (rateText) => texts.map((t, i) => (rateText !== null && FIELD_KEYS[i] === "spinRate" ? rateText : t));
+    const oneDay = (rateText) => played(rateText).map((t, i) => (FIELD_KEYS[i] === "dayCount" ? "1" : t));
+    const run = (rateText) => ({
+      kind: "run", request: { texts: played(rateText), seed },
+      next: () => ({
+        kind: "risk", role: "verdictRisk", request: { texts: oneDay(rateText), ...VERDICT_RISK, seed },
+        next: counted ? null : () => ({
+          kind: "sweep", role: "verdictBorder", request: { texts, ...VERDICT_SWEEP, seed }, next: null,
+        }),
+      }),
+    });
+    // The rate counted goes to the run as the engine wrote it (the shortest
+    // text of the same number), never worked out here.
+    const first = !counted ? run(null) : {
+      kind: "measured", role: "verdictMeasured",
+      request: { texts, spins: inputs.quickSpins, yen: inputs.quickYen, breakEven: "", runs: VERDICT_MEASURED_RUNS, seed },
+      next: (answer) => run(String(answer.report.spinRate.measured)),
+    };
+    clearVerdict();
+    sendStep(first, inputs, false);
+  }
+
+  function sendStep(step, inputs, following) {
+    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following });
+  }
+
+  function clearVerdict() {
+    drawVerdict();
+  }
+
+  // The first screen's answer from the answers so far; a part still to come
+  // says so.
+  function drawVerdict() {
+    const v = shown.verdict;
+    const box = document.getElementById("verdict");
+    box.hidden = !v || !(v.measured || shown.run);
+    if (box.hidden) return;
+    const pending = text(v.cancelled ? "cancelled" : "running");
+    const m = v.measured ? v.measured.report : null;
+    const risk = v.risk ? v.risk.report : null;
+    const rateGiven = risk ? rate(risk.parameters.spinRate) : input("spinRate").value;
+    setText("verdict-rate", m ? text("verdict.rateMeasured", rate(m.spinRate.measured), rate(m.spinRate.low95), rate(m.spinRate.high95))
+      : text("verdict.rateGiven", rateGiven));
+    let border = pending;
+    if (m) {
+      border = m.breakEven === null ? text("measuredNoBorder") : m.sweep && m.sweep.breakEven
+        ? text("borderValue", rate(m.breakEven), rate(m.sweep.breakEven.low), rate(m.sweep.breakEven.high))
+        : text("verdict.borderGiven", rate(m.breakEven));
+    } else if (v.border) {
+      border = borderHeadline(v.border);
+    }
+    setText("verdict-border", border);
+    setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", percent(m.aboveBreakEven)))
+      : v.counted ? pending : text("verdict.chanceNeedsCount"));
+    const amount = (q) => (q.value === null ? "—" : yen(q.value));
+    setText("verdict-bankroll", risk
+      ? text("verdict.bankroll", amount(risk.cashNeeded.p95), amount(risk.cashNeeded.p99), risk.runs, rate(risk.parameters.exchangeRate), risk.parameters.playHours)
+      : pending);
+  }
+
+  // A step of the first screen's answer came: shown, and the next one asked.
+  function showVerdictStep(role, answer) {
+    const v = shown.verdict;
+    if (!v) return;
+    if (role === "verdictMeasured") v.measured = answer;
+    if (role === "verdictRisk") v.risk = answer;
+    if (role === "verdictBorder") v.border = answer;
+    drawVerdict();
   }
 
   // An answer that is an error shows it and changes nothing else; true then.
@@ -915,7 +1051,9 @@
     if (kind === "run") {
       for (const key of FIGURE_KEYS) document.querySelector(`[data-figure="${key}"]`).textContent = "";
       shown.run = null;
+      shown.verdict = null;
       drawRunSummary();
+      drawVerdict();
       shareLink.hidden = true;
       shareLink.nextElementSibling.hidden = true;
     } else if (kind === "sweep") {
@@ -928,16 +1066,44 @@
     }
   }
 
+  // What the alert says for an engine's error.
+  function alertOf(error) {
+    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
+    return error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
+      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded, key: error.key, arguments: error.arguments };
+  }
+
+  // A part of the first screen's answer was refused: the alert on its
+  // field (a count's error on the count), and no old figures beside it.
+  function showVerdictError(role, answer) {
+    const error = answer.error;
+    showAlert(alertOf(error));
+    clearResult("run");
+    markField(optionField(role, error) || errorField(error));
+  }
+
+  // The input an analysis's error is about, by the start of its key.
+  const OPTION_FIELDS = {
+    verdictMeasured: { "error.measured.spins": "quickSpins", "error.measured.yen": "quickYen" },
+    measured: { "error.measured.spins": "measuredSpins", "error.measured.yen": "measuredYen",
+      "error.measured.breakEven": "measuredBreakEven" },
+    risk: { "error.risk.bankroll": "riskBankrolls" },
+  };
+  function optionField(kind, error) {
+    if ((error.key || "").startsWith("error.ballsPer100Yen.")) return input("ballsPer100Yen");
+    const fields = OPTION_FIELDS[kind] || {};
+    const start = Object.keys(fields).find((k) => (error.key || "").startsWith(`${k}.`));
+    return start ? paneInput(fields[start]) : null;
+  }
+
   // An answer that is an error shows it on its field and clears the old
   // result of that kind; true then.
   function shownAsError(answer, kind) {
     if (!answer.error) return false;
     const error = answer.error;
-    const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
-    showAlert(error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
-      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded });
+    showAlert(alertOf(error));
     clearResult(kind);
-    markField(errorField(error));
+    markField(optionField(kind, error) || errorField(error));
     return true;
   }
 
@@ -951,6 +1117,7 @@
     keepInAddress(answer.seed, "run");
     shown.run = { summary: answer.summary, days: answer.days, svg: { en: answer.svg, ja: answer.svgJa } };
     drawRunSummary();
+    drawVerdict();
   }
 
   function drawRunSummary() {
@@ -1016,21 +1183,21 @@
     drawBorder();
   }
 
+  // A sweep's border with its interval, or where the mean stays.
+  function borderHeadline(sweep) {
+    const b = sweep.breakEven;
+    if (!b) return text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
+    const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
+    const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
+    return text("borderValue", b.valueText, low, high);
+  }
+
   function drawBorder() {
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
     placeChart("border-chart", language === "en" ? sweep.svg : sweep.svgJa);
-    const b = sweep.breakEven;
-    let headline;
-    if (b) {
-      const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
-      const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
-      headline = text("borderValue", b.valueText, low, high);
-    } else {
-      headline = text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
-    }
-    document.getElementById("border-value").textContent = headline;
+    document.getElementById("border-value").textContent = borderHeadline(sweep);
     document.getElementById("border-seeds").textContent =
       text("borderSeeds", sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
     const table = document.getElementById("border-table");
@@ -1092,8 +1259,11 @@
   function markSideB() {
     for (const row of document.querySelectorAll("#ab-fields tbody tr")) {
       const key = row.dataset.key;
-      row.querySelector(".side-a").textContent = input(key).value;
-      sideB(key).placeholder = input(key).value;
+      // A's exchange rate may be given as balls per 100 yen.
+      const balls = key === "exchangeRate" && input(key).value === "" ? input("ballsPer100Yen").value : "";
+      const shownA = balls === "" ? input(key).value : text("tableBalls", balls);
+      row.querySelector(".side-a").textContent = shownA;
+      sideB(key).placeholder = shownA;
       const changed = sideB(key).value !== "" && sideB(key).value !== input(key).value;
       row.classList.toggle("changed", changed);
       sideB(key).setAttribute("aria-label", text("compareB", text(`fields.${key}.label`)));
@@ -1111,7 +1281,9 @@
     if (kind === "compare") {
       // A blank field of B is A's text.
       const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
-      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns") });
+      // B on A's balls per 100 yen when its exchange rate is blank.
+      const ballsB = sideB("exchangeRate").value === "" ? input("ballsPer100Yen").value : "";
+      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns"), ...(ballsB === "" ? {} : { ballsB }) });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {
@@ -1225,6 +1397,10 @@
 
   function cancel() {
     if (!current) return;
+    if (current.step && shown.verdict) {
+      shown.verdict.cancelled = true;
+      drawVerdict();
+    }
     current = null;
     worker.terminate();
     stopHelpers();

@@ -35,8 +35,14 @@ function rewritten(text) {
   return text;
 }
 
+// The page's own scripts are sent without their whole-line comments (the
+// sources keep them): fewer bytes on the first visit, the same code.
+const OWN_SCRIPTS = new Set(["app.js", "i18n.js", "worker.js"]);
+const uncommented = (data) => Buffer.from(data.toString("utf8").split("\n").filter((line) => !/^\s*\/\//.test(line)).join("\n"));
+
 function read(name) {
   let data = fs.readFileSync(path.join(stage, name));
+  if (OWN_SCRIPTS.has(name)) data = uncommented(data);
   // The worker's file begins with the engine module's JavaScript.
   if (name === "worker.js") data = Buffer.concat([fs.readFileSync(path.join(stage, "pachisim-simd.js")), Buffer.from("\n"), data]);
   return TEXT.test(name) ? Buffer.from(rewritten(data.toString("utf8"))) : data;

@@ -15,6 +15,8 @@
 //               each request may name the built-in machine it plays, machine:
 //               an id or name (absent: ミラクシオ), or give the machine itself,
 //               machineJson: its JSON text (the spec-sheet form's)
+//               a request with texts may give `balls` (and `ballsB` for B's
+//               texts): N balls for 100 yen in place of the exchange rate
 //               {type: "machines", id}  (the built-in machines and their figures)
 //               {type: "part", id, kind, part: k, parts: n, and kind's texts}
 //                 (the runs of part k of n of a request of a kind in SPLITS)
@@ -162,6 +164,17 @@ function answer(next) {
     if (chosen) {
       self.postMessage({ type: "result", id: request.id, answer: JSON.parse(chosen) });
       return;
+    }
+    // N balls for 100 yen (`balls`, and `ballsB` for B) become the exchange
+    // rate by the engine's rule, as the command line's --balls-per-100-yen.
+    for (const [balls, texts] of [["balls", "texts"], ["ballsB", "textsB"]]) {
+      if (!request[balls] || !Array.isArray(request[texts])) continue;
+      const rate = JSON.parse(callEngine(engine, "pachisim_exchange_rate", [request[balls]]));
+      if (rate.error) {
+        self.postMessage({ type: "result", id: request.id, answer: rate });
+        return;
+      }
+      request[texts] = [rate.exchangeRate, ...request[texts].slice(1)];
     }
     if (request.type === "part") {
       const played = playPart(engine, request);

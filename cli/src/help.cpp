@@ -2,6 +2,8 @@
 
 #include "help.hpp"
 
+#include "exit_codes.hpp"
+
 #include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
@@ -91,7 +93,13 @@ std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
 std::string HelpFormatter::make_footer(const CLI::App* app) const {
     std::string footer = app->get_footer().empty() ? std::string() : translated(app->get_footer()) + "\n";
     if (app->get_parent() != nullptr) footer += translated("help.globalOptions") + "\n";
-    return footer + translated("help.exitCodes") + "\n";
+    // "Exit codes: 0 done; 1 ...", from the one table of exit codes.
+    std::string codes;
+    for (const ExitCode& exit : exitCodes) {
+        const std::string item = std::to_string(exit.code) + " " + translated(exit.helpKey);
+        codes = codes.empty() ? item : render::message(language_, "help.exitCodes.join", {codes, item});
+    }
+    return footer + render::message(language_, "help.exitCodes", {codes}) + "\n";
 }
 
 std::string HelpFormatter::make_description(const CLI::App* app) const {

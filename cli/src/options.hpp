@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exit_codes.hpp"
 #include "pachisim/analysis/outcome.hpp"
 #include "pachisim/analysis/registry.hpp"
 #include "pachisim/parameters.hpp"
@@ -21,13 +22,7 @@
 
 namespace pachisim::cli {
 
-// Exit codes of every command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadParameter = 1;
-inline constexpr int kExitUsage = 2;
-// (3, a failed write, is in output_file.hpp.)
-// The system could not give what the command needs: memory, threads.
-inline constexpr int kExitResource = 4;
+// The exit codes are in exit_codes.hpp.
 
 // A usage error (a bad option value, a bad grid, a path that cannot be
 // written): reported as "pachisim: MESSAGE" with a hint to the help, exit

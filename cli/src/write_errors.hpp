@@ -1,17 +1,14 @@
-// The texts of write errors and the exit code of output that could not be written.
+// The texts of write errors (their exit code, kExitWriteFailed, is in exit_codes.hpp).
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "exit_codes.hpp"
 #include "pachisim/render/messages.hpp"
 
 namespace pachisim::cli {
-
-// Exit code of a command whose output could not be written: standard output,
-// or a file once the work is done.
-inline constexpr int kExitWriteFailed = 3;
 
 // A write that failed after the work was done; reported with exit code 3.
 struct WriteError : std::runtime_error {

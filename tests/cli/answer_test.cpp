@@ -101,6 +101,33 @@ TEST(Answer, RefusesWhatTheCommandLineRefusesWithItsMessageKey) {
     }
 }
 
+// The shared table of readings, which every front end's tests read.
+TEST(Answer, TheSharedReadingsAreTheCommandLines) {
+    const json table = json::parse(testsupport::contentsOf(std::string(PACHISIM_SOURCE_DIR) + "/tests/support/readings.json"));
+    ASSERT_FALSE(table["rows"].empty());
+    for (const json& row : table["rows"]) {
+        SCOPED_TRACE(row.dump());
+        json request = table["with"][row["question"].get<std::string>()];
+        request["question"] = row["question"];
+        request[row["key"].get<std::string>()] = row["text"];
+        const json answered = json::parse(render::answer(request));
+        const std::string reading = row["reading"];
+        const Outcome cli = runArgs(argumentsOf(request));
+        if (reading == "ok") {
+            EXPECT_FALSE(answered.contains("error")) << answered.dump();
+            EXPECT_EQ(cli.code, 0) << cli.err;
+        } else if (reading == "rule") {
+            EXPECT_EQ(answered["error"]["kind"], "rule");
+            EXPECT_EQ(cli.code, 1) << cli.err;
+            EXPECT_NE(cli.err.find(answered["error"]["message"].get<std::string>()), std::string::npos) << cli.err;
+        } else {
+            EXPECT_EQ(answered["error"]["key"], reading);
+            EXPECT_EQ(cli.code, 2) << cli.err;
+            EXPECT_NE(cli.err.find(answered["error"]["messageEn"].get<std::string>()), std::string::npos) << cli.err;
+        }
+    }
+}
+
 TEST(Answer, ABrokenRuleNamesItsFieldAndTheFormsMessage) {
     const json answered = json::parse(render::answer(json{{"question", "risk"}, {"seed", "1"}, {"spinRate", "15"}}));
     EXPECT_EQ(answered["error"]["kind"], "rule");

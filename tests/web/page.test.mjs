@@ -416,23 +416,30 @@ describe("the player's analyses", () => {
     assert.deepEqual(JSON.parse(decodeURIComponent(links[0].slice(links[0].indexOf(",") + 1))), JSON.parse(native.stdout));
   });
 
-  test("bad options are refused with the library's reason and change nothing", async () => {
+  test("bad options are refused with the library's reason, in the page's words on their field, and change nothing", async () => {
     const page = await openPage();
     const cases = [
-      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }, ["--runs=10", "--bankroll=abc"]],
+      ["bankroll", "risk", { riskRuns: "10", riskBankrolls: "abc" }, ["--runs=10", "--bankroll=abc"], "riskBankrolls",
+        ["軍資金：100000 や 100,000 のような金額を一つ、または 100000,200000 のようにカンマで区切って入れてください（「abc」）",
+          "Bankrolls: enter one amount such as 100000 or 100,000, or several separated by commas, such as 100000,200000 (got 'abc')"]],
       ["measured", "measured", { measuredSpins: "210", measuredYen: "10001", measuredBreakEven: "20", measuredRuns: "1" },
-        ["--spins=210", "--yen=10001", "--break-even=20", "--runs=1"]],
+        ["--spins=210", "--yen=10001", "--break-even=20", "--runs=1"], "measuredYen",
+        ["投資額：10001 円は 4 円の倍数ではありません（4 円で 1 玉）", "Yen spent: 10001 yen is not a multiple of 4 yen (4 yen buy one ball)"]],
+      ["measured", "measured", { measuredYen: "10000", measuredBreakEven: "17.7.1" },
+        ["--spins=210", "--yen=10000", "--break-even=17.7.1", "--runs=1"], "measuredBreakEven",
+        ["ボーダー：「17.7.1」は 17.7 のような数ではありません", "Border: '17.7.1' is not a number such as 17.7"]],
     ];
     const texts = KEYS.map((key, i) => DEFAULTS[i]);
-    for (const [pane, kind, fields, options] of cases) {
+    for (const [pane, kind, fields, options, field, messages] of cases) {
       await page.click(`.tab[data-pane="${pane}"]`);
       await setFields(page, fields);
       await press(page, `#${kind}-start`);
-      // The command line's words, in the page's language, after its name.
-      for (const lang of ["ja", "en"]) {
-        const native = nativeCommand(kind, texts, "1", [`--lang=${lang}`, ...options]);
-        assert.equal(native.status, 2, native.stderr);
-        assert.equal(await alertText(page), native.stderr.split("\n")[0].replace(/^pachisim: /, ""), `${kind} ${lang}`);
+      // The command line refuses the same texts; the page says it without option names.
+      const native = nativeCommand(kind, texts, "1", options);
+      assert.equal(native.status, 2, native.stderr);
+      assert.equal(await page.evaluate(() => document.activeElement.name), field);
+      for (const message of messages) {
+        assert.equal(await alertText(page), message, `${kind} ${field}`);
         await page.click("#language");
       }
       assert.equal(await page.$eval(`#${kind}-result`, (e) => e.hidden), true, kind);

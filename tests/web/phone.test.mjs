@@ -11,7 +11,9 @@ import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
 
 import { alertText, figures, idle, launch, openPage, PHONES, press, setFields, WAIT } from "./browser.mjs";
-import { nativeCommand, serveSite, siteDir, webBuildDir } from "./support.mjs";
+import { spawnSync } from "node:child_process";
+
+import { nativeCommand, nativeDir, program, serveSite, siteDir, webBuildDir } from "./support.mjs";
 
 const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
   "carryOver", "dayCount"];
@@ -152,15 +154,166 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
     await page.$eval("#conditions-box", (box) => {
       box.open = true;  // folded after the result above
     });
+    // A preset fills balls per 100 yen (the engine reads N) and empties the rate.
     await page.click('[data-balls="28"]');
-    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "3.5714285714285716");
+    assert.deepEqual(await page.$$eval('[name="exchangeRate"], [name="ballsPer100Yen"]', (f) => f.map((e) => e.value)), ["", "28"]);
     await page.click('[data-balls="25"]');
-    assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "4");
+    assert.deepEqual(await page.$$eval('[name="exchangeRate"], [name="ballsPer100Yen"]', (f) => f.map((e) => e.value)), ["", "25"]);
     await page.click("#carry-switch");
     assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "1");
     assert.equal(await page.$eval("#carry-switch", (e) => e.getAttribute("aria-checked")), "true");
     await page.click("#carry-switch");
     assert.equal(await page.$eval('[name="carryOver"]', (f) => f.value), "0");
+  });
+});
+
+describe("balls per 100 yen beside the exchange rate", () => {
+  // Typed or a preset, N is read by the command line's rule: the run is
+  // --balls-per-100-yen=N's, and a refused N is marked with the page's words.
+  const texts = KEYS.map((key, i) => (key === "dayCount" ? "20" : DEFAULTS[i]));
+  const conditions = (balls) => ["run", `--seed=5489`, `--balls-per-100-yen=${balls}`,
+    ...["spin-rate", "balls-per-round", "support-delta", "play-hours", "saved-balls", "carry-over", "days"].map((o, i) => `--${o}=${texts[i + 1]}`)];
+  let page;
+  before(async () => {
+    page = await openPage(browser, server.url);
+    await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489" });
+  });
+  after(async () => page.closeAll());
+  for (const [how, balls] of [["preset", "33"], ["typed", "27.5"], ["typed", "３０玉"]]) {
+    test(`${how} ${balls}`, async () => {
+      await page.$eval("#conditions-box", (box) => {
+        box.open = true;
+      });
+      if (how === "preset") await page.click(`[data-balls="${balls}"]`);
+      else {
+        await page.$eval('[name="ballsPer100Yen"]', (field) => {
+          field.value = "";
+        });
+        await page.focus('[name="ballsPer100Yen"]');
+        for (const c of balls) await page.keyboard.sendCharacter(c);
+      }
+      const read = await page.$eval('[name="ballsPer100Yen"]', (f) => f.value);
+      assert.equal(await page.$eval('[name="exchangeRate"]', (f) => f.value), "");
+      await press(page, "#start");
+      assert.equal(await alertText(page), "");
+      const native = spawnSync(program(nativeDir, "cli/pachisim"), [...conditions(read), "--format=json"], { encoding: "utf8" });
+      assert.equal(native.status, 0, native.stderr);
+      assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(JSON.parse(native.stdout).results).map(([k, v]) => [k, String(v)])));
+      // The link repeats N, not a rate worked out from it.
+      assert.equal(new URL(page.url()).searchParams.get("ballsPer100Yen"), read);
+    });
+  }
+  for (const [balls, message] of [["24", "100円あたりの玉数：24 は25より小さい値です（25玉交換が1玉4円で、いちばん高い換金率です）"],
+    ["28.5.1", "100円あたりの玉数：「28.5.1」は 28 や 27.5 のような玉数ではありません"]]) {
+    test(`${balls} is refused as the command line refuses it`, async () => {
+      await setFields(page, { ballsPer100Yen: balls });
+      await press(page, "#start");
+      const native = spawnSync(program(nativeDir, "cli/pachisim"), conditions(balls), { encoding: "utf8" });
+      assert.equal(native.status, 2, native.stderr);
+      assert.equal(await alertText(page), message);
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
+        ["ballsPer100Yen", "true"]);
+      assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
+    });
+  }
+  test("typing a rate empties balls per 100 yen, and the rate plays", async () => {
+    await setFields(page, { ballsPer100Yen: "28", exchangeRate: "3.5" });
+    assert.equal(await page.$eval('[name="ballsPer100Yen"]', (f) => f.value), "");
+    await press(page, "#start");
+    assert.equal(await alertText(page), "");
+    const native = nativeCommand("run", texts.map((t, i) => (i === 0 ? "3.5" : t)), "5489", ["--format=json"]);
+    assert.deepEqual(await figures(page), Object.fromEntries(Object.entries(JSON.parse(native.stdout).results).map(([k, v]) => [k, String(v)])));
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+describe("the first screen answers この台、打つ？", () => {
+  // The counts typed (or none), the conditions, and the engine's answers to
+  // the same questions on the command line: measured, then the run and one
+  // day's risk at the rate counted; without a count, the run, the day's risk
+  // and the border's sweep at the rate given.
+  const texts = KEYS.map((key, i) => ({ dayCount: "30", playHours: "8" })[key] ?? DEFAULTS[i]);
+  const rows = [
+    { phone: "small", spins: "210", yen: "10000" },
+    { phone: "large", spins: "95", yen: "5000" },
+    { phone: "small", spins: "", yen: "" },
+  ];
+  const fixed = (x) => Number(x).toFixed(2);
+  const yen = (x) => Math.round(x).toLocaleString("en-US");
+  const json = (command, conditions, extra) => {
+    const answer = nativeCommand(command, conditions, "5489", ["--format=json", ...extra]);
+    assert.equal(answer.status, 0, answer.stderr);
+    return JSON.parse(answer.stdout);
+  };
+  for (const row of rows) {
+    test(`${row.spins || "no"} spins for ${row.yen || "no"} yen at ${row.phone} size`, async (t) => {
+      const counted = row.spins !== "";
+      const measured = counted ? json("measured", texts, [`--spins=${row.spins}`, `--yen=${row.yen}`, "--runs=10"]) : null;
+      const rate = counted ? String(measured.spinRate.measured) : texts[1];
+      const played = texts.map((t, i) => (i === 1 ? rate : t));
+      const risk = json("risk", played.map((t, i) => (i === 7 ? "1" : t)), ["--runs=1000", "--bankroll=100000"]);
+      const days = json("days", played, []);
+      const sweep = counted ? null : json("sweep", texts, ["--vary=spin-rate=16:24:1", "--runs=10"]);
+
+      const page = await openPage(browser, server.url, { phone: PHONES[row.phone] });
+      await setFields(page, { ...Object.fromEntries(KEYS.map((key, i) => [key, texts[i]])), seed: "5489",
+        quickSpins: row.spins, quickYen: row.yen });
+      await press(page, "#start");
+      assert.equal(await alertText(page), "");
+      const shown = await page.$$eval("#verdict li, #run-answer", (items) => Object.fromEntries(items.map((e) => [e.id, e.textContent])));
+      // The rate, counted with its interval or as given.
+      assert.equal(shown["verdict-rate"], counted
+        ? `回転率 ${fixed(rate)} 回／千円（数えた値、95 %区間: ${fixed(measured.spinRate.low95)} 〜 ${fixed(measured.spinRate.high95)}）`
+        : `回転率 ${fixed(rate)} 回／千円（条件の値）`);
+      // The border with its interval, and the chance of beating it.
+      const border = counted ? measured.sweep.breakEven : sweep.breakEven;
+      assert.equal(shown["verdict-border"], `ボーダー ${fixed(border.value)} 回／千円（95 %区間: ${fixed(border.low)} 〜 ${fixed(border.high)}）`);
+      assert.equal(shown["verdict-chance"], counted
+        ? `本当の回転率がボーダーを超えている確率 ${(100 * measured.aboveBreakEven).toFixed(1)}%`
+        : "数えた回転数と投資額を入れると、本当の回転率がボーダーを超えている確率も出ます");
+      // The day's expected result and the hourly one with their errors, at that rate.
+      const answer = shown["run-answer"].match(/^1日の平均収支（期待値）(-?[\d,]+)円 ±[\d,]+、期待時給 (-?[\d,]+)円 ±[\d,]+（30日の平均/);
+      assert.ok(answer, shown["run-answer"]);
+      assert.equal(answer[1], yen(days.summary.meanDailyNetGain));
+      assert.equal(answer[2], yen(days.summary.expectedHourlyResult));
+      // Today's cash at 95 % and 99 %.
+      assert.equal(shown["verdict-bankroll"], `今日の軍資金（換金率 3.00 円／玉、稼働 8 時間の1日、1000回の試行）：${
+        yen(risk.cashNeeded.p95.value)} 円あれば95%、${yen(risk.cashNeeded.p99.value)} 円あれば99%の試行で足ります`);
+      // All of it on the first screen, with nothing to open, and no option names.
+      const below = await page.$$eval("#verdict, #verdict li", (items) =>
+        items.filter((e) => e.getBoundingClientRect().bottom > window.innerHeight).map((e) => e.id));
+      assert.deepEqual(below, []);
+      assert.doesNotMatch(await page.$eval("#verdict", (e) => e.textContent), /--|[a-z]=/);
+      if (row === rows[0]) {
+        const file = path.join(webBuildDir, "tests/web/first-screen.png");
+        await page.screenshot({ path: file });
+        t.diagnostic(`screenshot: ${file}`);
+      }
+      // In English, the same answer in English words.
+      await page.click("#language");
+      assert.match(await page.$eval("#verdict-bankroll", (e) => e.textContent), /^Cash for today \(3\.00 yen a ball, one day of 8 hours, 1000 runs\)/);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+
+  test("a count the engine refuses is marked on its field, with no old answer beside it", async () => {
+    const page = await openPage(browser, server.url);
+    await setFields(page, { dayCount: "20", seed: "5489" });
+    await press(page, "#start");
+    assert.equal(await page.$eval("#verdict", (e) => e.hidden), false);
+    for (const [name, value, message] of [["quickSpins", "-3", "数えた回転数：「-3」は負の数です。回転数は 0 から数えます"],
+      ["quickYen", "10001", "投資額：10001 円は 4 円の倍数ではありません（4 円で 1 玉）"]]) {
+      await setFields(page, { quickSpins: "210", quickYen: "10000", [name]: value });
+      await press(page, "#start");
+      assert.equal(await alertText(page), message);
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.getAttribute("aria-invalid")]),
+        [name, "true"]);
+      assert.equal(await page.$eval("#verdict", (e) => e.hidden), true);
+      assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
+    }
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
   });
 });
 

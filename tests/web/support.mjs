@@ -106,8 +106,10 @@ export function nativeRun(texts, seed) {
 export function nativeCommand(command, texts, seed, extra = [], env = {}) {
   const options = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
     "saved-balls", "carry-over", "days"];
-  // measured refuses a spin rate: it is what the counts measure (the page's field is not read).
-  const conditions = options.map((o, i) => `--${o}=${texts[i]}`).filter((_, i) => command !== "measured" || i !== 1);
+  // measured refuses a spin rate: it is what the counts measure (the page's field is not read);
+  // so does a sweep of the spin rate.
+  const noRate = command === "measured" || extra.some((a) => a.startsWith("--vary=spin-rate="));
+  const conditions = options.map((o, i) => `--${o}=${texts[i]}`).filter((_, i) => !noRate || i !== 1);
   const args = [command, `--seed=${seed}`, ...conditions, ...extra];
   const result = spawnSync(program(nativeDir, "cli/pachisim"), args, { encoding: "utf8", env: { ...process.env, ...env } });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };

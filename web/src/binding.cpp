@@ -21,6 +21,7 @@
 #include "pachisim/analysis/days.hpp"
 #include "pachisim/analysis/hall_table.hpp"
 #include "pachisim/analysis/measured.hpp"
+#include "pachisim/analysis/registry.hpp"
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/analysis/statistics.hpp"
 #include "pachisim/analysis/sweep.hpp"
@@ -129,7 +130,12 @@ std::string errorJson(const analysis::Error& error) {
     }
     json.key("message").string(error.message);
     if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
-        // The same message as the command line words it in each language.
+        // The same message as the command line words it in each language,
+        // and its key and arguments, for a front end that words it itself.
+        json.key("key").string(error.key);
+        json.key("arguments").open('[');
+        for (const std::string& argument : error.arguments) json.string(argument);
+        json.close(']');
         json.key("messageJa").string(render::message(render::Language::Japanese, error.key, error.arguments));
         json.key("messageEn").string(render::message(render::Language::English, error.key, error.arguments));
     }
@@ -702,6 +708,15 @@ std::string machinesJson() {
         json.close('}');
     }
     return json.close(']').take();
+}
+
+std::string exchangeRateJson(std::string_view ballsText) {
+    if (auto refused = tooLong({ballsText})) return *refused;
+    const auto rate = analysis::ballsPer100YenRate(ballsText, false);
+    if (!rate) return errorJson(rate.error());
+    Json json;
+    json.open('{').key("exchangeRate").string(render::formatNumber(*rate));
+    return json.close('}').take();
 }
 
 std::string catalogueJson() {

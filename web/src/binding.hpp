@@ -132,6 +132,12 @@ MachineAnswer machineFromJson(std::string_view json);
 // with its file's keys}].
 std::string machinesJson();
 
+// The exchange rate of N balls for 100 yen by the command line's rule
+// (analysis::ballsPer100YenRate): {"exchangeRate": the shortest text of
+// 100 / N, which the decimal rule reads back as that number}, or an error
+// answer (its key error.ballsPer100Yen.shape or .range).
+std::string exchangeRateJson(std::string_view ballsText);
+
 // The engine's catalogue as the page shows it: {"conditions":[{"key",
 // "label","unit","defaultText"}],"figures":[{"key","label","unit"}],
 // "messages":[the eight rule messages],"maxTextBytes","maxTextCharacters"}.

@@ -180,6 +180,12 @@ EMSCRIPTEN_KEEPALIVE const char* pachisim_machines() {
     return answer.c_str();
 }
 
+// The exchange rate of BALLS for 100 yen.
+EMSCRIPTEN_KEEPALIVE const char* pachisim_exchange_rate(const char* balls) {
+    answer = pachisim::web::exchangeRateJson(balls);
+    return answer.c_str();
+}
+
 // The engine's labels, units, default texts and rule messages.
 EMSCRIPTEN_KEEPALIVE const char* pachisim_catalogue() {
     answer = pachisim::web::catalogueJson();
