@@ -122,9 +122,8 @@ PairRun replayPair(const ComparePlan& plan, std::uint32_t seed) {
     thread_local std::vector<double> gains[2];
     RandomSource source;
     source.seed(seed);
-    // Both sides' balls are kept as the run is played.
+    recordRun(plan.a, source, record);
     const RunParameters variants[] = {plan.a, plan.b};
-    recordRun(plan.a, source, record, variants);
     RunTally tallies[2];
     for (std::vector<double>& g : gains) {
         g.clear();

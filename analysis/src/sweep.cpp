@@ -146,9 +146,8 @@ bool replayEachSeed(const SweepPlan& plan, std::uint32_t seed, Executor& executo
         const std::size_t last = (chunk + 1) * values / chunks;
         RandomSource source;
         source.seed(runSeed(seed, run));
+        recordRun(plan.gridParameters[first], source, scratch.record);
         const std::span<const RunParameters> variants(plan.gridParameters.data() + first, last - first);
-        // The first two values' balls are kept as the run is played.
-        recordRun(variants[0], source, scratch.record, variants.first(std::min<std::size_t>(2, variants.size())));
         scratch.tallies.assign(variants.size(), RunTally{});
         if (scratch.gains.size() < variants.size()) scratch.gains.resize(variants.size());
         for (std::size_t v = 0; v < variants.size(); ++v) {

@@ -254,21 +254,12 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         groups.back().members.push_back(keyed[k].second);
     }
 
-    // Groups whose balls the record kept, by the set that kept them.
-    std::vector<std::size_t> keptGroups;
-    std::vector<std::size_t> keptSet;
     ExactBalls exact;
     std::vector<std::size_t> exactGroups;
     std::vector<RoundedBalls> rounded;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const BallsGroup& group = groups[g];
-        const BallsKey key = ballsKey(variants[group.members.front()]);
-        const auto kept = std::find_if(record.alongside.begin(), record.alongside.end(),
-                                       [&](const RunParameters& p) { return ballsKey(p) == key; });
-        if (kept != record.alongside.end()) {
-            keptGroups.push_back(g);
-            keptSet.push_back(static_cast<std::size_t>(kept - record.alongside.begin()));
-        } else if (group.exactBalls) {
+        if (group.exactBalls) {
             exactGroups.push_back(g);
             exact.step[0].push_back(group.negativeCost.value);
             exact.step[1].push_back(group.supportDelta.value);
@@ -294,12 +285,6 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         const std::uint32_t* to = record.events.data() + day.eventEnd;
         dayStart = day.eventEnd;
 
-        const std::size_t sets = record.alongside.size();
-        for (std::size_t k = 0; k < keptGroups.size(); ++k) {
-            const double* balls = record.alongsideBalls.data() + 2 * (d * sets + keptSet[k]);
-            closingBalance[keptGroups[k]] = balls[0];
-            closingLowest[keptGroups[k]] = balls[1];
-        }
         if (exact.count != 0) {
             std::fill(exact.balance.begin(), exact.balance.end(), 0.0);
             std::fill(exact.lowest.begin(), exact.lowest.end(), 0.0);
@@ -336,7 +321,6 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
     std::vector<double> totals(groups.size());
     for (const std::size_t g : exactGroups) totals[g] = exactTotal(record, groups[g]);
     for (const RoundedBalls& balls : rounded) totals[balls.group] = balls.total;
-    for (std::size_t k = 0; k < keptGroups.size(); ++k) totals[keptGroups[k]] = record.alongsideTotals[keptSet[k]];
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (const std::size_t i : groups[g].members) {
             tallies[i].firstHits = record.firstHits;

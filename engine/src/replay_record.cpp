@@ -2,7 +2,6 @@
 // one event per run of spins (the layout in replay_kernels.hpp).
 
 #include <algorithm>
-#include <array>
 
 #include "fast_day.hpp"
 #include "pachisim/replay.hpp"
@@ -39,56 +38,13 @@ PayoutClasses payoutClasses(const Machine& machine) {
     return classes;
 }
 
-// The balls of the sets of money conditions kept as the run is played,
-// with the fast run's sums. Out of the day loop's line, so that the loop
-// stays as small as the fast run's (the page's module carries it once) and
-// a record that keeps nothing pays one predictable branch per event.
-struct KeptBalls {
-    struct Set {
-        RepeatedAddend negativeCost;
-        RepeatedAddend supportDelta;
-        const double* payouts;  // by class
-        double balance = 0;
-        double lowest = 0;
-        double total = 0;
-    };
-    std::array<Set, 2> sets;  // a comparison's two sides
-    std::size_t count = 0;
-
-    __attribute__((noinline)) void normalRun(std::int64_t spins) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Set& b = sets[k];
-            b.balance = addRepeatedly(b.balance, b.negativeCost, spins);
-            if (b.balance < b.lowest) b.lowest = b.balance;
-        }
-    }
-    __attribute__((noinline)) void supportRun(std::int64_t spins) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Set& b = sets[k];
-            if (b.supportDelta.value != 0) {
-                b.balance = addRepeatedly(b.balance, b.supportDelta, spins);
-                b.total = addRepeatedly(b.total, b.supportDelta, spins);
-            }
-        }
-    }
-    __attribute__((noinline)) void hit(std::uint32_t payoutClass) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Set& b = sets[k];
-            b.balance += b.payouts[payoutClass];
-            b.total += b.payouts[payoutClass];
-        }
-    }
-};
-
 // The recorder's policy for the day loop: one event per run of spins,
-// written through a cursor into the record's buffer, which grows when full,
-// and the kept balls, if any.
+// written through a cursor into the record's buffer, which grows when full.
 struct EventWriter {
     std::vector<std::uint32_t>* store;
     const std::uint32_t* classOfRow;
     std::uint32_t* cursor;
     std::uint32_t* limit;
-    KeptBalls* kept;  // null when none are kept
     std::int64_t normalSpins = 0;
     std::int64_t supportSpins = 0;
     std::array<std::int64_t, kClasses> hits{};
@@ -117,18 +73,15 @@ struct EventWriter {
     void normalRun(std::int64_t spins) {
         normalSpins += spins;
         write(spins, 0);
-        if (kept != nullptr) kept->normalRun(spins);
     }
     void supportRun(std::int64_t spins) {
         supportSpins += spins;
         write(spins, kSupportBit);
-        if (kept != nullptr) kept->supportRun(spins);
     }
     void hit(std::size_t row) {
         const std::uint32_t c = classOfRow[row];
         cursor[-1] |= c;
         ++hits[c];
-        if (kept != nullptr) kept->hit(c);
     }
 };
 
@@ -139,52 +92,27 @@ bool sameEvents(const RunParameters& a, const RunParameters& b) {
            sameMachine(machineOf(a), machineOf(b));
 }
 
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
-               std::span<const RunParameters> alongside, SimdLevel level) {
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level) {
     record.parameters = parameters;
     record.start = source;
     record.days.clear();
     record.events.resize(record.events.capacity());
     const Machine& machine = machineOf(parameters);
     const PayoutClasses classes = payoutClasses(machine);
-    record.classRounds = classes.rounds;
-    record.alongside.clear();
-    record.alongsideBalls.clear();
-    record.alongsideTotals.clear();
-    KeptBalls kept;
-    std::array<std::array<double, kClasses>, 2> payouts{};
-    for (const RunParameters& p : alongside) {
-        if (kept.count == kept.sets.size()) break;
-        if (!sameEvents(parameters, p)) continue;
-        KeptBalls::Set& set = kept.sets[kept.count];
-        set.negativeCost = RepeatedAddend(-(ballsPer1000Yen / p.spinRate));
-        set.supportDelta = RepeatedAddend(p.supportBallDelta);
-        for (std::size_t c = 0; c < classes.rounds.size(); ++c) payouts[kept.count][c] = p.ballsPerRound * classes.rounds[c];
-        set.payouts = payouts[kept.count].data();
-        ++kept.count;
-        record.alongside.push_back(p);
-    }
     EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
-                       record.events.data() + record.events.size(), kept.count != 0 ? &kept : nullptr};
+                       record.events.data() + record.events.size()};
     fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules dayRules = fast::dayRules(parameters, machine, blocks);
+    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
     fast::DayCounts day;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
         const auto firstHitsBefore = static_cast<double>(day.firstHits);
-        fast::playDay(dayRules, blocks, day, writer);
+        fast::playDay(rules, blocks, day, writer);
         RecordedDay recorded;
         recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
         recorded.spins = static_cast<double>(day.daySpins);
         recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
         recorded.longestChain = day.dayLongestChain;
         record.days.push_back(recorded);
-        for (std::size_t k = 0; k < kept.count; ++k) {
-            KeptBalls::Set& b = kept.sets[k];
-            record.alongsideBalls.push_back(b.balance);
-            record.alongsideBalls.push_back(b.lowest);
-            b.balance = 0;
-            b.lowest = 0;
-        }
     }
     blocks.release();
     record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
@@ -192,13 +120,12 @@ void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord&
     record.longestChain = day.longestChain;
     record.normalSpins = writer.normalSpins;
     record.supportSpins = writer.supportSpins;
+    record.classRounds = classes.rounds;
     record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
-    for (std::size_t k = 0; k < kept.count; ++k) record.alongsideTotals.push_back(kept.sets[k].total);
 }
 
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
-               std::span<const RunParameters> alongside) {
-    recordRun(parameters, source, record, alongside, bestSimdLevel());
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record) {
+    recordRun(parameters, source, record, bestSimdLevel());
 }
 
 RunRecord recordRun(const RunParameters& parameters, RandomSource& source) {

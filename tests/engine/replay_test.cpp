@@ -9,7 +9,6 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <span>
 #include <vector>
 
 #include "run_checks.hpp"
@@ -67,13 +66,8 @@ TEST(Replay, RandomVariantsMatchTheReference) {
         if (random() % 10 == 0) variants.push_back(otherEvents(random, recorded));
         std::shuffle(variants.begin(), variants.end(), random);
         const RandomSource start = randomSource(random);
-        // Up to three of them (one more than a record keeps, and maybe
-        // one with other events) kept as the run is played.
-        const std::span<const RunParameters> alongside(variants.data(), std::min<std::size_t>(random() % 4, variants.size()));
-        SCOPED_TRACE("case " + std::to_string(i) + ", recorded " + describe(recorded) + ", " +
-                     std::to_string(alongside.size()) + " kept along");
-        expectReplayMatches(recorded, variants, start, levels[static_cast<std::size_t>(i) % levels.size()], record,
-                            levels, alongside);
+        SCOPED_TRACE("case " + std::to_string(i) + ", recorded " + describe(recorded));
+        expectReplayMatches(recorded, variants, start, levels[static_cast<std::size_t>(i) % levels.size()], record);
         if (HasFailure()) break;
     }
 }

@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -116,17 +115,15 @@ inline void expectSameDays(const std::vector<DayReport>& actual, const std::vect
     }
 }
 
-// Records `recorded` from `start` into `record` at `level`, keeping the
-// balls of the sets `alongside`, replays `variants` from it at each of
-// `replayLevels`, and compares each variant
+// Records `recorded` from `start` into `record` at `level`, replays
+// `variants` from it at each of `replayLevels`, and compares each variant
 // with its reference run; the recorder must leave the source where the
 // reference leaves it. Gives the reference run of `recorded`.
 inline Played expectReplayMatches(const RunParameters& recorded, const std::vector<RunParameters>& variants,
                                 const RandomSource& start, SimdLevel level, RunRecord& record,
-                                const std::vector<SimdLevel>& replayLevels = supportedLevels(),
-                                std::span<const RunParameters> alongside = {}) {
+                                const std::vector<SimdLevel>& replayLevels = supportedLevels()) {
     RandomSource source = start;
-    recordRun(recorded, source, record, alongside, level);
+    recordRun(recorded, source, record, level);
     const Played reference = playReference(recorded, start);
     EXPECT_EQ(source.position, reference.source.position);
     EXPECT_EQ(source.words, reference.source.words);

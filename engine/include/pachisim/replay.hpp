@@ -43,14 +43,6 @@ struct RunRecord {
     std::int64_t supportSpins = 0;      // spins in the support modes over the run
     std::vector<double> classRounds;          // the rounds of each payout class (the engine's own)
     std::vector<std::int64_t> hitsByPayout;   // hits by payout class
-    // The money conditions whose balls were kept while the run was played
-    // (recordRun's `alongside`), which replayRun takes as they are instead
-    // of replaying them: each set's conditions, its closing and lowest
-    // balance of each day ([2 * (day * sets + set)] and the next entry),
-    // and its payout total of the run.
-    std::vector<RunParameters> alongside;
-    std::vector<double> alongsideBalls;
-    std::vector<double> alongsideTotals;
 };
 
 // True when a run of `b` plays the same events as a recorded run of `a`, so
@@ -61,16 +53,11 @@ bool sameEvents(const RunParameters& a, const RunParameters& b);
 
 // Plays the run of `parameters` from `source` as simulateRun does, leaving
 // the source in the same state, and records its events into `record`,
-// whose buffers are reused from one call to the next. The balls of each
-// set of `alongside` that plays the same events (sameEvents) are kept as
-// the run is played, where their sums cost least; replayRun then only
-// settles the days of the variants that share them.
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
-               std::span<const RunParameters> alongside = {});
+// whose buffers are reused from one call to the next.
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record);
 
 // As recordRun, generating blocks at `level`, which must be supported.
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record,
-               std::span<const RunParameters> alongside, SimdLevel level);
+void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level);
 
 // As recordRun, into a new record.
 RunRecord recordRun(const RunParameters& parameters, RandomSource& source);
