@@ -94,6 +94,9 @@ if(LANGUAGE STREQUAL "ja")
 （理由は標準エラーに出ます）
 .fi
 .TP
+.B 4
+メモリなどシステムの資源が足りなかった
+.TP
 .B 130
 （シェルの表示）進み具合の表示中に Ctrl-C で中断した
 [関連項目]
@@ -118,6 +121,9 @@ that cannot be written, found before any work
 .B 3
 output that could not be written: standard output (a full disk, a closed or failing descriptor), or
 a plot file once the work is done; the reason is on standard error
+.TP
+.B 4
+the system ran short of memory (or of threads), one line on standard error
 .TP
 .B 130
 (as the shell shows it) interrupted with Ctrl-C while a progress bar showed

@@ -763,7 +763,7 @@
       shown.engineLevel = message.level;
       performance.mark("pachisim-ready");
       drawFooter();
-      worker.postMessage({ type: "machines", id: "machines" });
+      worker.postMessage({ type: "answer", id: "machines", request: { kind: "machines" } });
       if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
     } else if (message.type === "result" && message.id === "machines") {
       if (!Array.isArray(message.answer)) return;
@@ -788,7 +788,8 @@
         // Every part played: the page's worker merges them, in part order.
         split.buffers[message.part] = message.bytes;
         if (split.buffers.every(Boolean)) {
-          worker.postMessage({ ...split.request, type: "merge", buffers: split.buffers }, split.buffers);
+          worker.postMessage({ type: "merge", id: current.id, request: split.request, buffers: split.buffers },
+            split.buffers);
         }
       } else if (message.type === "result") {
         performance.mark("pachisim-answer");
@@ -860,8 +861,9 @@
     return String(Date.now() % 4294967296);
   }
 
+  // The conditions' texts by their keys, as a request holds them.
   function fieldTexts() {
-    return FIELD_KEYS.map((key) => input(key).value);
+    return Object.fromEntries(FIELD_KEYS.map((key) => [key, input(key).value]));
   }
 
   function seedText() {
@@ -883,7 +885,8 @@
     return false;
   }
 
-  // Sends `request` to the worker as the one job under way; `inputs` are its
+  // Sends `request` (the texts of a request of this kind, see the engine's
+  // binding.hpp) to the worker as the one job under way; `inputs` are its
   // texts by input name.
   // `step`: the part of the first screen's answer this request is (its
   // `role`, and `next`, the request that follows a good answer), if any.
@@ -900,7 +903,10 @@
     showStatus(workerLevel ? ["running"] : ["loading"]);
     const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
     const balls = input("ballsPer100Yen").value;
-    const message = { ...request, ...machine, type: kind, id: current.id, ...(balls === "" ? {} : { balls }) };
+    const message = {
+      type: "answer", id: current.id,
+      request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }), chartWidth: String(chartWidth()) },
+    };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
     if (parts === 1) {
@@ -910,11 +916,16 @@
     // Part k of the parts goes to the k-th worker; each says how far it is.
     startHelpers(parts);
     current.split = {
-      request: { ...message, kind }, buffers: Array(parts).fill(null), done: Array(parts).fill(0),
+      request: message.request, buffers: Array(parts).fill(null), done: Array(parts).fill(0),
       total: Array(parts).fill(0),
     };
-    [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({ ...message, type: "part", kind, part, parts }));
+    [worker, ...helpers.slice(0, parts - 1)].forEach((w, part) => w.postMessage({
+      ...message, request: { ...message.request, part: String(part), parts: String(parts) },
+    }));
   }
+
+  // The width the charts are drawn for: the shown pane's, inside their border.
+  const chartWidth = () => document.querySelector(".pane:not([hidden])").clientWidth - 2;
 
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
@@ -942,14 +953,14 @@
     const counted = inputs.quickSpins.trim() !== "" || inputs.quickYen.trim() !== "";
     shown.verdict = { counted, measured: null, border: null, risk: null };
     // Played at the spin rate given, or at the one counted.
-    const played = (rateText) => texts.map((t, i) => (rateText !== null && FIELD_KEYS[i] === "spinRate" ? rateText : t));
-    const oneDay = (rateText) => played(rateText).map((t, i) => (FIELD_KEYS[i] === "dayCount" ? "1" : t));
+    const played = (rateText) => ({ ...texts, ...(rateText === null ? {} : { spinRate: rateText }) });
+    const oneDay = (rateText) => ({ ...played(rateText), dayCount: "1" });
     const run = (rateText) => ({
-      kind: "run", request: { texts: played(rateText), seed },
+      kind: "run", request: { conditions: played(rateText), seed },
       next: () => ({
-        kind: "risk", role: "verdictRisk", request: { texts: oneDay(rateText), ...VERDICT_RISK, seed },
+        kind: "risk", role: "verdictRisk", request: { conditions: oneDay(rateText), ...VERDICT_RISK, seed },
         next: counted ? null : () => ({
-          kind: "sweep", role: "verdictBorder", request: { texts, ...VERDICT_SWEEP, seed }, next: null,
+          kind: "sweep", role: "verdictBorder", request: { conditions: texts, ...VERDICT_SWEEP, seed }, next: null,
         }),
       }),
     });
@@ -957,7 +968,7 @@
     // text of the same number), never worked out here.
     const first = !counted ? run(null) : {
       kind: "measured", role: "verdictMeasured",
-      request: { texts, spins: inputs.quickSpins, yen: inputs.quickYen, breakEven: "", runs: VERDICT_MEASURED_RUNS, seed },
+      request: { conditions: texts, spins: inputs.quickSpins, yen: inputs.quickYen, breakEven: "", runs: VERDICT_MEASURED_RUNS, seed },
       next: (answer) => run(String(answer.report.spinRate.measured)),
     };
     clearVerdict();
@@ -1144,20 +1155,16 @@
     return svg.replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  // Places a chart at its own size (its texts stay at least 11 px) in a
-  // box that scrolls sideways on a phone; a screen reader hears one picture
-  // named by the chart's title, not every tick.
+  // Places a chart; a screen reader hears one picture named by its title
+  // and description (conditions and legend), not every tick.
   function placeChart(id, svg) {
     const box = document.getElementById(id);
     box.innerHTML = svgMarkup(svg);
     const picture = box.querySelector("svg");
     if (!picture) return;
-    const title = picture.querySelector("title");
+    const words = [...picture.querySelectorAll(":scope > title, :scope > desc")].map((e) => e.textContent);
     picture.setAttribute("role", "img");
-    picture.setAttribute("aria-label", title ? title.textContent : "");
-    box.tabIndex = 0;
-    box.setAttribute("role", "group");
-    box.setAttribute("aria-label", text("chartScrolls"));
+    picture.setAttribute("aria-label", words.join(". "));
   }
 
   // ---- Border
@@ -1165,7 +1172,7 @@
   function startBorder() {
     const value = (name) => borderForm.elements.namedItem(name).value;
     send("sweep", {
-      texts: fieldTexts(),
+      conditions: fieldTexts(),
       from: value("borderFrom"),
       to: value("borderTo"),
       step: value("borderStep"),
@@ -1276,14 +1283,17 @@
 
   function startAnalysis(kind) {
     const value = (name) => analysisValue(kind, name);
-    const request = { texts: fieldTexts(), seed: seedText() };
+    const request = { conditions: fieldTexts(), seed: seedText() };
     if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
     if (kind === "compare") {
       // A blank field of B is A's text.
       const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
       // B on A's balls per 100 yen when its exchange rate is blank.
       const ballsB = sideB("exchangeRate").value === "" ? input("ballsPer100Yen").value : "";
-      Object.assign(request, { textsB: FIELD_KEYS.map(textB), runs: value("compareRuns"), ...(ballsB === "" ? {} : { ballsB }) });
+      Object.assign(request, {
+        conditionsB: Object.fromEntries(FIELD_KEYS.map((key) => [key, textB(key)])), runs: value("compareRuns"),
+        ...(ballsB === "" ? {} : { ballsB }),
+      });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     if (kind === "measured") {

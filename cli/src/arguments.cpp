@@ -250,8 +250,11 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
             // A word that is not an option fills the command's next argument, if it has one.
             const std::vector<const CLI::Option*> positionals = positionalsOf(*command);
             if (positionalsTaken < positionals.size()) {
-                ++seen[positionals[positionalsTaken++]];
+                const CLI::Option* positional = positionals[positionalsTaken++];
+                ++seen[positional];
                 request.arguments.push_back(a);
+                // The options belong to `app`, which the caller gives to be read.
+                request.values.emplace_back(const_cast<CLI::Option*>(positional), a);
                 continue;
             }
             fail("error.unexpectedArgument", {a});
@@ -267,6 +270,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
         if (option->get_items_expected_max() == 0) {  // a flag
             if (inlineValue) fail("error.flagValue", {name});
             request.arguments.push_back(name);
+            request.values.emplace_back(const_cast<CLI::Option*>(option), "true");
             continue;
         }
         std::string value;
@@ -279,7 +283,8 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
             continue;
         }
         request.arguments.push_back(name);
-        request.arguments.push_back(std::move(value));
+        request.arguments.push_back(value);
+        request.values.emplace_back(const_cast<CLI::Option*>(option), std::move(value));
     }
 
     if (help) {
@@ -317,6 +322,12 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
     request.command = command;
     request.arguments.insert(request.arguments.begin(), command->get_name());
     return request;
+}
+
+void bindValues(const Request& request) {
+    for (const auto& [option, value] : request.values) option->add_result(value);
+    for (CLI::Option* option : request.command->get_options())
+        if (option->count() > 0) option->run_callback();
 }
 
 }  // namespace pachisim::cli

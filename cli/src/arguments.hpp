@@ -1,13 +1,14 @@
-// The command line read before CLI11 parses it, with the same rules for
-// every option of every command: which command, the global options
-// (--lang, --help, --version, before or after the command), each option
-// once with exactly one value. CLI11 then gets only well-formed arguments
-// and binds the values.
+// The command line read once, with the same rules for every option of
+// every command: which command, the global options (--lang, --help,
+// --version, before or after the command), each option once with exactly
+// one value. CLI11 holds the options, their help and their checks; it
+// never parses the line itself: bindValues gives each option its value.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,15 @@ struct Request {
     Kind kind = Kind::Run;
     CLI::App* command = nullptr;         // the command to run, or whose help to show (null: the program's)
     std::vector<std::string> arguments;  // for Run: the command's name, then "--NAME" and the value of each option
+    // For Run: each value read, with the option of `command` it is for, in the order given.
+    std::vector<std::pair<CLI::Option*, std::string>> values;
 };
+
+// Gives the values of `request` to their options and runs each option's
+// check and callback once, in the order the command declares them: the one
+// binding of what readArguments read (the UsageError of a refused value
+// comes out of it).
+void bindValues(const Request& request);
 
 // A usage error of the command line; `command` is the command named before
 // it, if any, for the hint to its help.

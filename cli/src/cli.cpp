@@ -159,13 +159,12 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
         return kExitOk;
     }
 
-    std::vector<std::string> reversed(request.arguments.rbegin(), request.arguments.rend());
     try {
-        app.parse(reversed);
+        bindValues(request);
     } catch (const UsageError& e) {  // a value that its option refuses
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
-    } catch (const CLI::ParseError& e) {  // not expected once the arguments are read
+    } catch (const CLI::Error& e) {  // a check of CLI11's own; the options here have none
         err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
         return kExitUsage;
     }

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "pachisim/fields.hpp"
+#include "pachisim/render/answer.hpp"
 #include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/text.hpp"
@@ -48,31 +49,11 @@ UsageError::UsageError(std::string messageKey, std::vector<std::string> messageA
       key(std::move(messageKey)),
       arguments(std::move(messageArguments)) {}
 
-namespace {
-
-// The messages whose argument counts spins in billions ("210.0"); Japanese
-// counts them in 億 (hundred millions, "2,100").
-constexpr std::pair<std::string_view, std::size_t> kBillionsOfSpins[] = {
-    {"error.sweep.spins", 0}, {"error.compare.spins", 0}, {"error.measured.sweepSpins", 2}};
-
-std::vector<std::string> argumentsIn(render::Language language, std::string_view key, std::vector<std::string> arguments) {
-    if (language != render::Language::Japanese) return arguments;
-    for (const auto& [name, at] : kBillionsOfSpins) {
-        if (key != name || at >= arguments.size()) continue;
-        const double billions = parseDecimalText(arguments[at]);
-        if (std::isfinite(billions)) arguments[at] = render::groupedNumber(billions * 10, 0);
-    }
-    return arguments;
-}
-
-}  // namespace
-
 std::string UsageError::text(render::Language language) const {
     // A form's rule message in the text (--vary=... breaks the rule of its field: ...) gets its reading.
     if (key.empty()) return render::withRuleReadings(what(), language);
-    const std::vector<std::string> shown = shownArguments(argumentsIn(language, key, arguments));
-    if (nestedKey.empty()) return render::withRuleReadings(render::message(language, key, shown), language);
-    std::vector<std::string> all = shown;
+    if (nestedKey.empty()) return render::usageText(language, key, arguments);
+    std::vector<std::string> all = render::usageArguments(language, key, arguments);
     all.push_back(render::message(language, nestedKey, nestedArguments));
     return render::withRuleReadings(render::message(language, key, all), language);
 }

@@ -1,5 +1,6 @@
 // Machines in JSON: a small reader of JSON text (RFC 8259) that keeps each
-// number's text, then the rules of machine files on what it read.
+// number's text (json_reader.hpp), then the rules of machine files on what
+// it read.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,27 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "pachisim/json_reader.hpp"
 #include "pachisim/machine_file.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim {
 namespace {
 
-struct Value {
-    enum class Kind : std::uint8_t { Null, Boolean, Number, String, Array, Object } kind = Kind::Null;
-    std::string text;    // a string's characters, a number's text
-    bool whole = false;  // a number written without a fraction or an exponent
-    std::vector<Value> items;        // an array's items, an object's values in order
-    std::vector<std::string> names;  // an object's names, one for each of its items
-
-    // The value of an object's `name` (the last, when the name repeats).
-    const Value* member(std::string_view name) const {
-        for (std::size_t i = names.size(); i-- > 0;) {
-            if (names[i] == name) return &items[i];
-        }
-        return nullptr;
-    }
-};
+using Value = JsonValue;
 
 // Reads one JSON document; false, with the byte where it went wrong, when
 // the text is not JSON.
@@ -354,6 +342,14 @@ struct Reader {
 };
 
 }  // namespace
+
+std::optional<JsonValue> readJson(std::string_view text, std::size_t* errorAt) {
+    JsonValue root;
+    Parser parser(text);
+    if (parser.document(root)) return root;
+    if (errorAt != nullptr) *errorAt = parser.errorAt();
+    return std::nullopt;
+}
 
 std::variant<MachineDescription, MachineFileError> readMachineJson(std::string_view text) {
     if (text.size() > machineLimits::fileBytes) {

@@ -3,6 +3,7 @@
 
 #include "pachisim/render/answer.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "pachisim/machine_expectation.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/csv.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/hall_table.hpp"
 #include "pachisim/render/json.hpp"
@@ -182,6 +184,31 @@ std::string csvSeedNote(const analysis::QuestionResult& result, std::uint32_t se
     return std::visit(Note{note, first, language}, result);
 }
 
+namespace {
+
+// The messages whose argument counts spins in billions ("210.0"); Japanese
+// counts them in 億 (hundred millions, "2,100").
+constexpr std::pair<std::string_view, std::size_t> kBillionsOfSpins[] = {
+    {"error.sweep.spins", 0}, {"error.compare.spins", 0}, {"error.measured.sweepSpins", 2}};
+
+}  // namespace
+
+std::vector<std::string> usageArguments(Language language, std::string_view key, std::vector<std::string> arguments) {
+    if (language == Language::Japanese) {
+        for (const auto& [name, at] : kBillionsOfSpins) {
+            if (key != name || at >= arguments.size()) continue;
+            const double billions = parseDecimalText(arguments[at]);
+            if (std::isfinite(billions)) arguments[at] = groupedNumber(billions * 10, 0);
+        }
+    }
+    for (std::string& a : arguments) a = shownText(a);
+    return arguments;
+}
+
+std::string usageText(Language language, std::string_view key, const std::vector<std::string>& arguments) {
+    return withRuleReadings(message(language, key, usageArguments(language, key, arguments)), language);
+}
+
 ordered_json errorJson(const analysis::Error& error) {
     ordered_json inner;
     if (error.kind == analysis::ErrorKind::BrokenRule) {
@@ -197,8 +224,8 @@ ordered_json errorJson(const analysis::Error& error) {
         inner["key"] = error.key;
         inner["arguments"] = error.arguments;
         // The same message as the command line words it in each language.
-        inner["messageJa"] = message(Language::Japanese, error.key, error.arguments);
-        inner["messageEn"] = message(Language::English, error.key, error.arguments);
+        inner["messageJa"] = usageText(Language::Japanese, error.key, error.arguments);
+        inner["messageEn"] = usageText(Language::English, error.key, error.arguments);
     }
     return ordered_json{{"error", std::move(inner)}};
 }

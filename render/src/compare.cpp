@@ -171,7 +171,7 @@ std::string compareCsv(const analysis::CompareResult& c) {
     return out;
 }
 
-std::string compareJson(const analysis::CompareResult& c) {
+nlohmann::ordered_json compareDocument(const analysis::CompareResult& c) {
     ordered_json vs = ordered_json::array();
     for (const analysis::Change& change : c.plan.changes) vs.push_back({{"name", change.name}, {"value", change.text}});
     const analysis::Difference& d = c.difference;
@@ -181,7 +181,7 @@ std::string compareJson(const analysis::CompareResult& c) {
                         {"aDailyNetGain", jsonNumber(c.runs[r].a.average)},
                         {"bDailyNetGain", jsonNumber(c.runs[r].b.average)}});
     }
-    return documentText(ordered_json{
+    return ordered_json{
         {"seed", c.seed},
         {"runs", c.plan.runs},
         {"vs", vs},
@@ -206,7 +206,9 @@ std::string compareJson(const analysis::CompareResult& c) {
                                              : ordered_json(nullptr)},
         {"sameSpins", c.plan.sameSpins},
         {"runResults", runs},
-    });
+    };
 }
+
+std::string compareJson(const analysis::CompareResult& c) { return documentText(compareDocument(c)); }
 
 }  // namespace pachisim::render

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -16,7 +17,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string comparePlotSvg(const analysis::CompareResult& c, Language language, ChangeNames names) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawCompare(const analysis::CompareResult& c, Language language, ChangeNames names, [[maybe_unused]] int pictureWidth) {
     const Language l = language;
     const analysis::Difference& d = c.difference;
     std::vector<double> differences;
@@ -56,9 +63,26 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     }
     const std::string subtitle =
         message(l, "compare.plot.subtitle", {changes, yenAmount(l, d.mean), yenAmount(l, d.low), yenAmount(l, d.high)});
-    std::string svg = header(title, subtitle, l);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
-                message(l, "compare.plot.y"));
+    const bool zeroLeft = 0 < f.xMin;
+    const std::string zeroNote =
+        message(l, zeroLeft ? "compare.plot.zeroLeft" : "compare.plot.zeroRight", {yenAmount(l, zeroLeft ? f.xMin : f.xMax)});
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if constexpr (Page) {
+        picture.emplace(pictureWidth, title, subtitle, message(l, "compare.plot.x"), message(l, "compare.plot.y"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.55\"", message(l, "compare.plot.bars"));
+        picture->row(Swatch::Line, "stroke=\"#e07b00\" stroke-width=\"2\"", message(l, "compare.plot.mean"));
+        if (zeroShown)
+            picture->row(Swatch::Line, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"", message(l, "compare.plot.zero"));
+        else
+            picture->row(Swatch::None, "", zeroNote, "#000000");
+        picture->place(f, false, Labels::Yen, true, Labels::Numbers, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 6, true), message(l, "compare.plot.x"),
+                    message(l, "compare.plot.y"));
+    }
 
     for (std::size_t b = 0; b < bins; ++b) {
         if (counts[b] == 0) continue;
@@ -74,6 +98,7 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
     if (zeroShown)
         svg += line(f.px(0), f.top, f.px(0), f.bottom, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
     svg += line(f.px(d.mean), f.top, f.px(d.mean), f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\"");
+    if constexpr (Page) return svg + picture->end();
 
     // The legend goes to the side with fewer runs.
     std::size_t leftRuns = 0;
@@ -93,14 +118,21 @@ std::string comparePlotSvg(const analysis::CompareResult& c, Language language, 
         svg += legendRow(lx, ly + 36, line(lx, ly + 36, lx + 22, ly + 36, "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\""),
                      message(l, "compare.plot.zero"));
     if (!zeroShown) {
-        const bool left = 0 < f.xMin;
+        const bool left = zeroLeft;
         svg += textElement(left ? f.left + 8 : f.right - 8, left == (lx < (f.left + f.right) / 2) ? ly + 58 : f.top + 20,
-                           message(l, left ? "compare.plot.zeroLeft" : "compare.plot.zeroRight",
-                                   {yenAmount(l, left ? f.xMin : f.xMax)}),
-                           std::string("font-size=\"12\" fill=\"#000000\" text-anchor=\"") + (left ? "start" : "end") + "\"");
+                           zeroNote, std::string("font-size=\"12\" fill=\"#000000\" text-anchor=\"") + (left ? "start" : "end") + "\"");
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names) {
+    return drawCompare<false>(compare, language, names, plotWidth);
+}
+std::string comparePlotSvg(const analysis::CompareResult& compare, Language language, ChangeNames names, int width) {
+    return drawCompare<true>(compare, language, names, width);
 }
 
 }  // namespace pachisim::render

@@ -2,6 +2,7 @@
 // days, with the deepest drawdown marked.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pachisim/render/format.hpp"
@@ -21,7 +22,13 @@ std::string anchorFor(const Frame& f, double x) {
 
 }  // namespace
 
-std::string renderDaysPlot(const DaysPlot& plot) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawDays(const DaysPlot& plot, [[maybe_unused]] int width) {
     const std::size_t days = plot.cumulative.size();
     std::vector<double> xs(days + 1), ys(days + 1, 0.0);
     for (std::size_t k = 0; k <= days; ++k) xs[k] = static_cast<double>(k);
@@ -36,11 +43,25 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     f.yMax = hi;
 
     const Language language = plot.language;
-    std::string svg = header(plot.title, plot.subtitle, language);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8),
-                message(language, "plot.days.xAxis"), message(language, "plot.days.yAxis"));
-
     const analysis::Drawdown& d = plot.drawdown;
+    const std::string drawdownLabel =
+        message(language, "plot.days.drawdownLabel",
+                {groupedNumber(d.amount, 0), std::to_string(d.peakDay), std::to_string(d.troughDay)});
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if constexpr (Page) {
+        picture.emplace(width, plot.title, plot.subtitle, message(language, "plot.days.xAxis"),
+                        message(language, "plot.days.yAxis"));
+        picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.days.legendLine"));
+        if (d.amount > 0) picture->row(Swatch::Line, "stroke=\"#d62728\" stroke-width=\"2.2\"", drawdownLabel, "#b01d1d");
+        picture->place(f, true, Labels::Numbers, false, Labels::Yen, language);
+        svg = picture->start(language);
+    } else {
+        svg = header(plot.title, plot.subtitle, language);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8),
+                    message(language, "plot.days.xAxis"), message(language, "plot.days.yAxis"));
+    }
+
     if (d.amount > 0) {
         const double x1 = f.px(d.peakDay), x2 = f.px(d.troughDay);
         svg += "<rect x=\"" + coordinate(x1) + "\" y=\"" + coordinate(f.top) + "\" width=\"" +
@@ -63,9 +84,12 @@ std::string renderDaysPlot(const DaysPlot& plot) {
                "\" r=\"4\" fill=\"#ffffff\" stroke=\"#d62728\" stroke-width=\"2\"/>\n";
         svg += "<circle cx=\"" + coordinate(tx) + "\" cy=\"" + coordinate(troughY) +
                "\" r=\"4\" fill=\"#d62728\"/>\n";
-        const std::string label = message(language, "plot.days.drawdownLabel",
-                                          {groupedNumber(d.amount, 0), std::to_string(d.peakDay),
-                                           std::to_string(d.troughDay)});
+    }
+    if constexpr (Page) return svg + picture->end();
+    if (d.amount > 0) {
+        const double px = f.px(d.peakDay), tx = f.px(d.troughDay);
+        const double troughY = f.py(d.troughValue);
+        const std::string& label = drawdownLabel;
         const double labelX = (px + tx) / 2;
         const double labelY = std::min(troughY + 18, f.bottom - 8);
         svg += textElement(labelX, labelY, label,
@@ -87,7 +111,7 @@ std::string renderDaysPlot(const DaysPlot& plot) {
     return svg;
 }
 
-std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
+DaysPlot daysPlotOf(const analysis::DaysReport& report, Language language) {
     const RunParameters& p = report.parameters;
     DaysPlot plot;
     plot.language = language;
@@ -97,7 +121,18 @@ std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
                             {conditionsLine(p, language, ConditionsWording::Short), formatFixed(report.summary.meanNetGain, 0)});
     plot.cumulative = report.cumulative;
     plot.drawdown = report.summary.drawdown;
-    return renderDaysPlot(plot);
+    return plot;
+}
+
+}  // namespace
+
+std::string renderDaysPlot(const DaysPlot& plot) { return drawDays<false>(plot, plotWidth); }
+std::string renderDaysPlot(const DaysPlot& plot, int width) { return drawDays<true>(plot, width); }
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
+    return renderDaysPlot(daysPlotOf(report, language));
+}
+std::string daysPlotSvg(const analysis::DaysReport& report, Language language, int width) {
+    return renderDaysPlot(daysPlotOf(report, language), width);
 }
 
 }  // namespace pachisim::render

@@ -88,7 +88,7 @@ std::string hallTableCsv(const analysis::HallTableResult& t) {
     return out;
 }
 
-std::string hallTableJson(const analysis::HallTableResult& t) {
+nlohmann::ordered_json hallTableDocument(const analysis::HallTableResult& t) {
     ordered_json rows = ordered_json::array();
     for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {
         ordered_json cells = ordered_json::array();
@@ -119,11 +119,13 @@ std::string hallTableJson(const analysis::HallTableResult& t) {
     ordered_json parameters = parametersJson(t.parameters);
     parameters.erase("exchangeRate");
     parameters.erase("savedBalls");
-    return documentText(ordered_json{{"seed", t.seed},
+    return ordered_json{{"seed", t.seed},
                                      {"runs", t.runs},
                                      {"parameters", parameters},
                                      {"grid", {{"from", t.vary.from}, {"to", t.vary.to}, {"step", t.vary.step}}},
-                                     {"rows", rows}});
+                                     {"rows", rows}};
 }
+
+std::string hallTableJson(const analysis::HallTableResult& t) { return documentText(hallTableDocument(t)); }
 
 }  // namespace pachisim::render

@@ -118,7 +118,7 @@ std::string measuredCsv(const analysis::MeasuredResult& m) {
     return out;
 }
 
-std::string measuredJson(const analysis::MeasuredResult& m) {
+nlohmann::ordered_json measuredDocument(const analysis::MeasuredResult& m) {
     ordered_json sweep = nullptr;
     if (m.sweep) {
         const analysis::SweepResult& s = *m.sweep;
@@ -153,7 +153,7 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
     const char* goal = !m.breakEven                                    ? nullptr
                        : m.more.goal == analysis::CountingGoal::Above ? "above"
                                                                        : "below";
-    return documentText(ordered_json{
+    return ordered_json{
         {"spins", static_cast<std::int64_t>(m.spins)},  // whole numbers, checked by the plan
         {"yen", static_cast<std::int64_t>(m.yen)},
         {"balls", static_cast<std::int64_t>(m.balls)},
@@ -182,7 +182,9 @@ std::string measuredJson(const analysis::MeasuredResult& m) {
           {"settledShare", optionalJson(m.more.settled)}}},
         {"parameters", parameters},
         {"sweep", sweep},
-    });
+    };
 }
+
+std::string measuredJson(const analysis::MeasuredResult& m) { return documentText(measuredDocument(m)); }
 
 }  // namespace pachisim::render

@@ -2,6 +2,7 @@
 // the spins counted, split at the break-even, with its 95 % interval.
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -14,7 +15,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawMeasured(const analysis::MeasuredResult& m, Language language, [[maybe_unused]] int width) {
     const Language l = language;
     // From the 0.05th to the 99.95th percentile, and the break-even.
     double from = analysis::spinRateQuantile(m.posterior, 0.0005);
@@ -44,9 +51,30 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     const std::string title = message(l, "measured.plot.title", {formatNumber(m.spins), yenAmount(l, m.yen)});
     const std::string subtitle =
         message(l, "measured.plot.subtitle", {rate(m.median), rate(m.low95), rate(m.high95)});
-    std::string svg = header(title, subtitle, l);
-    const Ticks yTicks = niceTicks(f.yMin, f.yMax, 6);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), yTicks, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+    const bool split = m.breakEven && *m.breakEven > f.xMin && *m.breakEven < f.xMax;
+    const bool breakEvenShown = m.breakEven && *m.breakEven >= f.xMin && *m.breakEven <= f.xMax;
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if constexpr (Page) {
+        picture.emplace(width, title, subtitle, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "measured.plot.density"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"3\"", message(l, "measured.plot.interval"));
+        if (split) {
+            picture->row(Swatch::Box, "fill=\"#2e8b57\" fill-opacity=\"0.28\"", message(l, "measured.plot.aboveArea"));
+            picture->row(Swatch::Box, "fill=\"#c0392b\" fill-opacity=\"0.18\"", message(l, "measured.plot.belowArea"));
+        }
+        if (breakEvenShown) {
+            std::string label = message(l, "measured.plot.breakEven", {rate(*m.breakEven)});
+            if (m.aboveBreakEven) label += "; " + message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)});
+            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"", label, "#b35f00");
+        }
+        picture->place(f, false, Labels::Numbers, false, Labels::Numbers, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        const Ticks yTicks = niceTicks(f.yMin, f.yMax, 6);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), yTicks, message(l, "measured.plot.x"), message(l, "measured.plot.y"));
+    }
 
     // The area under the curve, split at the break-even.
     const auto area = [&](double lo, double hi, const char* colour, const char* opacity) {
@@ -81,10 +109,14 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     svg += line(f.px(m.median), f.py(std::min(analysis::spinRateDensity(m.posterior, m.median), f.yMax)), f.px(m.median), f.bottom,
                 "stroke=\"#1f3f8f\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
 
-    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
-    if (m.breakEven && *m.breakEven >= f.xMin && *m.breakEven <= f.xMax) {
+    if (breakEvenShown) {
         const double x = f.px(*m.breakEven);
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"2\" stroke-dasharray=\"6 3\"");
+    }
+    if constexpr (Page) return svg + picture->end();
+    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
+    if (breakEvenShown) {
+        const double x = f.px(*m.breakEven);
         const bool right = x < (f.left + f.right) / 2;
         const std::string anchor = right ? "start" : "end";
         const double tx = right ? x + 8 : x - 8;
@@ -96,7 +128,6 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     }
 
     // The legend below the break-even's label, on the side away from the peak.
-    const bool split = m.breakEven && *m.breakEven > f.xMin && *m.breakEven < f.xMax;
     const double boxWidth = 290;
     const double lx = m.median < (f.xMin + f.xMax) / 2 ? f.right - boxWidth - 8 : f.left + 14, ly = f.top + 60;
     svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"" + coordinate(boxWidth) +
@@ -114,6 +145,15 @@ std::string measuredPlotSvg(const analysis::MeasuredResult& m, Language language
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language) {
+    return drawMeasured<false>(measured, language, plotWidth);
+}
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width) {
+    return drawMeasured<true>(measured, language, width);
 }
 
 }  // namespace pachisim::render

@@ -171,7 +171,7 @@ std::string riskCsv(const analysis::RiskResult& r) {
     return out;
 }
 
-std::string riskJson(const analysis::RiskResult& r) {
+nlohmann::ordered_json riskDocument(const analysis::RiskResult& r) {
     ordered_json ruin = ordered_json::array();
     for (const analysis::Ruin& x : r.ruin)
         ruin.push_back({{"bankroll", static_cast<std::int64_t>(x.bankroll)},
@@ -210,7 +210,7 @@ std::string riskJson(const analysis::RiskResult& r) {
     ordered_json precision = nullptr;
     if (r.precision.target > 0)
         precision = {{"target", jsonNumber(r.precision.target)}, {"runs", r.precision.runs}, {"met", r.precision.met}};
-    return documentText(ordered_json{{"seed", r.seed},
+    return ordered_json{{"seed", r.seed},
                                      {"runs", r.runs},
                                      {"precision", precision},
                                      {"parameters", parametersJson(r.parameters)},
@@ -220,7 +220,9 @@ std::string riskJson(const analysis::RiskResult& r) {
                                      {"cashNeeded", needJson(r.need(), r.runs)},
                                      {"cashRuin", ruin},
                                      {"horizons", horizons},
-                                     {"days", days}});
+                                     {"days", days}};
 }
+
+std::string riskJson(const analysis::RiskResult& r) { return documentText(riskDocument(r)); }
 
 }  // namespace pachisim::render

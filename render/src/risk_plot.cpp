@@ -3,6 +3,7 @@
 // line and its share of runs ruined.
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -19,9 +20,18 @@ namespace {
 // The place of the percentiles of the running low in analysis::lowPercentiles.
 constexpr std::size_t kLow5 = 0, kLow25 = 1, kLow50 = 2, kLow75 = 3, kLow95 = 4;
 
+// The bankrolls' lines.
+constexpr const char* kDashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+
 }  // namespace
 
-std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_unused]] int width) {
     const Language l = language;
     const std::size_t days = r.days.size();
     // Day 0 starts every run at 0.
@@ -44,9 +54,27 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
     const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
-    std::string svg = header(title, subtitle, l);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
-                message(l, "risk.plot.y"));
+    std::vector<std::string> bankrollLabels;
+    for (const analysis::Ruin& ruin : r.ruin)
+        bankrollLabels.push_back(
+            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
+                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if constexpr (Page) {
+        picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"));
+        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "risk.plot.median"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.38\"", message(l, "risk.plot.quartiles"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.14\"", message(l, "risk.plot.band"));
+        if (!r.ruin.empty()) picture->row(Swatch::Line, kDashes, message(l, "risk.plot.bankrolls"));
+        for (const std::string& label : bankrollLabels) picture->row(Swatch::None, "", label, "#a02a1e");
+        picture->place(f, true, Labels::Numbers, false, Labels::Yen, l);
+        svg = picture->start(l);
+    } else {
+        svg = header(title, subtitle, l);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10, true), niceTicks(f.yMin, f.yMax, 8), message(l, "risk.plot.x"),
+                    message(l, "risk.plot.y"));
+    }
 
     const auto band = [&](const std::vector<double>& top, const std::vector<double>& bottom, const char* opacity) {
         std::vector<double> bx(xs), by(top);
@@ -63,22 +91,18 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
 
     // Each bankroll is labelled beside its line, unless the lines lie too
     // close for that; then the legend lists them.
-    const std::string halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
-    const std::string dashes = "stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"8 3 2 3\"";
+    const char* const halo = " stroke=\"#ffffff\" stroke-width=\"4\" paint-order=\"stroke\"";
     bool crowded = false;
     for (std::size_t i = 1; i < r.ruin.size(); ++i)
         crowded = crowded || f.py(-r.ruin[i].bankroll) - f.py(-r.ruin[i - 1].bankroll) < 14;
-    std::vector<std::string> bankrollLabels;
-    for (const analysis::Ruin& ruin : r.ruin) {
-        const double y = f.py(-ruin.bankroll);
-        svg += line(f.left, y, f.right, y, dashes);
-        bankrollLabels.push_back(
-            message(l, "risk.plot.bankroll", {yenAmount(l, ruin.bankroll), countedShare(l, ruin.ruinedRuns, r.runs),
-                                              shareRange(l, ruin.interval.low, ruin.interval.high)}));
-        if (!crowded)
-            svg += textElement(f.right - 6, y - 5, bankrollLabels.back(),
-                               "font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"" + halo);
+    for (std::size_t i = 0; i < r.ruin.size(); ++i) {
+        const double y = f.py(-r.ruin[i].bankroll);
+        svg += line(f.left, y, f.right, y, kDashes);
+        if (!Page && !crowded)
+            svg += textElement(f.right - 6, y - 5, bankrollLabels[i],
+                               std::string("font-size=\"11\" text-anchor=\"end\" fill=\"#a02a1e\"") + halo);
     }
+    if constexpr (Page) return svg + picture->end();
 
     // The legend goes where the bands are not: top left when they rise from
     // 0, bottom left when they fall.
@@ -96,7 +120,7 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     svg += legendRow(lx, ly + 18, swatch(ly + 18, "0.38"), message(l, "risk.plot.quartiles"));
     svg += legendRow(lx, ly + 36, swatch(ly + 36, "0.14"), message(l, "risk.plot.band"));
     if (!r.ruin.empty())
-        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, dashes), message(l, "risk.plot.bankrolls"));
+        svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, kDashes), message(l, "risk.plot.bankrolls"));
     if (crowded) {
         for (std::size_t i = 0; i < bankrollLabels.size(); ++i)
             svg += textElement(lx + 30, ly + 76 + 18 * static_cast<double>(i), bankrollLabels[i],
@@ -104,6 +128,13 @@ std::string riskPlotSvg(const analysis::RiskResult& r, Language language) {
     }
     svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language) { return drawRisk<false>(risk, language, plotWidth); }
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width) {
+    return drawRisk<true>(risk, language, width);
 }
 
 }  // namespace pachisim::render

@@ -66,4 +66,67 @@ std::string legendRow(double x, double y, const std::string& swatch, std::string
 enum class ConditionsWording { Short, Labelled };
 std::string conditionsLine(const RunParameters& parameters, Language language, ConditionsWording wording);
 
+
+// ---- A picture drawn for a page box narrower than the command line's
+
+// How the labels of an axis are written. Yen: an axis of amounts, whose
+// labels are shortened when they reach 100,000 ("-12万" in Japanese,
+// "-120k" in English); the command line's picture writes them in full.
+enum class Labels { Numbers, Yen };
+
+// The swatch of a legend row: a line, a box or an upright line, or none.
+enum class Swatch { None, Line, Box, Upright };
+
+// A picture `width` CSS px wide (narrowestPlot to plotWidth) whose texts are
+// never smaller than 11 px: the title, the subtitle and the y axis's title
+// wrapped above the frame, as many ticks as their labels leave room for,
+// the x axis's title and the legend wrapped below it. What the command
+// line's picture writes inside the frame (the labels of lines and marks)
+// is a legend row here, so that nothing is drawn over the data.
+class FittedPicture {
+public:
+    FittedPicture(int width, std::string_view title, std::string_view subtitle, std::string_view xTitle,
+                  std::string_view yTitle);
+    ~FittedPicture();
+
+    // Adds a row to the legend: its swatch drawn with `attributes` (literal
+    // text), and its text, wrapped to the width, in `colour`.
+    void row(Swatch swatch, const char* attributes, std::string_view text, const char* colour = "#222222");
+
+    // With every row added: places the frame `f` (its data ranges set) in
+    // the picture and chooses the ticks of both axes, the frame's left edge
+    // after the y labels.
+    void place(Frame& f, bool wholeX, Labels xLabels, bool wholeY, Labels yLabels, Language language);
+
+    // The document's start (size, fonts, title and a description of the
+    // subtitle and the legend, the white background, the titles) and the
+    // axes; then the legend rows, and the document's end.
+    std::string start(Language language) const;
+    std::string end() const;
+
+private:
+    struct Row {
+        Swatch swatch;
+        const char* attributes;
+        const char* colour;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    double width_;
+    double height_ = 0;
+    std::vector<std::string> title_, subtitle_, yTitle_, xTitle_;
+    std::string titleText_, subtitleText_;
+    std::vector<Row> legend_;
+    Frame frame_;
+    Ticks xTicks_, yTicks_;
+    std::vector<std::string> xTexts_, yTexts_;  // their labels
+};
+
+// The lines of `text` at `fontSize` that fit in `width` px (estimated),
+// broken at spaces and between Japanese characters.
+std::vector<std::string> wrapped(std::string_view text, double fontSize, double width);
+
+// The estimated width in px of `text` at `fontSize`.
+double textWidth(std::string_view text, double fontSize);
+
 }  // namespace pachisim::render::detail

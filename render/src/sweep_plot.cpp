@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -16,7 +17,13 @@ namespace pachisim::render {
 
 using namespace detail;
 
-std::string renderSweepPlot(const SweepPlot& plot) {
+namespace {
+
+// Drawn for a page box (Page, `width` px) or as the command line's
+// picture; each entry point below uses one of the two, so that a program
+// that draws only one of them holds only its code.
+template <bool Page>
+std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
     Frame f;
     f.xMin = plot.values.front();
     f.xMax = plot.values.back();
@@ -33,9 +40,26 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
 
     const Language language = plot.language;
-    std::string svg = header(plot.title, plot.subtitle, language);
-    svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 8), plot.axisLabel,
-                message(language, "plot.sweep.yAxis"));
+    const std::string first = plot.breakEven ? message(language, "plot.sweep.breakEven", {plot.breakEvenText}) : "";
+    const std::string second = plot.breakEven ? message(language, "plot.sweep.interval", {plot.intervalText}) : "";
+    std::string svg;
+    std::optional<FittedPicture> picture;
+    if constexpr (Page) {
+        picture.emplace(width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"));
+        picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.sweep.legendMean"));
+        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"",
+                     message(language, "plot.sweep.legendBand"));
+        if (plot.breakEven) {
+            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"1.5\"", first, "#b35f00");
+            picture->row(Swatch::None, "", second, "#b35f00");
+        }
+        picture->place(f, false, Labels::Numbers, false, Labels::Yen, language);
+        svg = picture->start(language);
+    } else {
+        svg = header(plot.title, plot.subtitle, language);
+        svg += axes(f, niceTicks(f.xMin, f.xMax, 10), niceTicks(f.yMin, f.yMax, 8), plot.axisLabel,
+                    message(language, "plot.sweep.yAxis"));
+    }
 
     std::vector<double> bandX(plot.values), bandY(plot.high);
     bandX.insert(bandX.end(), plot.values.rbegin(), plot.values.rend());
@@ -64,8 +88,11 @@ std::string renderSweepPlot(const SweepPlot& plot) {
         svg += line(x, f.top, x, f.bottom, "stroke=\"#e07b00\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"");
         svg += "<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y0) +
                "\" r=\"5\" fill=\"#e07b00\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-        const std::string first = message(language, "plot.sweep.breakEven", {plot.breakEvenText});
-        const std::string second = message(language, "plot.sweep.interval", {plot.intervalText});
+    }
+    if constexpr (Page) return svg + picture->end();
+    if (plot.breakEven) {
+        const analysis::BreakEven& b = *plot.breakEven;
+        const double x = f.px(b.value), y0 = f.py(0);
         // Rough widths of the two lines (DejaVu Sans averages about 0.6 em a character).
         const double textWidth = std::max(0.62 * 14 * static_cast<double>(first.size()),
                                           0.6 * 11 * static_cast<double>(second.size()));
@@ -103,7 +130,7 @@ std::string renderSweepPlot(const SweepPlot& plot) {
     return svg;
 }
 
-std::string sweepPlotSvg(const analysis::SweepResult& s, Language language) {
+SweepPlot sweepPlotOf(const analysis::SweepResult& s, Language language) {
     const std::string option(conditionFields[static_cast<std::size_t>(s.vary.field)].option);
     SweepPlot plot;
     plot.language = language;
@@ -126,7 +153,18 @@ std::string sweepPlotSvg(const analysis::SweepResult& s, Language language) {
         plot.breakEvenText = breakEvenValueText(s, s.breakEven->value);
         plot.intervalText = breakEvenIntervalText(s, *s.breakEven, language);
     }
-    return renderSweepPlot(plot);
+    return plot;
+}
+
+}  // namespace
+
+std::string renderSweepPlot(const SweepPlot& plot) { return drawSweep<false>(plot, plotWidth); }
+std::string renderSweepPlot(const SweepPlot& plot, int width) { return drawSweep<true>(plot, width); }
+std::string sweepPlotSvg(const analysis::SweepResult& sweep, Language language) {
+    return renderSweepPlot(sweepPlotOf(sweep, language));
+}
+std::string sweepPlotSvg(const analysis::SweepResult& sweep, Language language, int width) {
+    return renderSweepPlot(sweepPlotOf(sweep, language), width);
 }
 
 }  // namespace pachisim::render

@@ -87,6 +87,8 @@ TEST(Answer, RefusesWhatTheCommandLineRefusesWithItsMessageKey) {
          "error.measured.spinRate"},
         {{{"question", "run"}, {"seed", "1"}, {"machine", "no-such-machine"}}, "error.machine.unknown"},
         {{{"question", "sweep"}, {"seed", "1"}}, "error.required"},
+        // Spins counted in billions, and in 億 in Japanese.
+        {{{"question", "sweep"}, {"seed", "1"}, {"vary", "spin-rate=16:17:1"}, {"runs", "100000"}}, "error.sweep.spins"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.dump());
@@ -94,10 +96,13 @@ TEST(Answer, RefusesWhatTheCommandLineRefusesWithItsMessageKey) {
         EXPECT_EQ(answered["error"]["kind"], "usage");
         EXPECT_EQ(answered["error"]["key"], c.key);
         EXPECT_FALSE(answered["error"]["messageJa"].get<std::string>().empty());
-        const Outcome cli = runArgs(with(argumentsOf(c.request), {"--lang=en"}));
-        EXPECT_EQ(cli.code, 2);
-        // The command line's message is the same catalogue text.
-        EXPECT_NE(cli.err.find(answered["error"]["messageEn"].get<std::string>()), std::string::npos) << cli.err;
+        // The command line's message in each language is the same text.
+        for (const auto& [lang, wording] : {std::pair{"--lang=en", "messageEn"}, std::pair{"--lang=ja", "messageJa"}}) {
+            const Outcome cli = runArgs(with(argumentsOf(c.request), {lang}));
+            EXPECT_EQ(cli.code, 2);
+            EXPECT_NE(cli.err.find("pachisim: " + answered["error"][wording].get<std::string>() + "\n"), std::string::npos)
+                << cli.err;
+        }
     }
 }
 

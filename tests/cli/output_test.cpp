@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -140,6 +141,32 @@ TEST(StandardOutput, AFailingStreamMakesRunCliReturn3) {
     EXPECT_EQ(err.str(), "pachisim: cannot write standard output: No space left on device\n");
     EXPECT_EQ(buffer.error(), ENOSPC);
     EXPECT_FALSE(buffer.close());
+}
+
+// Output far larger than the buffer, in pieces of every size, reaches the
+// descriptor whole and in order.
+TEST(StandardOutput, LargeOutputArrivesWholeAndInOrder) {
+    ScratchDirectory dir;
+    const fs::path file = dir.path / "out.txt";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string expected;
+    {
+        DescriptorOutput buffer(fd);
+        std::ostream out(&buffer);
+        for (std::size_t piece = 1; expected.size() < 300000; piece = piece * 3 % 100003 + 1) {
+            const std::string text(piece, static_cast<char>('a' + expected.size() % 26));
+            out << text;
+            expected += text;
+            out << '\n';
+            expected += '\n';
+        }
+        EXPECT_TRUE(out.good());
+        EXPECT_TRUE(buffer.close());
+        EXPECT_EQ(buffer.error(), 0);
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 }
 
 std::string contentsOf(const fs::path& path) {

@@ -92,6 +92,81 @@ TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
     expectGolden("sweep.svg", renderSweepPlot(sweep));
 }
 
+// Two plots drawn for the width of a page box, or with 0 as the command line's pictures.
+std::vector<std::string> pagePlots(int width, Language language) {
+    DaysPlot days;
+    days.language = language;
+    days.title = "Cumulative net gain over 1000 days (seed 7), a title long enough to wrap on a phone";
+    days.subtitle = "3 yen/ball, 20 spins/1000 yen, 71 balls/round, support 0, 8 h/day, 2500 saved balls, carry-over 1";
+    for (int k = 0; k < 1000; ++k) days.cumulative.push_back(-215.5 * k + (k % 37) * 900.0);
+    days.drawdown = analysis::deepestDrawdown(days.cumulative);
+
+    SweepPlot sweep;
+    sweep.language = language;
+    sweep.title = "回転率ごとの平均日収支（各値で1000日の試行を200回）";
+    sweep.axisLabel = "Spin rate (spins per 1000 yen)";
+    sweep.values = {16, 17.5, 19, 20.5};
+    sweep.means = {-9000, -1500, 4200, 11000};
+    sweep.low = {-250000, -17000, -12000, -4000};
+    sweep.high = {6000, 13000, 21000, 270000};
+    sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
+    sweep.breakEvenText = "17.89";
+    sweep.intervalText = "16.98 to 19.05";
+    if (width == 0) return {renderDaysPlot(days), renderSweepPlot(sweep)};  // the command line's
+    return {renderDaysPlot(days, width), renderSweepPlot(sweep, width)};
+}
+
+// The numbers of attribute `name` in `svg`, in order.
+std::vector<double> attributeValues(const std::string& svg, const std::string& name) {
+    std::vector<double> values;
+    const std::string key = " " + name + "=\"";
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at + 1))
+        values.push_back(std::stod(svg.substr(at + key.size())));
+    return values;
+}
+
+// Drawn for a page box: as wide as the box, every text at least 11 px and
+// every coordinate inside the picture; a page at least as wide as the
+// command line's picture gets a picture of that width, not the command line's.
+TEST(RenderPlots, PagePlotsAreDrawnForTheirWidth) {
+    for (const Language language : {Language::English, Language::Japanese}) {
+        for (const int width : {100, 240, 334, 364, 616, 959, 960, 2000}) {
+            SCOPED_TRACE(width);
+            const double drawn = plotWidthFor(width);
+            for (const std::string& svg : pagePlots(width, language)) {
+                EXPECT_EQ(attributeValues(svg, "width").front(), drawn);
+                const double height = attributeValues(svg, "height").front();
+                EXPECT_NE(svg.find("viewBox=\"0 0 " + formatFixed(drawn, 2) + " " + formatFixed(height, 2) + "\""),
+                          std::string::npos);
+                for (const double size : attributeValues(svg, "font-size")) EXPECT_GE(size, 11);
+                for (const char* x : {"x", "x1", "x2", "cx"})
+                    for (const double v : attributeValues(svg, x)) EXPECT_TRUE(v >= 0 && v <= drawn) << x << " " << v;
+                for (const char* y : {"y", "y1", "y2", "cy"})
+                    for (const double v : attributeValues(svg, y)) EXPECT_TRUE(v >= 0 && v <= height) << y << " " << v;
+                EXPECT_NE(svg.find("<desc>"), std::string::npos);
+                EXPECT_EQ(svg.find("nan"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(pagePlots(2000, language), pagePlots(plotWidth, language));
+        EXPECT_NE(pagePlots(0, language).front().find("width=\"960\" height=\"560\""), std::string::npos);
+    }
+}
+
+// Narrow pictures write large amounts short, and wrap long texts at spaces
+// or between Japanese characters, never inside a word.
+TEST(RenderPlots, PagePlotsShortenAmountsAndWrapTexts) {
+    const std::vector<std::string> en = pagePlots(334, Language::English);
+    EXPECT_NE(en[1].find(">-200k</text>"), std::string::npos);
+    for (const char* line : {">Cumulative net gain over 1000</text>", ">days (seed 7), a title long</text>",
+                             ">enough to wrap on a phone</text>"})
+        EXPECT_NE(en[0].find(line), std::string::npos) << line;
+    EXPECT_NE(en[1].find(">回転率ごとの平均日収支（各値で1000日の試</text>"), std::string::npos);
+    EXPECT_NE(en[1].find(">行を200回）</text>"), std::string::npos);
+    const std::vector<std::string> ja = pagePlots(334, Language::Japanese);
+    EXPECT_NE(ja[1].find(">-20万</text>"), std::string::npos);
+    EXPECT_NE(ja[1].find(">0</text>"), std::string::npos);
+}
+
 TEST(RenderPlots, FlatDataKeepsItsRanges) {
     DaysPlot days;
     days.cumulative = {0, 0};  // flat: the ranges must not collapse

@@ -12,7 +12,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, assertSameMeasured, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
+import { ask, assertSameMeasured, entryRequest, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
   siteFile, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
@@ -112,6 +112,25 @@ function longTextRequests(seed) {
 }
 const LONG = longTextRequests(20261218);
 
+// Texts with a NUL inside: the module reads each whole text, as the native
+// binding does, never only the part before the NUL.
+const NUL = "\u0000";
+// (A condition's number is read up to the first character that is not part
+// of it, as the Windows form reads it, so there the NUL changes nothing; a
+// whole number, a list, a count or balls per 100 yen are refused whole.)
+const WITH_NUL = [
+  { kind: "run", texts: SHORT, seed: `5${NUL}4` },
+  { kind: "run", texts: SHORT, seed: "5", balls: `28${NUL}` },
+  { kind: "risk", texts: SHORT, runs: "3", bankrolls: `50000${NUL},100000`, seed: "5" },
+  { kind: "measured", texts: SHORT, spins: `210${NUL}`, yen: "10000", breakEven: "17.7", runs: "1", seed: "5" },
+  { kind: "run", texts: SHORT.map((t, i) => (i === 1 ? `20${NUL}.5` : t)), seed: "5" },
+  { kind: "run", texts: SHORT.map((t, i) => (i === 5 ? `2500${NUL}` : t)), seed: "5" },
+];
+const READ_UP_TO_NUL = 2;  // the last rows: the same answer as the text cut at its NUL
+const CUT_AT_NUL = WITH_NUL.map((request) => JSON.parse(JSON.stringify(request).replace(/\\u0000[^"]*/g, "")));
+const expectedWithNul = nativeAnswers(WITH_NUL);
+const expectedCut = nativeAnswers(CUT_AT_NUL);
+
 const expectedRuns = nativeAnswers(RUNS);
 const expectedSweeps = nativeAnswers(SWEEPS);
 const expectedAnalyses = nativeAnswers(ANALYSES);
@@ -119,6 +138,15 @@ const expectedAnalyses = nativeAnswers(ANALYSES);
 for (const name of ["simd", "scalar"]) {
   describe(`module ${name}`, async () => {
     const module = await loadModule(name);
+
+    test("reads a text with a NUL inside as the native binding does, whole", () => {
+      WITH_NUL.forEach((request, i) => {
+        assert.equal(ask(module, request), expectedWithNul[i], JSON.stringify(request));
+        // The whole text is read: answered otherwise than the text cut at its NUL, where the rule reads past it.
+        assert.equal(expectedWithNul[i] === expectedCut[i], i >= WITH_NUL.length - READ_UP_TO_NUL, JSON.stringify(request));
+        assert.doesNotMatch(expectedWithNul[i], /"kind":"usage".*unknown|not a key/, JSON.stringify(request));
+      });
+    });
 
     test("reports its generator level", () => {
       assert.equal(module.ccall("pachisim_level", "string", [], []), name === "simd" ? "simd128" : "scalar");
@@ -163,43 +191,41 @@ for (const name of ["simd", "scalar"]) {
 
     test("a risk request split into any number of parts merges to the bytes of one answer", () => {
       const context = workerScope();
-      const { callEngine } = context;
-      const choose = (request) => (request.machineJson !== undefined
-        ? callEngine(module, "pachisim_machine_json", [request.machineJson])
-        : callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]));
-      const risks = ANALYSES.map((request, i) => [request, expectedAnalyses[i]]).filter(([r]) => r.kind === "risk");
+      const risks = ANALYSES.map((request, i) => [entryRequest(request), expectedAnalyses[i]])
+        .filter(([r]) => r.kind === "risk");
       let split = 0;
       for (const [request, expected] of risks) {
-        assert.equal(choose(request), "");
         const runs = Number(request.runs);
         for (const parts of [1, 2, 3, 4, 7, 8, runs + 2]) {
           const message = `${JSON.stringify(request)} in ${parts} parts`;
           const played = [...Array(parts).keys()].map((part) =>
-            context.playPart(module, { ...request, part: String(part), parts: String(parts) }));
+            context.ask(module, { ...request, part: String(part), parts: String(parts) }));
           if (JSON.parse(expected).error) {
             // A refused request is refused by every part, as by the whole.
-            for (const p of played) assert.equal(p.text, expected, message);
+            for (const p of played) assert.equal(p, expected, message);
             continue;
           }
           assert.ok(played.every((p) => Object.prototype.toString.call(p.bytes) === "[object ArrayBuffer]"), message);
-          assert.equal(played.reduce((n, p) => n + p.bytes.byteLength, 0), runs * 16 * Number(request.texts[7]), message);
-          assert.equal(context.mergeParts(module, request, played.map((p) => p.bytes)), expected, message);
+          assert.equal(played.reduce((n, p) => n + p.bytes.byteLength, 0), runs * 16 * Number(request.conditions.dayCount),
+            message);
+          assert.equal(context.merge(module, request, played.map((p) => p.bytes)), expected, message);
           ++split;
         }
       }
-      assert.ok(split >= 14, `${split} splits`);
+      assert.ok(split >= 21, `${split} splits`);
       // Parts that do not make the request's runs are refused, and a part
-      // outside the parts too; the module goes on.
+      // outside the parts too, and parts of a kind that is not split; the
+      // module goes on.
       const [request, expected] = risks.find(([, e]) => !JSON.parse(e).error);
-      assert.equal(choose(request), "");
-      const half = context.playPart(module, { ...request, part: "0", parts: "2" }).bytes;
-      assert.equal(JSON.parse(context.mergeParts(module, request, [half])).error.kind, "usage");
-      assert.equal(JSON.parse(context.mergeParts(module, request, [half, half, half])).error.kind, "usage");
+      const half = context.ask(module, { ...request, part: "0", parts: "2" }).bytes;
+      assert.equal(JSON.parse(context.merge(module, request, [half])).error.kind, "usage");
+      assert.equal(JSON.parse(context.merge(module, request, [half, half, half])).error.kind, "usage");
       for (const [part, parts] of [["2", "2"], ["-1", "2"], ["0", "0"], ["0", "65"], ["x", "2"]]) {
-        assert.equal(JSON.parse(context.playPart(module, { ...request, part, parts }).text).error.kind, "usage", `${part}/${parts}`);
+        assert.equal(JSON.parse(context.ask(module, { ...request, part, parts })).error.kind, "usage", `${part}/${parts}`);
       }
-      assert.equal(callEngine(module, "pachisim_risk", [...request.texts, request.runs, request.bankrolls, request.seed]),
-        expected);
+      assert.equal(JSON.parse(context.ask(module, { ...request, kind: "compare", part: "0", parts: "2" })).error.kind,
+        "usage");
+      assert.equal(context.ask(module, request), expected);
     });
 
     test("texts of a million characters are refused with a message, and the module goes on", () => {
@@ -251,7 +277,7 @@ const WORDING = {
 };
 
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
-  const catalogue = JSON.parse((await loadModule("scalar")).ccall("pachisim_catalogue", "string", [], []));
+  const catalogue = JSON.parse(workerScope().ask(await loadModule("scalar"), { kind: "catalogue" }));
   const context = {};
   const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
   vm.runInNewContext(`${scripts.join(";\n")}; this.page = PACHISIM_PAGE; this.catalogues = PACHISIM_CATALOGUES;`, context);

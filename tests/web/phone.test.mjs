@@ -167,6 +167,61 @@ describe("inputs as a phone's Japanese keyboard types them", () => {
   });
 });
 
+// The words on every pane, as a player reads them (the charts' own texts
+// are pictures, left out): the page's names of the fields, none of the
+// Windows form's labels, no option names, no "half-width" demands.
+const WORDS = {
+  ja: {
+    present: ["1R出玉", "時短中の増減（1回転）", "稼働時間", "貯玉再プレイ上限", "閉店時の連チャン", "100円あたりの玉数",
+      "1日の平均収支（期待値）", "数えた回転数", "投資額", "この台、打つ？", "勝率", "累計収支の最大の落ち込み"],
+    absent: ["大当出玉", "時短増減", "打つ時間", "玉使用", "持ち越し", "最大ドローダウン", "半角", "--", "WebAssembly"],
+  },
+  en: {
+    present: ["Balls per round", "Balls per supported spin", "Play hours", "Saved balls to replay", "A chain at closing",
+      "Balls per 100 yen", "Expected result", "yen a day", "Spins counted", "Yen spent", "Play this machine?", "28 balls"],
+    absent: ["Jackpot payout", "Support delta", "Carry-over", "Yen in", "balls used", "spins / 1000 yen", "half-width", "--",
+      "WebAssembly", "玉"],
+  },
+};
+
+describe("the page's words at a phone's size", () => {
+  for (const size of ["small", "large"]) {
+    test(size, async () => {
+      const page = await openPage(browser, server.url, { phone: PHONES[size] });
+      await setFields(page, { dayCount: "20", seed: "5489" });
+      await press(page, "#start");
+      await page.$eval("#conditions-box", (box) => {
+        box.open = true;
+      });
+      for (const language of ["ja", "en"]) {
+        if (language === "en") await page.click("#language");
+        let seen = "";
+        for (const pane of ["run", "border", "bankroll", "ab", "measured", "table"]) {
+          await page.click(`.tab[data-pane="${pane}"]`);
+          // The visible text outside the charts.
+          seen += await page.evaluate(() => {
+            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            const parts = [];
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+              const element = node.parentElement;
+              if (element.closest("svg, [hidden], option") || element.getClientRects().length === 0) continue;
+              parts.push(node.textContent);
+            }
+            return `${parts.join(" ")} ${[...document.querySelectorAll("input")].filter((i) => i.getClientRects().length)
+              .map((i) => i.placeholder).join(" ")}`;
+          });
+        }
+        // The machine's own name (ミラクシオ) is a name in either language.
+        const words = seen.replace(/ミラクシオ/g, "");
+        for (const word of WORDS[language].present) assert.ok(words.includes(word), `${language}: ${word} missing`);
+        for (const word of WORDS[language].absent) assert.ok(!words.includes(word), `${language}: ${word} shown`);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+});
+
 describe("balls per 100 yen beside the exchange rate", () => {
   // Typed or a preset, N is read by the command line's rule: the run is
   // --balls-per-100-yen=N's, and a refused N is marked with the page's words.
@@ -216,6 +271,21 @@ describe("balls per 100 yen beside the exchange rate", () => {
       assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
     });
   }
+  test("a NUL in an address's text is read with the rest of the text, as the engine reads it natively", async () => {
+    for (const [query, field, message] of [
+      ["seed=5%004", "seed", "シード：0～4294967295の整数を入れてください"],
+      ["seed=5&ballsPer100Yen=28%00", "ballsPer100Yen", "100円あたりの玉数：「28\u0000」は 28 や 27.5 のような玉数ではありません"],
+    ]) {
+      const opened = await openPage(browser, `${server.url}?dayCount=20&${query}&run=1`);
+      await opened.waitForFunction(() => document.querySelector('[role="alert"]').textContent !== "", WAIT);
+      await idle(opened);
+      assert.equal(await alertText(opened), message);
+      assert.equal(await opened.evaluate(() => document.activeElement.name), field);
+      assert.equal(await opened.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
+      await opened.closeAll();
+    }
+  });
+
   test("typing a rate empties balls per 100 yen, and the rate plays", async () => {
     await setFields(page, { ballsPer100Yen: "28", exchangeRate: "3.5" });
     assert.equal(await page.$eval('[name="ballsPer100Yen"]', (f) => f.value), "");
@@ -435,11 +505,33 @@ for (const [size, phone] of Object.entries(PHONES)) {
             .map((c) => [c.id || c.name || c.textContent.trim().slice(0, 20), c.getBoundingClientRect()])
             .filter(([, r]) => r.height < 44 || r.width < 44).map(([name, r]) => `${name} ${Math.round(r.width)}×${Math.round(r.height)}`));
         assert.deepEqual(small, [], "tap targets under 44 px");
-        // Every text of a chart is at least 11 CSS pixels high as drawn.
-        const tiny = await page.$$eval(".pane:not([hidden]) .chart svg text", (texts) =>
-          texts.filter((e) => e.getClientRects().length > 0).map((e) => [e.textContent, e.getBoundingClientRect().height])
-            .filter(([, h]) => h < 11).map(([text, h]) => `${text} ${h.toFixed(1)}`));
-        assert.deepEqual(tiny, [], "chart texts under 11 px");
+        // The pane's chart is drawn for the width of its box: shown at its
+        // own size (no sideways scroll, nothing scaled), every text at least
+        // 11 CSS px as drawn and inside the picture.
+        const charts = await page.$$eval(".pane:not([hidden]) .chart", (boxes) => boxes.map((box) => {
+          const svg = box.querySelector("svg");
+          const frame = svg.getBoundingClientRect();
+          const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+          const texts = [...svg.querySelectorAll("text")].map((e) => {
+            const r = e.getBoundingClientRect();
+            return { text: e.textContent, size: Number(e.getAttribute("font-size")) * scale,
+              inside: r.left >= frame.left - 0.5 && r.right <= frame.right + 0.5 && r.top >= frame.top - 0.5 && r.bottom <= frame.bottom + 0.5 };
+          });
+          return { scrolls: box.scrollWidth > box.clientWidth, drawn: svg.viewBox.baseVal.width, shown: frame.width - 2,
+            box: box.clientWidth, texts };
+        }));
+        assert.equal(charts.length, row.pane === "table" ? 0 : 1, "one chart");
+        for (const chart of charts) {
+          assert.equal(chart.scrolls, false, "the chart box scrolls sideways");
+          assert.ok(Math.abs(chart.drawn - chart.shown) < 0.5 && chart.drawn <= chart.box, `drawn ${chart.drawn}, shown ${chart.shown} in ${chart.box}`);
+          assert.deepEqual(chart.texts.filter((t) => t.size < 11).map((t) => `${t.text} ${t.size.toFixed(1)}`), [], "chart texts under 11 px");
+          assert.deepEqual(chart.texts.filter((t) => !t.inside).map((t) => t.text), [], "chart texts outside the picture");
+        }
+        // Every table fits its box (on a narrower screen one scrolls in it,
+        // with a shadow at the edge that hides columns).
+        assert.deepEqual(await page.$$eval(".pane:not([hidden]) .table-wrap", (wraps) => wraps
+          .filter((w) => w.getClientRects().length > 0 && w.scrollWidth > w.clientWidth + 1)
+          .map((w) => `${w.querySelector("table").id} ${w.scrollWidth} in ${w.clientWidth}`)), [], "tables wider than the screen");
         // No option name of the command line on the page.
         const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
         assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
@@ -450,8 +542,11 @@ for (const [size, phone] of Object.entries(PHONES)) {
           (regions) => regions.map((r) => [r.id, r.getAttribute("role")])), [["alert", "alert"], ["status", "status"]]);
         assert.equal(await page.$eval("#status", (e) => e.textContent), await page.evaluate(() =>
           document.documentElement.lang === "ja" ? "結果が出ました" : "The result is ready"));
+        // A chart is one picture named by its title and described by its
+        // conditions and legend (with the figures it marks).
         assert.ok(await page.$$eval(".pane:not([hidden]) .chart svg", (svgs) =>
-          svgs.every((svg) => svg.getAttribute("role") === "img" && svg.getAttribute("aria-label") !== "")));
+          svgs.every((svg) => svg.getAttribute("role") === "img" &&
+            svg.getAttribute("aria-label") === `${svg.querySelector("title").textContent}. ${svg.querySelector("desc").textContent}`)));
         if (size === "small") {
           const file = path.join(webBuildDir, `tests/web/pane-${row.pane}.png`);
           await page.screenshot({ path: file, fullPage: true });

@@ -143,10 +143,10 @@ test("an engine that fails during a request is replaced by a fresh one", async (
   const dir = siteCopy((copy) => {
     const file = path.join(copy, path.basename(siteFile("worker.js")));
     const text = fs.readFileSync(file, "utf8");
-    const marker = "function callEngine(module, name, texts) {";
+    const marker = "function callEngine(module, name, values) {";
     assert.ok(text.includes(marker));
     fs.writeFileSync(file, text.replace(marker,
-      `${marker}\n  if (texts.includes("4242")) throw new WebAssembly.RuntimeError("unreachable");`));
+      `${marker}\n  if (String(values[0]).includes('"seed":"4242"')) throw new WebAssembly.RuntimeError("unreachable");`));
   });
   const own = await serveSite(dir);
   try {

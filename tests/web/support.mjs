@@ -57,22 +57,20 @@ export async function loadModule(name) {
   return worker().createPachisim({ wasmBinary: fs.readFileSync(siteFile(`pachisim-${name}.wasm`)) });
 }
 
-// The worker's own way of calling the module: its table of requests and
-// callEngine, which copies every text into the module's memory.
-export function workerCalls() {
-  const context = worker();
-  return { callEngine: context.callEngine, requests: vm.runInContext("REQUESTS", context) };
+// The conditions' JSON keys, in the order of the tests' tables of texts.
+export const CONDITION_KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours",
+  "savedBalls", "carryOver", "dayCount"];
+
+// A request of the tests' tables ({kind, texts: [8 texts], textsB, ...}) as
+// the engine's entry takes it: the conditions by their keys.
+export function entryRequest({ texts, textsB, ...rest }) {
+  const byKey = (values) => Object.fromEntries(CONDITION_KEYS.map((key, i) => [key, values[i]]));
+  return { ...rest, ...(texts ? { conditions: byKey(texts) } : {}), ...(textsB ? { conditionsB: byKey(textsB) } : {}) };
 }
 
 // The module's answer to a request, as text, asked as the worker asks it.
 export function ask(module, request) {
-  const { callEngine, requests } = workerCalls();
-  const [name, rest] = requests[request.kind];
-  const chosen = request.machineJson !== undefined
-    ? callEngine(module, "pachisim_machine_json", [request.machineJson])
-    : callEngine(module, "pachisim_machine", [request.machine ?? "miraxio"]);
-  if (chosen) return chosen;
-  return callEngine(module, name, [...request.texts, ...rest(request)]);
+  return worker().ask(module, entryRequest(request));
 }
 
 // The native binding's answers to `requests`, one text each.
@@ -80,7 +78,7 @@ export function nativeAnswers(requests) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-requests-"));
   try {
     const file = path.join(dir, "requests.jsonl");
-    fs.writeFileSync(file, requests.map((r) => JSON.stringify(r)).join("\n") + "\n");
+    fs.writeFileSync(file, requests.map((r) => JSON.stringify(entryRequest(r))).join("\n") + "\n");
     const result = spawnSync(program(nativeDir, "tests/web/web_reference"), [file], {
       encoding: "utf8",
       maxBuffer: 1 << 30,

@@ -1,13 +1,14 @@
-// The page's requests, answered as JSON text from the analysis library and
-// its renderers.
+// The page's requests, answered as JSON from the analysis library and its
+// renderers (nlohmann's ordered JSON, as every answer of the program).
 
 #include "binding.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,9 +28,11 @@
 #include "pachisim/analysis/sweep.hpp"
 #include "pachisim/builtin_machines.hpp"
 #include "pachisim/fields.hpp"
+#include "pachisim/json_reader.hpp"
 #include "pachisim/machine.hpp"
 #include "pachisim/machine_expectation.hpp"
 #include "pachisim/machine_file.hpp"
+#include "pachisim/render/escape.hpp"
 #include "pachisim/render/json.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/format.hpp"
@@ -43,6 +46,8 @@
 namespace pachisim::web {
 namespace {
 
+using nlohmann::ordered_json;
+
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trimmed(std::string_view text) {
@@ -51,98 +56,41 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Builds one JSON object a member at a time.
-class Json {
-public:
-    Json& key(std::string_view name) {
-        comma();
-        quoted(name);
-        text_ += ':';
-        fresh_ = true;
-        return *this;
-    }
-    Json& string(std::string_view value) {
-        comma();
-        quoted(value);
-        return *this;
-    }
-    // The shortest text that reads back as the double; infinities as strings.
-    Json& number(double value) {
-        if (std::isnan(value)) return string("NaN");
-        if (std::isinf(value)) return string(value > 0 ? "Infinity" : "-Infinity");
-        return raw(render::formatNumber(value));
-    }
-    Json& integer(std::int64_t value) { return raw(std::to_string(value)); }
-    Json& raw(std::string_view text) {
-        comma();
-        text_ += text;
-        return *this;
-    }
-    Json& boolean(bool value) { return raw(value ? "true" : "false"); }
-    Json& null() { return raw("null"); }
-    Json& open(char bracket) {
-        comma();
-        text_ += bracket;
-        fresh_ = true;
-        return *this;
-    }
-    Json& close(char bracket) {
-        text_ += bracket;
-        fresh_ = false;
-        return *this;
-    }
-    std::string take() { return std::move(text_); }
+// One answer as text: one line; bytes that are not UTF-8 become U+FFFD.
+std::string textOf(const ordered_json& answer) {
+    return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
 
-private:
-    void quoted(std::string_view value) {
-        text_ += '"';
-        for (const char c : value) {
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                text_ += escape;
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
-    }
-    void comma() {
-        if (!fresh_) text_ += ',';
-        fresh_ = false;
-    }
-    std::string text_;
-    bool fresh_ = true;
-};
-
-std::string errorJson(const analysis::Error& error) {
-    Json json;
-    json.open('{').key("error").open('{');
+ordered_json errorValue(const analysis::Error& error) {
+    ordered_json e;
     if (error.kind == analysis::ErrorKind::BrokenRule) {
-        json.key("kind").string("rule");
-        json.key("field").string(conditionFields[static_cast<std::size_t>(error.rule)].key);
-        json.key("rule").integer(error.rule);
+        e["kind"] = "rule";
+        e["field"] = conditionFields[static_cast<std::size_t>(error.rule)].key;
+        e["rule"] = error.rule;
     } else {
-        json.key("kind").string(error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage");
+        e["kind"] = error.kind == analysis::ErrorKind::Cancelled ? "cancelled" : "usage";
     }
-    json.key("message").string(error.message);
+    e["message"] = error.message;
     if (error.kind == analysis::ErrorKind::Usage && !error.key.empty()) {
         // The same message as the command line words it in each language,
         // and its key and arguments, for a front end that words it itself.
-        json.key("key").string(error.key);
-        json.key("arguments").open('[');
-        for (const std::string& argument : error.arguments) json.string(argument);
-        json.close(']');
-        json.key("messageJa").string(render::message(render::Language::Japanese, error.key, error.arguments));
-        json.key("messageEn").string(render::message(render::Language::English, error.key, error.arguments));
+        e["key"] = error.key;
+        e["arguments"] = error.arguments;
+        e["messageJa"] = render::message(render::Language::Japanese, error.key, error.arguments);
+        e["messageEn"] = render::message(render::Language::English, error.key, error.arguments);
     }
-    return json.close('}').close('}').take();
+    return e;
 }
 
-std::string seedErrorJson() { return R"({"error":{"kind":"seed"}})"; }
+std::string errorJson(const analysis::Error& error) { return textOf(ordered_json{{"error", errorValue(error)}}); }
+
+std::string kindError(std::string_view kind) { return textOf(ordered_json{{"error", {{"kind", kind}}}}); }
+
+// A usage error with its catalogue key, worded in English as the catalogue words it.
+std::string usageJson(std::string_view key, std::vector<std::string> arguments) {
+    return errorJson(
+        analysis::usageError(std::string(key), render::message(render::Language::English, key), std::move(arguments)));
+}
 
 // FNV-1a over the bits of 64-bit words.
 struct Digest {
@@ -159,20 +107,20 @@ struct Digest {
         add(word);
     }
     std::string hex() const {
-        char text[24];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(state));
+        std::string text(16, '0');
+        for (int i = 0; i < 16; ++i) text[static_cast<std::size_t>(15 - i)] = "0123456789abcdef"[(state >> (4 * i)) & 0xfu];
         return text;
     }
 };
 
-void figures(Json& json, const RunResults& results) {
+ordered_json figures(const RunResults& results) {
     const auto values = figuresInOrder(results);
-    json.open('{');
-    for (std::size_t i = 0; i < figureCount; ++i) json.key(figureFields[i].key).integer(values[i]);
-    json.close('}');
+    ordered_json json = ordered_json::object();
+    for (std::size_t i = 0; i < figureCount; ++i) json[std::string(figureFields[i].key)] = values[i];
+    return json;
 }
 
-// A run count: plain digits, at most 7 of them, from `least` to `most`.
+// A count: plain digits, at most 7 of them, from `least` to `most`.
 bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& runs) {
     text = trimmed(text);
     if (text.empty() || text.size() > 7) return false;
@@ -184,88 +132,8 @@ bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std
     return runs >= least && runs <= most;
 }
 
-// The first text of a request longer than maxTextBytes, refused before
-// anything reads it.
-std::optional<std::string> tooLong(std::initializer_list<std::string_view> texts) {
-    for (const std::string_view text : texts) {
-        if (text.size() > maxTextBytes) {
-            return errorJson(analysis::usageError("error.textTooLong",
-                                                  "a text of {0} bytes is too long; each text of a request may "
-                                                  "have at most {1} bytes",
-                                                  {std::to_string(text.size()), std::to_string(maxTextBytes)}));
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> tooLong(const ParameterTexts& texts, std::initializer_list<std::string_view> more) {
-    for (const std::string& text : texts.texts) {
-        if (auto refused = tooLong({text})) return refused;
-    }
-    return tooLong(more);
-}
-
-analysis::Error runsError(std::int64_t least, std::int64_t most) {
-    return analysis::usageError("runs must be a whole number from " + std::to_string(least) + " to " +
-                                std::to_string(most));
-}
-
-// Counts the runs done for `progress`, if there is one.
-analysis::RunControl controlOf(const Progress& progress, std::int64_t total, std::int64_t& done) {
-    analysis::RunControl control;
-    if (progress) control.runDone = [&progress, &done, total] { progress(++done, total); };
-    return control;
-}
-
-// The JSON text `document` without the white space between its tokens, so
-// that every answer is one line.
-std::string compact(std::string_view document) {
-    std::string out;
-    out.reserve(document.size());
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : document) {
-        if (inString) {
-            out += c;
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (!isSpace(c)) {
-            out += c;
-            inString = c == '"';
-        }
-    }
-    return out;
-}
-
-// The compact JSON document `report` as the command line's --machine gives
-// it: unchanged for ミラクシオ, otherwise with the machine's description as
-// its first member "machine".
-std::string onMachine(std::string report, const Machine* machine) {
-    if (machine == nullptr || sameMachine(*machine, defaultMachine()) || report.empty() || report.front() != '{') {
-        return report;
-    }
-    report.insert(1, "\"machine\":" + render::machineJson(machine->description).dump(-1, ' ', false,
-                                                                                    nlohmann::ordered_json::error_handler_t::replace) + ',');
-    return report;
-}
-
-// The shared form of the analyses' answers; `report` is a JSON document.
-std::string analysisJson(std::string_view report, const Machine* machine, std::string_view svgJa,
-                         std::string_view svgEn) {
-    Json json;
-    json.open('{').key("report");
-    std::string text = json.take();
-    text += onMachine(compact(report), machine);
-    Json rest;
-    rest.open('{').key("svgJa").string(svgJa).key("svgEn").string(svgEn).close('}');
-    std::string tail = rest.take();
-    tail.front() = ',';  // the members after "report"
-    return text + tail;
-}
-
-}  // namespace
-
+// The seed rule of the page: a whole number from 0 to 4294967295 in plain
+// digits, at most 10 of them; surrounding white space is ignored.
 bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     text = trimmed(text);
     if (text.empty() || text.size() > 10) return false;
@@ -279,12 +147,118 @@ bool parseSeedText(std::string_view text, std::uint32_t& seed) {
     return true;
 }
 
-std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
-    if (auto refused = tooLong(texts, {seedText})) return *refused;
+std::string runsError(std::int64_t least, std::int64_t most) {
+    return usageJson("error.request.runs", {std::to_string(least), std::to_string(most)});
+}
+
+// Counts the runs done for `progress`, if there is one.
+analysis::RunControl controlOf(const Progress& progress, std::int64_t total, std::int64_t& done) {
+    analysis::RunControl control;
+    if (progress) control.runDone = [&progress, &done, total] { progress(++done, total); };
+    return control;
+}
+
+bool otherMachine(const Machine* machine) { return machine != nullptr && !sameMachine(*machine, defaultMachine()); }
+
+// The machine's description as the command line's --machine gives it.
+ordered_json machineOf(const Machine& machine) { return render::machineJson(machine.description); }
+
+// `document` as the command line's --machine gives it: unchanged for
+// ミラクシオ, otherwise with the machine's description as its first member.
+ordered_json onMachine(ordered_json document, const Machine* machine) {
+    if (!otherMachine(machine) || !document.is_object()) return document;
+    ordered_json out;
+    out["machine"] = machineOf(*machine);
+    for (auto& member : document.items()) out[member.key()] = std::move(member.value());
+    return out;
+}
+
+// The shared form of the analyses' answers.
+std::string analysisJson(ordered_json report, const Machine* machine, std::string svgJa, std::string svgEn) {
+    return textOf(ordered_json{
+        {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}});
+}
+
+// The width the charts of the answer being made are drawn for.
+int chartWidth = render::plotWidth;
+
+// Every text of a request, with the first refusal: a value that is not a
+// text, or a text longer than maxTextBytes (before any rule reads it).
+struct Texts {
+    std::string refused;
+    std::vector<std::pair<std::string, std::string>> values;  // name, text
+
+    std::string_view operator[](std::string_view name) const {
+        for (const auto& [key, value] : values) {
+            if (key == name) return value;
+        }
+        return {};
+    }
+};
+
+Texts readTexts(const JsonValue& request, std::initializer_list<std::string_view> names) {
+    Texts texts;
+    for (const std::string_view name : names) {
+        const JsonValue* value = request.member(name);
+        if (value == nullptr) {
+            texts.values.emplace_back(name, "");
+            continue;
+        }
+        if (value->kind != JsonValue::Kind::String) return {usageJson("error.request.text", {std::string(name)}), {}};
+        if (value->text.size() > maxTextBytes) {
+            return {usageJson("error.textTooLong", {std::to_string(value->text.size()), std::to_string(maxTextBytes)}),
+                    {}};
+        }
+        texts.values.emplace_back(name, value->text);
+    }
+    return texts;
+}
+
+// The eight condition texts of `member` ("conditions" or "conditionsB")
+// by their keys, the others at their default texts, on `machine`; the
+// refusal otherwise.
+std::string readConditions(const JsonValue& request, std::string_view member, const Machine* machine,
+                           ParameterTexts& texts) {
+    texts = defaultParameterTexts();
+    texts.machine = machine;
+    const JsonValue* found = request.member(member);
+    if (found == nullptr) return "";
+    if (found->kind != JsonValue::Kind::Object) return usageJson("error.request.text", {std::string(member)});
+    for (std::size_t k = 0; k < found->items.size(); ++k) {
+        const std::string& key = found->names[k];
+        const JsonValue& value = found->items[k];
+        std::size_t index = conditionCount;
+        for (std::size_t i = 0; i < conditionCount; ++i) {
+            if (conditionFields[i].key == key) index = i;
+        }
+        if (index == conditionCount) return usageJson("error.request.condition", {render::shownText(key)});
+        if (value.kind != JsonValue::Kind::String) return usageJson("error.request.text", {render::shownText(key)});
+        if (value.text.size() > maxTextBytes) {
+            return usageJson("error.textTooLong", {std::to_string(value.text.size()), std::to_string(maxTextBytes)});
+        }
+        texts.texts[index] = value.text;
+    }
+    return "";
+}
+
+// N balls for 100 yen ("balls", "ballsB"), when given, as the exchange
+// rate of `texts` by the command line's rule (--balls-per-100-yen): its
+// shortest text, which the decimal rule reads back as the same number.
+std::string ballsPer100Yen(std::string_view balls, ParameterTexts& texts) {
+    if (balls.empty()) return "";
+    const auto rate = analysis::ballsPer100YenRate(balls, false);
+    if (!rate) return errorJson(rate.error());
+    texts.texts[indexOf(Condition::ExchangeRate)] = render::formatNumber(*rate);
+    return "";
+}
+
+// ---- run
+
+std::string runAnswer(const ParameterTexts& texts, std::string_view seedText) {
     const auto parameters = analysis::checkedParameters(texts);
     if (!parameters) return errorJson(parameters.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+    if (!parseSeedText(seedText, seed)) return kindError("seed");
 
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
     Digest digest;
@@ -297,36 +271,37 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     }
     for (const double value : report.cumulative) digest.add(value);
 
-    Json json;
-    json.open('{');
-    if (texts.machine != nullptr && !sameMachine(*texts.machine, defaultMachine())) {
-        json.key("machine").raw(render::machineJson(texts.machine->description)
-                                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    }
-    json.key("seed").integer(seed).key("days").integer(parameters->dayCount).key("results");
-    figures(json, report.summary.results);
+    using render::jsonNumber;
+    ordered_json json;
+    if (otherMachine(texts.machine)) json["machine"] = machineOf(*texts.machine);
+    json["seed"] = seed;
+    json["days"] = parameters->dayCount;
+    json["results"] = figures(report.summary.results);
     const RunTally& t = report.tally;
-    json.key("tally").open('{');
-    json.key("firstHits").number(t.firstHits).key("totalPayoutBalls").number(t.totalPayoutBalls);
-    json.key("longestChain").number(t.longestChain).key("bestWin").number(t.bestWin);
-    json.key("maxInvestment").number(t.maxInvestment).key("sumInvestment").number(t.sumInvestment);
-    json.key("sumNetGain").number(t.sumNetGain).close('}');
+    json["tally"] = {{"firstHits", jsonNumber(t.firstHits)},         {"totalPayoutBalls", jsonNumber(t.totalPayoutBalls)},
+                     {"longestChain", jsonNumber(t.longestChain)},   {"bestWin", jsonNumber(t.bestWin)},
+                     {"maxInvestment", jsonNumber(t.maxInvestment)}, {"sumInvestment", jsonNumber(t.sumInvestment)},
+                     {"sumNetGain", jsonNumber(t.sumNetGain)}};
 
     const analysis::DaysSummary& s = report.summary;
-    json.key("summary").open('{');
-    json.key("worstDay").integer(s.worstDay).key("worstNetGain").number(s.worstNetGain);
-    json.key("winningDays").integer(s.winningDays).key("winningShare").number(s.winningShare);
-    json.key("percentiles").open('{');
+    ordered_json summary;
+    summary["worstDay"] = s.worstDay;
+    summary["worstNetGain"] = jsonNumber(s.worstNetGain);
+    summary["winningDays"] = s.winningDays;
+    summary["winningShare"] = jsonNumber(s.winningShare);
+    ordered_json percentiles = ordered_json::object();
     for (std::size_t i = 0; i < analysis::dayPercentiles.size(); ++i) {
-        json.key("p" + std::to_string(analysis::dayPercentiles[i])).number(s.percentiles[i]);
+        percentiles["p" + std::to_string(analysis::dayPercentiles[i])] = jsonNumber(s.percentiles[i]);
     }
-    json.close('}');
-    json.key("drawdown").open('{');
-    json.key("amount").number(s.drawdown.amount).key("peakDay").integer(s.drawdown.peakDay);
-    json.key("troughDay").integer(s.drawdown.troughDay).key("peakValue").number(s.drawdown.peakValue);
-    json.key("troughValue").number(s.drawdown.troughValue);
-    json.key("amountText").string(render::groupedNumber(s.drawdown.amount, 0)).close('}');
-    json.key("meanNetGain").number(s.meanNetGain).key("hourly").number(s.hourly);
+    summary["percentiles"] = std::move(percentiles);
+    summary["drawdown"] = {{"amount", jsonNumber(s.drawdown.amount)},
+                           {"peakDay", s.drawdown.peakDay},
+                           {"troughDay", s.drawdown.troughDay},
+                           {"peakValue", jsonNumber(s.drawdown.peakValue)},
+                           {"troughValue", jsonNumber(s.drawdown.troughValue)},
+                           {"amountText", render::groupedNumber(s.drawdown.amount, 0)}};
+    summary["meanNetGain"] = jsonNumber(s.meanNetGain);
+    summary["hourly"] = jsonNumber(s.hourly);
     // The day's expected result and the hourly one with their error (about
     // 95 %: two standard errors of the days' mean), as the page shows them;
     // none for a single day.
@@ -334,99 +309,95 @@ std::string runJson(const ParameterTexts& texts, std::string_view seedText) {
     gains.reserve(report.days.size());
     for (const DayReport& d : report.days) gains.push_back(d.outcome.dayNetGain);
     const std::int32_t dayTotal = parameters->dayCount;
-    json.key("meanText").string(render::groupedNumber(s.meanNetGain, 0));
-    json.key("hourlyText").string(render::groupedNumber(s.hourly, 0));
+    summary["meanText"] = render::groupedNumber(s.meanNetGain, 0);
+    summary["hourlyText"] = render::groupedNumber(s.hourly, 0);
     if (dayTotal > 1) {
         const analysis::RunSpread spread = analysis::runSpread(gains);
         const double error = analysis::pooledMean(std::span(&spread, 1), dayTotal).standardError;
-        json.key("meanErrorText").string(render::groupedNumber(2 * error, 0));
-        json.key("hourlyErrorText").string(render::groupedNumber(2 * error / parameters->playHours, 0));
+        summary["meanErrorText"] = render::groupedNumber(2 * error, 0);
+        summary["hourlyErrorText"] = render::groupedNumber(2 * error / parameters->playHours, 0);
     } else {
-        json.key("meanErrorText").null().key("hourlyErrorText").null();
+        summary["meanErrorText"] = nullptr;
+        summary["hourlyErrorText"] = nullptr;
     }
-    json.close('}');
-
-    json.key("check").string(digest.hex());
-    json.key("svg").string(render::daysPlotSvg(report, render::Language::English));
-    json.key("svgJa").string(render::daysPlotSvg(report, render::Language::Japanese));
-    return json.close('}').take();
+    json["summary"] = std::move(summary);
+    json["check"] = digest.hex();
+    json["svg"] = render::daysPlotSvg(report, render::Language::English, chartWidth);
+    json["svgJa"] = render::daysPlotSvg(report, render::Language::Japanese, chartWidth);
+    return textOf(json);
 }
 
-std::string sweepJson(const ParameterTexts& texts, std::string_view from, std::string_view to,
-                      std::string_view step, std::string_view runsText, std::string_view seedText,
-                      const Progress& progress) {
-    if (auto refused = tooLong(texts, {from, to, step, runsText, seedText})) return *refused;
+// ---- sweep
+
+std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress) {
     // The spin rate is what varies; the other fields are judged first.
     ParameterTexts conditions = texts;
     conditions.texts[indexOf(Condition::SpinRate)] = std::string(conditionFields[1].defaultText);
     if (const auto parameters = analysis::checkedParameters(conditions); !parameters) {
         return errorJson(parameters.error());
     }
-    const std::string_view runsDigits = trimmed(runsText);
     std::int64_t runs = 0;
-    bool runsOk = !runsDigits.empty() && runsDigits.size() <= 7;
-    for (const char c : runsDigits) {
-        runsOk = runsOk && c >= '0' && c <= '9';
-        if (runsOk) runs = runs * 10 + (c - '0');
-    }
-    if (!runsOk || runs < 1) {
-        return errorJson(analysis::usageError("runs must be a whole number from 1 to " +
-                                              std::to_string(analysis::maxSweepRuns)));
-    }
-    const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(from)) +
-                                          ':' + std::string(trimmed(to)) + ':' + std::string(trimmed(step)));
+    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, runs)) return runsError(1, analysis::maxSweepRuns);
+    const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(t["from"])) +
+                                          ':' + std::string(trimmed(t["to"])) + ':' + std::string(trimmed(t["step"])));
     if (!vary) return errorJson(vary.error());
     const auto plan = analysis::planSweep(texts, *vary, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
 
     const std::int64_t total = static_cast<std::int64_t>(plan->gridParameters.size()) * runs;
     std::int64_t done = 0;
-    analysis::RunControl control;
-    if (progress) control.runDone = [&] { progress(++done, total); };
     analysis::SerialExecutor executor;
-    const auto sweep = analysis::runSweep(*plan, seed, executor, control);
+    const auto sweep = analysis::runSweep(*plan, seed, executor, controlOf(progress, total, done));
     if (!sweep) return errorJson(sweep.error());
 
-    Json json;
-    json.open('{').key("seed").integer(seed).key("runs").integer(runs);
-    json.key("days").integer(sweep->base.dayCount).key("grid").open('[');
+    using render::jsonNumber;
+    ordered_json grid = ordered_json::array();
     for (std::size_t g = 0; g < sweep->values.size(); ++g) {
         const analysis::ValueStatistics& v = sweep->values[g];
-        json.open('{').key("text").string(sweep->vary.grid[g].text).key("value").number(sweep->vary.grid[g].value);
-        json.key("mean").number(v.daily.mean).key("standardError").number(v.daily.standardError);
-        json.key("hourly").number(v.hourly);
+        ordered_json value;
+        value["text"] = sweep->vary.grid[g].text;
+        value["value"] = jsonNumber(sweep->vary.grid[g].value);
+        value["mean"] = jsonNumber(v.daily.mean);
+        value["standardError"] = jsonNumber(v.daily.standardError);
+        value["hourly"] = jsonNumber(v.hourly);
         for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
-            json.key("p" + std::to_string(analysis::runPercentiles[i])).number(v.percentiles[i]);
+            value["p" + std::to_string(analysis::runPercentiles[i])] = jsonNumber(v.percentiles[i]);
         }
-        json.key("aheadShare").number(v.aheadShare);
+        value["aheadShare"] = jsonNumber(v.aheadShare);
         // As the command line's table rounds them for reading.
-        json.key("texts").open('[').string(render::formatFixed(v.daily.mean, 0));
-        json.string(render::formatFixed(v.daily.standardError, 1));
-        for (const double p : v.percentiles) json.string(render::formatFixed(p, 0));
-        json.string(render::formatFixed(100 * v.aheadShare, 0) + "%").close(']');
-        json.close('}');
+        ordered_json shown = ordered_json::array();
+        shown.push_back(render::formatFixed(v.daily.mean, 0));
+        shown.push_back(render::formatFixed(v.daily.standardError, 1));
+        for (const double p : v.percentiles) shown.push_back(render::formatFixed(p, 0));
+        shown.push_back(render::formatFixed(100 * v.aheadShare, 0) + "%");
+        value["texts"] = std::move(shown);
+        grid.push_back(std::move(value));
     }
-    json.close(']').key("breakEven");
+    ordered_json breakEven = nullptr;
     if (const auto& b = sweep->breakEven) {
-        json.open('{').key("value").number(b->value).key("low").number(b->low).key("high").number(b->high);
-        json.key("lowAtGridEnd").boolean(b->lowAtGridEnd).key("highAtGridEnd").boolean(b->highAtGridEnd);
-        json.key("crossings").integer(static_cast<std::int64_t>(b->crossings));
-        json.key("valueText").string(render::breakEvenValueText(*sweep, b->value));
-        json.key("lowText").string(render::breakEvenValueText(*sweep, b->low));
-        json.key("highText").string(render::breakEvenValueText(*sweep, b->high));
-        json.key("intervalText").string(render::breakEvenIntervalText(*sweep, *b, render::Language::English));
-        json.close('}');
-    } else {
-        json.null();
+        breakEven = {{"value", jsonNumber(b->value)},
+                     {"low", jsonNumber(b->low)},
+                     {"high", jsonNumber(b->high)},
+                     {"lowAtGridEnd", b->lowAtGridEnd},
+                     {"highAtGridEnd", b->highAtGridEnd},
+                     {"crossings", static_cast<std::int64_t>(b->crossings)},
+                     {"valueText", render::breakEvenValueText(*sweep, b->value)},
+                     {"lowText", render::breakEvenValueText(*sweep, b->low)},
+                     {"highText", render::breakEvenValueText(*sweep, b->high)},
+                     {"intervalText", render::breakEvenIntervalText(*sweep, *b, render::Language::English)}};
     }
-    json.key("svg").string(render::sweepPlotSvg(*sweep, render::Language::English));
-    json.key("svgJa").string(render::sweepPlotSvg(*sweep, render::Language::Japanese));
-    return json.close('}').take();
+    return textOf(ordered_json{{"seed", seed},
+                               {"runs", runs},
+                               {"days", sweep->base.dayCount},
+                               {"grid", std::move(grid)},
+                               {"breakEven", std::move(breakEven)},
+                               {"svg", render::sweepPlotSvg(*sweep, render::Language::English, chartWidth)},
+                               {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese, chartWidth)}});
 }
 
-namespace {
+// ---- risk, whole or in parts
 
 // A risk request that passed every check, or the answer that refuses it.
 struct RiskRequest {
@@ -435,32 +406,26 @@ struct RiskRequest {
     std::string refused;
 };
 
-RiskRequest riskRequest(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
-                        std::string_view seedText, std::initializer_list<std::string_view> more = {}) {
+RiskRequest riskRequest(const ParameterTexts& texts, const Texts& t) {
     RiskRequest request;
-    if (auto refused = tooLong(texts, {runsText, bankrollsText, seedText})) return {{}, 0, *refused};
-    if (auto refused = tooLong(more)) return {{}, 0, *refused};
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) {
         return {{}, 0, errorJson(parameters.error())};
     }
     std::int64_t runs = 0;
-    if (!parseRuns(runsText, 1, analysis::maxRiskRuns, runs)) return {{}, 0, errorJson(runsError(1, analysis::maxRiskRuns))};
-    auto bankrolls = analysis::parseBankrolls(trimmed(bankrollsText));
+    if (!parseRuns(t["runs"], 1, analysis::maxRiskRuns, runs)) return {{}, 0, runsError(1, analysis::maxRiskRuns)};
+    auto bankrolls = analysis::parseBankrolls(trimmed(t["bankrolls"]));
     if (!bankrolls) return {{}, 0, errorJson(bankrolls.error())};
     auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
     if (!plan) return {{}, 0, errorJson(plan.error())};
-    if (!parseSeedText(seedText, request.seed)) return {{}, 0, seedErrorJson()};
+    if (!parseSeedText(t["seed"], request.seed)) return {{}, 0, kindError("seed")};
     request.plan = std::move(plan).value();
     return request;
 }
 
 std::string riskAnswer(const analysis::RiskResult& risk, const Machine* machine) {
-    return analysisJson(render::riskJson(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese),
-                        render::riskPlotSvg(risk, render::Language::English));
+    return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese, chartWidth),
+                        render::riskPlotSvg(risk, render::Language::English, chartWidth));
 }
-
-// The most workers a request is split over, and so the most parts.
-constexpr std::int64_t maxParts = 64;
 
 // Part k of n of `runs` runs: runs k * runs / n to (k + 1) * runs / n - 1.
 std::int64_t partStart(std::int64_t runs, std::int64_t k, std::int64_t n) { return k * runs / n; }
@@ -470,41 +435,31 @@ std::size_t runBytes(const analysis::RiskPlan& plan) {
     return 2 * static_cast<std::size_t>(plan.parameters.dayCount) * sizeof(double);
 }
 
-}  // namespace
+const analysis::Error cancelledError{analysis::ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}};
 
-std::string riskJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
-                     std::string_view seedText, const Progress& progress) {
-    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText);
+std::string riskAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress, std::string* part) {
+    const RiskRequest request = riskRequest(texts, t);
     if (!request.plan) return request.refused;
+    const analysis::RiskPlan& plan = *request.plan;
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
-    const auto risk = analysis::runRisk(*request.plan, request.seed, executor, controlOf(progress, request.plan->runs, done));
-    if (!risk) return errorJson(risk.error());
-    return riskAnswer(*risk, texts.machine);
-}
-
-std::string riskPartJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
-                         std::string_view seedText, std::string_view partText, std::string_view partsText,
-                         std::string& part, const Progress& progress) {
-    part.clear();
-    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText, {partText, partsText});
-    if (!request.plan) return request.refused;
+    if (part == nullptr) {
+        const auto risk = analysis::runRisk(plan, request.seed, executor, controlOf(progress, plan.runs, done));
+        if (!risk) return errorJson(risk.error());
+        return riskAnswer(*risk, texts.machine);
+    }
     std::int64_t k = 0;
     std::int64_t n = 0;
-    if (!parseRuns(partsText, 1, maxParts, n) || !parseRuns(partText, 0, n - 1, k)) {
-        return errorJson(analysis::usageError("a part must be a whole number from 0 to the parts less one, "
-                                              "and the parts from 1 to " + std::to_string(maxParts)));
+    if (!parseRuns(t["parts"], 1, maxParts, n) || !parseRuns(t["part"], 0, n - 1, k)) {
+        return usageJson("error.request.part", {std::to_string(maxParts)});
     }
-    const analysis::RiskPlan& plan = *request.plan;
     const std::int64_t from = partStart(plan.runs, k, n);
     const std::int64_t to = partStart(plan.runs, k + 1, n);
-    std::int64_t done = 0;
-    analysis::SerialExecutor executor;
     const auto runs = analysis::playRiskRuns(plan, request.seed, from, to, executor, controlOf(progress, to - from, done));
-    if (!runs) return errorJson({analysis::ErrorKind::Cancelled, "cancelled", -1, "error.cancelled", {}});
+    if (!runs) return errorJson(cancelledError);
     const std::size_t days = static_cast<std::size_t>(plan.parameters.dayCount);
-    part.resize(runs->size() * runBytes(plan));
-    char* out = part.data();
+    part->resize(runs->size() * runBytes(plan));
+    char* out = part->data();
     for (const analysis::RunMoney& money : *runs) {
         std::memcpy(out, money.cumulative.data(), days * sizeof(double));
         std::memcpy(out + days * sizeof(double), money.need.data(), days * sizeof(double));
@@ -513,16 +468,14 @@ std::string riskPartJson(const ParameterTexts& texts, std::string_view runsText,
     return "";
 }
 
-std::string riskMergeJson(const ParameterTexts& texts, std::string_view runsText, std::string_view bankrollsText,
-                          std::string_view seedText, std::string_view parts) {
-    const RiskRequest request = riskRequest(texts, runsText, bankrollsText, seedText);
+std::string riskMerge(const ParameterTexts& texts, const Texts& t, std::string_view parts) {
+    const RiskRequest request = riskRequest(texts, t);
     if (!request.plan) return request.refused;
     const analysis::RiskPlan& plan = *request.plan;
     const std::size_t bytes = runBytes(plan);
-    if (parts.size() != static_cast<std::size_t>(plan.runs) * bytes) {
-        return errorJson(analysis::usageError("the parts hold " + std::to_string(parts.size()) + " bytes, not the " +
-                                              std::to_string(static_cast<std::size_t>(plan.runs) * bytes) +
-                                              " bytes of the request's runs"));
+    const std::size_t expected = static_cast<std::size_t>(plan.runs) * bytes;
+    if (parts.size() != expected) {
+        return usageJson("error.request.parts", {std::to_string(parts.size()), std::to_string(expected)});
     }
     const std::size_t days = static_cast<std::size_t>(plan.parameters.dayCount);
     std::vector<analysis::RunMoney> runs(static_cast<std::size_t>(plan.runs));
@@ -538,14 +491,13 @@ std::string riskMergeJson(const ParameterTexts& texts, std::string_view runsText
     return riskAnswer(analysis::summarizeRisk(plan, request.seed, runs, executor), texts.machine);
 }
 
-std::string compareJson(const ParameterTexts& texts, std::string_view changesText, std::string_view runsText,
-                        std::string_view seedText, const Progress& progress) {
-    if (auto refused = tooLong(texts, {changesText, runsText, seedText})) return *refused;
+// ---- A against B
+
+std::string compareAnswer(const ParameterTexts& texts, std::string_view changesText, const Texts& t,
+                          const Progress& progress) {
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
     std::int64_t runs = 0;
-    if (!parseRuns(runsText, 2, analysis::maxCompareRuns, runs)) {
-        return errorJson(runsError(2, analysis::maxCompareRuns));
-    }
+    if (!parseRuns(t["runs"], 2, analysis::maxCompareRuns, runs)) return runsError(2, analysis::maxCompareRuns);
     std::vector<std::string> changes;
     while (!changesText.empty()) {
         const std::size_t end = changesText.find('\n');
@@ -557,53 +509,53 @@ std::string compareJson(const ParameterTexts& texts, std::string_view changesTex
     const auto plan = analysis::planCompare(texts, changes, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
     const auto compare = analysis::runCompare(*plan, seed, executor, controlOf(progress, plan->runs, done));
     if (!compare) return errorJson(compare.error());
-    return analysisJson(render::compareJson(*compare), texts.machine, render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels),
-                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels));
+    return analysisJson(render::compareDocument(*compare), texts.machine,
+                        render::comparePlotSvg(*compare, render::Language::Japanese, render::ChangeNames::Labels, chartWidth),
+                        render::comparePlotSvg(*compare, render::Language::English, render::ChangeNames::Labels, chartWidth));
 }
 
-std::string compareSidesJson(const ParameterTexts& a, const ParameterTexts& b, std::string_view runsText,
-                             std::string_view seedText, const Progress& progress) {
-    if (auto refused = tooLong(a, {runsText, seedText})) return *refused;
-    if (auto refused = tooLong(b, {})) return *refused;
+// B given as its eight texts (B's days are A's): a broken rule of B is the
+// error with "side":"b"; otherwise A against A with B's differing texts.
+std::string compareSidesAnswer(const ParameterTexts& a, const ParameterTexts& b, const Texts& t,
+                               const Progress& progress) {
     if (const auto parameters = analysis::checkedParameters(a); !parameters) return errorJson(parameters.error());
     ParameterTexts sideB = b;
     const std::size_t days = indexOf(Condition::DayCount);
     sideB.texts[days] = a.texts[days];
     if (const auto parameters = analysis::checkedParameters(sideB); !parameters) {
-        std::string text = errorJson(parameters.error());
-        text.insert(text.find('{', 1) + 1, R"("side":"b",)");
-        return text;
+        ordered_json e;
+        e["side"] = "b";
+        ordered_json error = errorValue(parameters.error());
+        for (auto& member : error.items()) e[member.key()] = std::move(member.value());
+        return textOf(ordered_json{{"error", std::move(e)}});
     }
     std::string changes;
     for (std::size_t i = 0; i < conditionCount; ++i) {
         if (i == days || sideB.texts[i] == a.texts[i]) continue;
         changes += std::string(conditionFields[i].option) + '=' + sideB.texts[i] + '\n';
     }
-    return compareJson(a, changes, runsText, seedText, progress);
+    return compareAnswer(a, changes, t, progress);
 }
 
-std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText, std::string_view yenText,
-                         std::string_view breakEvenText, std::string_view runsText, std::string_view seedText,
-                         const Progress& progress) {
-    if (auto refused = tooLong(texts, {spinsText, yenText, breakEvenText, runsText, seedText})) return *refused;
+// ---- measured
+
+std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress) {
     analysis::MeasuredRequest request;
     request.texts = texts;
-    request.spins = std::string(trimmed(spinsText));
-    request.yen = std::string(trimmed(yenText));
-    request.breakEven = std::string(trimmed(breakEvenText));
-    if (!parseRuns(runsText, 1, analysis::maxSweepRuns, request.runs)) {
-        return errorJson(runsError(1, analysis::maxSweepRuns));
-    }
+    request.spins = std::string(trimmed(t["spins"]));
+    request.yen = std::string(trimmed(t["yen"]));
+    request.breakEven = std::string(trimmed(t["breakEven"]));
+    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, request.runs)) return runsError(1, analysis::maxSweepRuns);
     const auto plan = analysis::planMeasured(request);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
 
     const std::int64_t total =
         plan->sweep ? static_cast<std::int64_t>(plan->sweep->gridParameters.size()) * plan->sweep->runs : 0;
@@ -611,24 +563,25 @@ std::string measuredJson(const ParameterTexts& texts, std::string_view spinsText
     analysis::SerialExecutor executor;
     const auto measured = analysis::runMeasured(*plan, seed, executor, controlOf(progress, total, done));
     if (!measured) return errorJson(measured.error());
-    return analysisJson(render::measuredJson(*measured), texts.machine, render::measuredPlotSvg(*measured, render::Language::Japanese),
-                        render::measuredPlotSvg(*measured, render::Language::English));
+    return analysisJson(render::measuredDocument(*measured), texts.machine,
+                        render::measuredPlotSvg(*measured, render::Language::Japanese, chartWidth),
+                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth));
 }
 
-std::string tableJson(const ParameterTexts& texts, std::string_view runsText, std::string_view seedText,
-                      const Progress& progress) {
-    if (auto refused = tooLong(texts, {runsText, seedText})) return *refused;
+// ---- the hall table
+
+std::string tableAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress) {
     std::int64_t runs = 0;
-    if (!parseRuns(runsText, 1, analysis::maxHallTableRuns, runs)) {
+    if (!parseRuns(t["runs"], 1, analysis::maxHallTableRuns, runs)) {
         // Conditions first, as everywhere; then the run count.
         const auto plan = analysis::planHallTable(texts, 1);
         if (!plan) return errorJson(plan.error());
-        return errorJson(runsError(1, analysis::maxHallTableRuns));
+        return runsError(1, analysis::maxHallTableRuns);
     }
     const auto plan = analysis::planHallTable(texts, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return seedErrorJson();
+    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
@@ -636,27 +589,123 @@ std::string tableJson(const ParameterTexts& texts, std::string_view runsText, st
     const auto table = analysis::runHallTable(*plan, seed, executor, controlOf(progress, total, done));
     if (!table) return errorJson(table.error());
 
-    Json json;
-    json.open('{').key("report");
-    std::string text = json.take();
-    text += onMachine(compact(render::hallTableJson(*table)), texts.machine);
-    Json rest;
-    rest.open('{').key("texts").open('[');
+    ordered_json rows = ordered_json::array();
     for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {
-        rest.open('[');
+        ordered_json row = ordered_json::array();
         for (std::size_t c = 0; c < analysis::hallSavedBalls.size(); ++c) {
-            const render::HallCellTexts t = render::hallCellTexts(
+            const render::HallCellTexts cell = render::hallCellTexts(
                 table->cells[analysis::hallSavedBalls.size() * r + c], table->parameters.playHours);
-            rest.open('{').key("border").string(t.border).key("low").string(t.low).key("high").string(t.high);
-            rest.key("hourly").string(t.hourly).key("hourlyError").string(t.hourlyError).close('}');
+            row.push_back({{"border", cell.border},
+                           {"low", cell.low},
+                           {"high", cell.high},
+                           {"hourly", cell.hourly},
+                           {"hourlyError", cell.hourlyError}});
         }
-        rest.close(']');
+        rows.push_back(std::move(row));
     }
-    rest.close(']').close('}');
-    std::string tail = rest.take();
-    tail.front() = ',';
-    return text + tail;
+    return textOf(ordered_json{{"report", onMachine(render::hallTableDocument(*table), texts.machine)},
+                               {"texts", std::move(rows)}});
 }
+
+// ---- what the page shows before any request
+
+std::string machinesAnswer() {
+    const double exchangeRate = parseDecimalText(defaultParameterTexts().texts[0]);
+    using render::jsonNumber;
+    ordered_json list = ordered_json::array();
+    for (const BuiltinMachine& b : builtinMachines()) {
+        const Machine& machine = *builtinMachineNamed(b.id);
+        const MachineDescription& d = machine.description;
+        ordered_json entry;
+        entry["id"] = b.id;
+        entry["name"] = b.name;
+        entry["normalOdds"] = jsonNumber(d.normalOdds);
+        entry["ballsPerRound"] = jsonNumber(d.ballsPerRound);
+        if (const auto e = expectedValues(machine, d.ballsPerRound, 0)) {
+            entry["ballsPerFirstHit"] = jsonNumber(e->ballsPerFirstHit);
+            entry["continuation"] = jsonNumber(e->continuation);
+            entry["borderOwnBalls"] = jsonNumber(e->borderOwnBalls);
+            entry["borderCash"] = jsonNumber(cashBorder(*e, exchangeRate));
+        }
+        entry["machine"] = render::machineJson(d);
+        list.push_back(std::move(entry));
+    }
+    return textOf(list);
+}
+
+std::string catalogueAnswer() {
+    ordered_json conditions = ordered_json::array();
+    for (const ConditionField& c : conditionFields) {
+        conditions.push_back({{"key", c.key}, {"label", c.label}, {"unit", c.unit}, {"defaultText", c.defaultText}});
+    }
+    ordered_json figureList = ordered_json::array();
+    for (const FigureField& f : figureFields) figureList.push_back({{"key", f.key}, {"label", f.label}, {"unit", f.unit}});
+    ordered_json messages = ordered_json::array();
+    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) messages.push_back(ruleMessage(rule));
+    return textOf(ordered_json{{"conditions", std::move(conditions)},
+                               {"figures", std::move(figureList)},
+                               {"messages", std::move(messages)},
+                               {"maxTextBytes", maxTextBytes},
+                               {"maxTextCharacters", maxTextCharacters},
+                               {"maxParts", maxParts}});
+}
+
+// The request's answer (or, with `parts`, the merge of its parts).
+std::string answer(std::string_view text, const Progress& progress, std::string* part,
+                   const std::string_view* parts) {
+    const std::optional<JsonValue> read = readJson(text);
+    if (!read || read->kind != JsonValue::Kind::Object) return usageJson("error.request.notJson", {});
+    const JsonValue& request = *read;
+    const Texts t = readTexts(request, {"kind", "machine", "seed", "runs", "from", "to", "step", "bankrolls", "changes",
+                                        "spins", "yen", "breakEven", "part", "parts", "machineJson", "balls", "ballsB",
+                                        "chartWidth"});
+    if (!t.refused.empty()) return t.refused;
+    // Whole digits, held to the widths a plot is drawn for; none (or anything else): render::plotWidth.
+    std::int64_t width = 0;
+    chartWidth = parseRuns(t["chartWidth"], 0, 9999999, width) ? render::plotWidthFor(static_cast<int>(width)) : render::plotWidth;
+    const std::string_view kind = t["kind"];
+    if (kind == "machines") return machinesAnswer();
+    if (kind == "catalogue") return catalogueAnswer();
+    static constexpr std::string_view kinds[] = {"run", "sweep", "risk", "compare", "compareSides", "measured", "table"};
+    if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds)) {
+        return usageJson("error.request.kind", {render::shownText(kind)});
+    }
+    const Machine* machine = nullptr;
+    if (request.member("machineJson") != nullptr) {
+        const MachineAnswer given = machineFromJson(t["machineJson"]);
+        if (given.machine == nullptr) return given.error;
+        machine = given.machine;
+    } else if (request.member("machine") != nullptr) {
+        machine = builtinMachineNamed(t["machine"]);
+        if (machine == nullptr) return kindError("machine");
+    }
+    ParameterTexts texts;
+    if (std::string refused = readConditions(request, "conditions", machine, texts); !refused.empty()) return refused;
+    if (std::string refused = ballsPer100Yen(t["balls"], texts); !refused.empty()) return refused;
+    const bool split = request.member("part") != nullptr || request.member("parts") != nullptr;
+    if ((split || parts != nullptr) && kind != "risk") return usageJson("error.request.part", {std::to_string(maxParts)});
+    if (parts != nullptr) return riskMerge(texts, t, *parts);
+    if (part == nullptr && split) return usageJson("error.request.part", {std::to_string(maxParts)});
+    if (kind == "run") return runAnswer(texts, t["seed"]);
+    if (kind == "sweep") return sweepAnswer(texts, t, progress);
+    if (kind == "risk") return riskAnswer(texts, t, progress, split ? part : nullptr);
+    if (kind == "compare") return compareAnswer(texts, t["changes"], t, progress);
+    if (kind == "measured") return measuredAnswer(texts, t, progress);
+    if (kind == "table") return tableAnswer(texts, t, progress);
+    ParameterTexts textsB;
+    if (std::string refused = readConditions(request, "conditionsB", machine, textsB); !refused.empty()) return refused;
+    if (std::string refused = ballsPer100Yen(t["ballsB"], textsB); !refused.empty()) return refused;
+    return compareSidesAnswer(texts, textsB, t, progress);
+}
+
+}  // namespace
+
+std::string answerJson(std::string_view request, const Progress& progress, std::string* part) {
+    if (part != nullptr) part->clear();
+    return answer(request, progress, part, nullptr);
+}
+
+std::string mergeJson(std::string_view request, std::string_view parts) { return answer(request, {}, nullptr, &parts); }
 
 const Machine* builtinMachineNamed(std::string_view name) {
     static std::vector<std::shared_ptr<const Machine>> compiled;
@@ -681,61 +730,13 @@ MachineAnswer machineFromJson(std::string_view json) {
             const std::string problem = render::message(language, e->messageKey, e->arguments);
             return e->key.empty() ? problem : e->key + ": " + problem;
         };
-        const nlohmann::ordered_json error{{"error", {{"kind", "machineField"}, {"key", e->key},
-                                                      {"messageKey", e->messageKey},
-                                                      {"messageJa", worded(render::Language::Japanese)},
-                                                      {"messageEn", worded(render::Language::English)}}}};
-        return {nullptr, error.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+        return {nullptr, textOf(ordered_json{{"error", {{"kind", "machineField"}, {"key", e->key},
+                                                         {"messageKey", e->messageKey},
+                                                         {"messageJa", worded(render::Language::Japanese)},
+                                                         {"messageEn", worded(render::Language::English)}}}})};
     }
     last = compileMachine(std::get<MachineDescription>(read));
     return {last.get(), {}};
-}
-
-std::string machinesJson() {
-    const double exchangeRate = parseDecimalText(defaultParameterTexts().texts[0]);
-    Json json;
-    json.open('[');
-    for (const BuiltinMachine& b : builtinMachines()) {
-        const Machine& machine = *builtinMachineNamed(b.id);
-        const MachineDescription& d = machine.description;
-        json.open('{').key("id").string(b.id).key("name").string(b.name);
-        json.key("normalOdds").number(d.normalOdds).key("ballsPerRound").number(d.ballsPerRound);
-        if (const auto e = expectedValues(machine, d.ballsPerRound, 0)) {
-            json.key("ballsPerFirstHit").number(e->ballsPerFirstHit).key("continuation").number(e->continuation);
-            json.key("borderOwnBalls").number(e->borderOwnBalls).key("borderCash").number(cashBorder(*e, exchangeRate));
-        }
-        json.key("machine").raw(render::machineJson(d).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-        json.close('}');
-    }
-    return json.close(']').take();
-}
-
-std::string exchangeRateJson(std::string_view ballsText) {
-    if (auto refused = tooLong({ballsText})) return *refused;
-    const auto rate = analysis::ballsPer100YenRate(ballsText, false);
-    if (!rate) return errorJson(rate.error());
-    Json json;
-    json.open('{').key("exchangeRate").string(render::formatNumber(*rate));
-    return json.close('}').take();
-}
-
-std::string catalogueJson() {
-    Json json;
-    json.open('{').key("conditions").open('[');
-    for (const ConditionField& c : conditionFields) {
-        json.open('{').key("key").string(c.key).key("label").string(c.label).key("unit").string(c.unit);
-        json.key("defaultText").string(c.defaultText).close('}');
-    }
-    json.close(']').key("figures").open('[');
-    for (const FigureField& f : figureFields) {
-        json.open('{').key("key").string(f.key).key("label").string(f.label).key("unit").string(f.unit).close('}');
-    }
-    json.close(']').key("messages").open('[');
-    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) json.string(ruleMessage(rule));
-    json.close(']');
-    json.key("maxTextBytes").integer(static_cast<std::int64_t>(maxTextBytes));
-    json.key("maxTextCharacters").integer(static_cast<std::int64_t>(maxTextCharacters));
-    return json.close('}').take();
 }
 
 }  // namespace pachisim::web

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pachisim/analysis/registry.hpp"
 #include "pachisim/render/messages.hpp"
@@ -36,6 +37,16 @@ std::optional<std::string> answerPlot(const analysis::QuestionResult& result, La
 // The note that names the seeds a CSV answer played (its first, and its
 // last when it played many), one line; empty for a question without CSV.
 std::string csvSeedNote(const analysis::QuestionResult& result, std::uint32_t seed, Language language);
+
+// The arguments of usage error `key` as its message in `language` shows
+// them: each by shownText (one line of plain characters), and a count of
+// spins in billions written in 億 (hundred millions) in Japanese.
+std::vector<std::string> usageArguments(Language language, std::string_view key, std::vector<std::string> arguments);
+
+// The message of usage error `key` in `language`, as every front end words
+// it: its arguments as usageArguments shows them, and a form's rule message
+// inside it followed by its reading in English (withRuleReadings).
+std::string usageText(Language language, std::string_view key, const std::vector<std::string>& arguments);
 
 // A request's error as JSON: a broken rule {"error":{"kind":"rule",
 // "field":KEY,"rule":I,"message":the form's message}}; any other

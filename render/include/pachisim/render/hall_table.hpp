@@ -2,6 +2,8 @@
 // JSON with everything exact (the same JSON on the command line and the page).
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "pachisim/analysis/hall_table.hpp"
@@ -18,6 +20,8 @@ std::string hallTableText(const analysis::HallTableResult& table, Language langu
 // "lowAtGridEnd","highAtGridEnd"} or null,"daily","dailyError","hourly",
 // "hourlyError","aheadShare"}]}]}.
 std::string hallTableJson(const analysis::HallTableResult& table);
+// The same document as JSON, for an answer that holds it.
+nlohmann::ordered_json hallTableDocument(const analysis::HallTableResult& table);
 
 // One row per cell: ballsPer100Yen, exchangeRate, savedBalls, border, low,
 // high (empty without a border), daily, dailyError, hourly, hourlyError,

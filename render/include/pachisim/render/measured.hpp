@@ -4,10 +4,13 @@
 // everything exact, and the posterior density with the break-even.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "pachisim/analysis/measured.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -19,9 +22,12 @@ std::string measuredCsv(const analysis::MeasuredResult& measured);
 
 // {"spins", "yen", "balls", "spinRate", "breakEven", "aboveBreakEven", ...}.
 std::string measuredJson(const analysis::MeasuredResult& measured);
+// The same document as JSON, for an answer that holds it.
+nlohmann::ordered_json measuredDocument(const analysis::MeasuredResult& measured);
 
 // The posterior density of the spin rate, its 95 % interval and median,
-// and the break-even with the probability above it.
+// and the break-even with the probability above it, drawn for `width` (svg.hpp).
 std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language);
+std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width);
 
 }  // namespace pachisim::render

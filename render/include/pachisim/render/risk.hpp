@@ -4,10 +4,13 @@
 // the lowest cash in hand so far.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/render/messages.hpp"
+#include "pachisim/render/svg.hpp"
 
 namespace pachisim::render {
 
@@ -21,11 +24,14 @@ std::string riskCsv(const analysis::RiskResult& risk);
 // {"seed", "runs", "precision", "parameters", "savedBalls", "cashNeeded",
 // "cashRuin", "horizons", "days"}.
 std::string riskJson(const analysis::RiskResult& risk);
+// The same document as JSON, for an answer that holds it.
+nlohmann::ordered_json riskDocument(const analysis::RiskResult& risk);
 
 // The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
 // hand so far (-need_t, what ruin is about) over the days, its median, and
 // each bankroll as a line below 0: the runs below it on the last day are
-// its risk of ruin.
+// its risk of ruin, drawn for `width` (svg.hpp).
 std::string riskPlotSvg(const analysis::RiskResult& risk, Language language);
+std::string riskPlotSvg(const analysis::RiskResult& risk, Language language, int width);
 
 }  // namespace pachisim::render
