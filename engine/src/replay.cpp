@@ -4,7 +4,9 @@
 // ways, each in one pass over a day's events for all its groups at once:
 // plain additions where no sum of the run can round (ExactBalls), and the
 // stepped sums of addSteps elsewhere (RoundedBalls). The kernels of a SIMD
-// level (replay_kernels.hpp) run both; the scalar ones are here.
+// level (replay_kernels.hpp) run both, a day at a time; this file groups the
+// variants, lays out the lanes and settles the days, once per day and
+// variant, not per event.
 
 #include "pachisim/replay.hpp"
 
@@ -86,50 +88,6 @@ BallsGroup ballsGroup(const RunRecord& record, const RunParameters& p) {
     return group;
 }
 
-void replayExactDayScalar(const std::uint32_t* from, const std::uint32_t* to, ExactBalls& balls) {
-    replayExactDay(from, to, balls);
-}
-
-// The fast run's operations, one event at a time.
-void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) {
-    for (const std::uint32_t* e = from; e != to; ++e) {
-        const std::int64_t spins = *e >> kSpinShift;
-        const std::size_t c = *e & kClassMask;
-        if ((*e & kSupportBit) == 0) {
-            for (RoundedBalls& g : groups) {
-                g.balance = addSteps(g.balance, g.negativeCost, spins);
-                if (g.balance < g.lowest) g.lowest = g.balance;
-                g.balance += g.payouts[c];
-                g.total += g.payouts[c];
-            }
-        } else {
-            for (RoundedBalls& g : groups) {
-                if (g.supportDelta.value != 0) {
-                    g.balance = addSteps(g.balance, g.supportDelta, spins);
-                    g.total = addSteps(g.total, g.supportDelta, spins);
-                }
-                g.balance += g.payouts[c];
-                g.total += g.payouts[c];
-            }
-        }
-    }
-}
-
-class ScalarDays final : public RoundedDays {
-public:
-    void replayDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) override {
-        for (RoundedBalls& balls : groups) {
-            balls.balance = 0;
-            balls.lowest = 0;
-        }
-        replayRoundedDay(from, to, groups);
-    }
-};
-
-std::unique_ptr<RoundedDays> scalarDays(std::span<const RoundedBalls>, const RunRecord&) {
-    return std::make_unique<ScalarDays>();
-}
-
 // The payout total of an exact group, from the counts of the record: the
 // sum of all its support deltas and payouts, exact in any order.
 double exactTotal(const RunRecord& record, const BallsGroup& group) {
@@ -204,11 +162,6 @@ RoundedBalls roundedBalls(const RunParameters& p, std::span<const double> classR
     balls.supportDelta = SteppedAddend(p.supportBallDelta);
     for (std::size_t c = 0; c < classRounds.size(); ++c) balls.payouts[c] = p.ballsPerRound * classRounds[c];
     return balls;
-}
-
-const ReplayKernels& scalarReplayKernels() {
-    static const ReplayKernels kernels{replayExactDayScalar, scalarDays};
-    return kernels;
 }
 
 const ReplayKernels& replayKernels(SimdLevel level) {
