@@ -111,7 +111,7 @@
     drawCarryOver();
     drawMachines();
     drawHeading();
-    drawSpecLabels();
+    if (spec) spec.drawSpecLabels();
     drawAnswerMachines();
     drawRunSummary();
     drawVerdict();
@@ -263,7 +263,7 @@
   function settingsQuery(seed, run, paneName = "run") {
     const query = new URLSearchParams();
     query.set("machine", machineSelect.value);
-    if (specChosen()) for (const name of specInputNames()) query.set(name, paneInput(name).value);
+    if (specChosen() && spec) for (const name of spec.specInputNames()) query.set(name, paneInput(name).value);
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
     if (input("ballsPer100Yen").value !== "") query.set("ballsPer100Yen", input("ballsPer100Yen").value);
     if (seed !== undefined) query.set("seed", String(seed));
@@ -342,7 +342,13 @@
   function readAddress() {
     const query = new URLSearchParams(location.search);
     if (query.has("machine")) chooseMachine(query.get("machine"));
-    readSpec(query);
+    // The form's rows come with its code; a run the address asks for waits for them.
+    if (specChosen()) {
+      ensureSpec().then((form) => {
+        form.readSpec(query);
+        drawHeading();
+      }, () => showStatus(["loadFailed"]));
+    }
     for (const key of [...FIELD_KEYS, "ballsPer100Yen", "seed"]) {
       if (query.has(key)) input(key).value = query.get(key);
     }
@@ -419,7 +425,8 @@
       if (stale.value !== machineSelect.value) stale.remove();
     }
     drawMachines();
-    if (!specChosen()) followMachineBalls();
+    if (specChosen()) ensureSpec().catch(() => showStatus(["loadFailed"]));
+    else followMachineBalls();
   });
 
   // The machine's name for the page's heading and its answers': the
@@ -462,30 +469,36 @@
     input("ballsPerRound").dispatchEvent(new Event("input", { bubbles: true }));
   }
 
-  // ---- the spec-sheet form: a machine as a player reads it off the
-  // machine's spec sheet (スペック表), turned into the machine's JSON (the
-  // keys and nesting of a machine file) that the engine reads and judges.
+  // ---- the spec-sheet form (スペック表): its code is spec.js, loaded the
+  // first time the form is chosen, so that a first visit does not fetch it.
 
   const SPEC_NAME = "入力スペック";  // the name of a machine whose name field is blank
-  const SPEC_FIELDS = ["name", "normalOdds", "highOdds", "shortOdds", "highSpinCap", "shortSpins",
-    "shortSpinsAfterCap", "triggerNormal", "triggerShort"];
-  const SPEC_TABLES = { normal: "normal-outcome", support: "support-outcome" };
-  const SPEC_COLUMNS = ["share", "rounds", "next", "spins"];
-  const MAX_SPEC_ROWS = 64;
-  // The form's machine at first: a middle 確変ループ.
-  const SPEC_ROWS = {
-    normal: [["10", "10", "high", ""], ["40", "4", "high", ""], ["50", "4", "short", ""]],
-    support: [["65", "10", "high", ""], ["35", "10", "short", ""]],
-  };
-  // The key of each field in the machine's JSON.
-  const SPEC_KEYS = {
-    name: "name", normalOdds: "normal-odds", highOdds: "high-odds", shortOdds: "short-odds",
-    highSpinCap: "high-spin-cap", shortSpins: "short-spins", shortSpinsAfterCap: "short-spins-after-cap",
-  };
-
   const specChosen = () => machineSelect.value === "spec";
-  const specName = () => paneInput("spec.name").value.trim() || SPEC_NAME;
-  const specBody = (table) => specBox.querySelector(`[data-table="${table}"] tbody`);
+  const specName = () => (spec ? paneInput("spec.name").value.trim() : "") || SPEC_NAME;
+  let spec = null;  // the form's code, once loaded
+  let specLoading = null;
+
+  // The form's code, loaded once (a failed load is tried again next time).
+  function ensureSpec() {
+    if (!specLoading) {
+      specLoading = new Promise((resolve, reject) => {
+        const script = document.createElement("script");
+        script.src = "spec.js";
+        script.onload = () => {
+          spec = self.PACHISIM_SPEC({ text, input, paneInput, MAX_TEXT, specBox, specName, drawHeading });
+          spec.drawSpecLabels();
+          resolve(spec);
+        };
+        script.onerror = () => {
+          specLoading = null;
+          script.remove();
+          reject(new Error("spec.js"));
+        };
+        document.head.append(script);
+      });
+    }
+    return specLoading;
+  }
 
   function specOption() {
     const option = document.createElement("option");
@@ -495,203 +508,17 @@
     return option;
   }
 
-  // Adds a row to the table ("normal" or "support") with its four texts.
-  function addSpecRow(table, values = ["", "", "high", ""]) {
-    const body = specBody(table);
-    const index = body.rows.length + 1;
-    if (index > MAX_SPEC_ROWS) return;
-    const row = document.createElement("tr");
-    SPEC_COLUMNS.forEach((column, c) => {
-      const cell = document.createElement("td");
-      let field;
-      if (column === "next") {
-        field = document.createElement("select");
-        for (const next of ["high", "short"]) {
-          const option = document.createElement("option");
-          option.value = next;
-          option.dataset.text = `spec.${next}`;
-          option.textContent = text(`spec.${next}`);
-          field.append(option);
-        }
-      } else {
-        field = document.createElement("input");
-        field.maxLength = MAX_TEXT;
-        field.spellcheck = false;
-        field.inputMode = column === "share" ? "decimal" : "numeric";
-        if (column === "spins") {
-          field.dataset.placeholder = "spec.spinsBlank";
-          field.placeholder = text("spec.spinsBlank");
-        }
-      }
-      field.name = `spec.${table}.${index}.${column}`;
-      field.value = values[c];
-      cell.append(field);
-      row.append(cell);
-    });
-    body.append(row);
-    drawSpecLabels();
-  }
-
-  function setSpecRows(table, rows) {
-    specBody(table).replaceChildren();
-    for (const values of rows) addSpecRow(table, values);
-  }
-
-  // The names of the form's inputs, fields and rows, in order.
-  function specInputNames() {
-    const names = SPEC_FIELDS.map((field) => `spec.${field}`);
-    for (const table of Object.keys(SPEC_TABLES)) {
-      for (let i = 1; i <= specBody(table).rows.length; ++i) {
-        for (const column of SPEC_COLUMNS) names.push(`spec.${table}.${i}.${column}`);
-      }
-    }
-    return names;
-  }
-
-  // The rows' labels in the page's language, and each table's 確変 entry rate.
-  function drawSpecLabels() {
-    for (const table of Object.keys(SPEC_TABLES)) {
-      const caption = text(`spec.${table}Table`);
-      [...specBody(table).rows].forEach((row, r) => {
-        [...row.querySelectorAll("input, select")].forEach((field, c) => {
-          field.setAttribute("aria-label", `${text("spec.rowLabel", caption, r + 1)}: ${text(`spec.${SPEC_COLUMNS[c]}`)}`);
-        });
-      });
-      let all = 0;
-      let high = 0;
-      for (const row of specBody(table).rows) {
-        const share = Number(row.cells[0].firstChild.value);
-        if (!Number.isFinite(share)) continue;
-        all += share;
-        if (row.cells[2].firstChild.value === "high") high += share;
-      }
-      specBox.querySelector(`[data-table="${table}"] .spec-rate`).textContent =
-        all > 0 ? text("spec.highRate", Number((100 * high / all).toFixed(2))) : "";
-    }
-  }
-  specBox.addEventListener("input", drawSpecLabels);
-  specBox.addEventListener("change", drawSpecLabels);
-  for (const button of specBox.querySelectorAll(".spec-add")) {
-    button.addEventListener("click", () => addSpecRow(button.closest("[data-table]").dataset.table));
-  }
-  paneInput("spec.name").addEventListener("input", drawHeading);
-
-  // A text as a JSON value: the number as written (the engine reads it by
-  // its own decimal rule), or else the text, which the engine refuses.
-  const JSON_NUMBER = /^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?$/;
-  const jsonValue = (value) => (JSON_NUMBER.test(value) ? value : JSON.stringify(value));
-  const PERCENT = /^([0-9]+)(?:\.([0-9]+))?$/;
-
-  // The form's machine as JSON text, and the rows it holds (blank rows are
-  // left out) to find the input an error names. Shares are typed in percent;
-  // the lottery scale is 100 times ten to the most decimals typed (at most
-  // 1,000,000), so that every share counts whole lottery numbers.
-  let specRowsSent = { normal: [], support: [] };
-  function specMachine() {
-    const value = (name) => paneInput(`spec.${name}`).value.trim();
-    const odds = (name) => value(name).replace(/^1\s*\/\s*/, "");
-    const rowsOf = (table) => [...specBody(table).rows].filter((row) =>
-      [0, 1, 3].some((c) => row.cells[c].firstChild.value.trim() !== ""));
-    const rows = { normal: rowsOf("normal"), support: rowsOf("support") };
-    let decimals = 0;
-    for (const row of [...rows.normal, ...rows.support]) {
-      const percent = PERCENT.exec(row.cells[0].firstChild.value.trim());
-      if (percent && percent[2]) decimals = Math.max(decimals, percent[2].length);
-    }
-    decimals = Math.min(decimals, 4);
-    const members = [["name", JSON.stringify(specName())]];
-    const add = (key, text) => {
-      if (text !== "") members.push([key, jsonValue(text)]);
-    };
-    for (const field of ["normalOdds", "highOdds", "shortOdds"]) add(SPEC_KEYS[field], odds(field));
-    members.push(["lottery-scale", String(100 * 10 ** decimals)]);
-    // The machine's balls per round is the 1R出玉 field's number (a text
-    // that is none leaves it at its default: the field's own rule judges it).
-    if (JSON_NUMBER.test(input("ballsPerRound").value.trim())) add("balls-per-round", input("ballsPerRound").value.trim());
-    for (const field of ["highSpinCap", "shortSpins", "shortSpinsAfterCap"]) add(SPEC_KEYS[field], value(field));
-    const tableJson = (table) => `[${rows[table].map((row) => {
-      const [share, rounds, next, spins] = [...row.cells].map((cell) => cell.firstChild.value.trim());
-      const percent = PERCENT.exec(share);
-      const lottery = percent && (percent[2] || "").length <= decimals
-        ? String(Number(`${percent[1]}${(percent[2] || "").padEnd(decimals, "0")}`)) : jsonValue(share);
-      let text = `{"share":${lottery},"rounds":${jsonValue(rounds)},"next":${JSON.stringify(next)}`;
-      if (spins !== "") text += `,${JSON.stringify(next === "short" ? "short-spins" : "high-spins")}:${jsonValue(spins)}`;
-      return `${text}}`;
-    }).join(",")}]`;
-    members.push(["normal-outcome", tableJson("normal")]);
-    if (rows.support.length > 0) members.push(["support-outcome", tableJson("support")]);
-    if (value("triggerNormal") !== "" || value("triggerShort") !== "") {
-      const trigger = [];
-      if (value("triggerNormal") !== "") trigger.push(`"normal-spins":${jsonValue(value("triggerNormal"))}`);
-      if (value("triggerShort") !== "") trigger.push(`"short-spins":${jsonValue(value("triggerShort"))}`);
-      members.push(["time-trigger", `{${trigger.join(",")}}`]);
-    }
-    specRowsSent = rows;
-    return { json: `{${members.map(([key, text]) => `${JSON.stringify(key)}:${text}`).join(",")}}` };
-  }
-
-  // The form's input that the engine's error key names (such as
-  // "normal-outcome[2].share"): the row's input, the table's first share
-  // for the table as a whole, the field of a key.
-  function specField(key) {
-    const row = /^(normal|support)-outcome(?:\[([0-9]+)\]\.([a-z-]+))?$/.exec(key);
-    if (row) {
-      const sent = specRowsSent[row[1]][Number(row[2]) - 1] || specBody(row[1]).rows[0];
-      const column = ["share", "rounds", "next"].indexOf(row[3]);
-      return sent ? sent.cells[row[3] === undefined ? 0 : column < 0 ? 3 : column].firstChild : null;
-    }
-    if (key === "lottery-scale") return specBody("normal").rows[0]?.cells[0].firstChild ?? null;
-    if (key.startsWith("time-trigger")) return paneInput(key.endsWith("short-spins") ? "spec.triggerShort" : "spec.triggerNormal");
-    const field = Object.keys(SPEC_KEYS).find((name) => SPEC_KEYS[name] === key);
-    return paneInput(`spec.${field || "normalOdds"}`);
-  }
-
-  // The form from the address: each table's rows as the address gives them
-  // (a table it names no row of keeps its rows).
-  function readSpec(query) {
-    for (const table of Object.keys(SPEC_TABLES)) {
-      let count = 0;
-      for (const name of query.keys()) {
-        const row = new RegExp(`^spec\\.${table}\\.([0-9]+)\\.`).exec(name);
-        if (row) count = Math.max(count, Math.min(Number(row[1]), MAX_SPEC_ROWS));
-      }
-      if (count > 0) setSpecRows(table, Array.from({ length: count }, () => ["", "", "high", ""]));
-    }
-    for (const name of specInputNames()) if (query.has(name)) paneInput(name).value = query.get(name);
-    drawSpecLabels();
-    drawHeading();
-  }
-
-  // The form filled from a built-in machine's description, which it then plays.
-  function fillSpec(d) {
-    const number = (x) => (x === undefined ? "" : String(x));
-    const scale = d["lottery-scale"];
-    const decimals = Math.log10(scale / 100);
-    // A share in percent, exact when the scale is 100 times a power of ten.
-    const percent = (share) => (Number.isInteger(decimals) && decimals >= 0
-      ? String(Number((share / 10 ** decimals).toFixed(decimals))) : String(100 * share / scale));
-    const rowsOf = (rows) => rows.map((r) => [percent(r.share), String(r.rounds), r.next,
-      number(r["high-spins"] ?? r["short-spins"])]);
-    paneInput("spec.name").value = d.name;
-    for (const field of ["normalOdds", "highOdds", "shortOdds", "shortSpins", "shortSpinsAfterCap"]) {
-      paneInput(`spec.${field}`).value = number(d[SPEC_KEYS[field]]);
-    }
-    paneInput("spec.highSpinCap").value = d["high-spin-cap"] === 10000 ? "" : number(d["high-spin-cap"]);
-    paneInput("spec.triggerNormal").value = number(d["time-trigger"]?.["normal-spins"]);
-    paneInput("spec.triggerShort").value = number(d["time-trigger"]?.["short-spins"]);
-    setSpecRows("normal", rowsOf(d["normal-outcome"]));
-    setSpecRows("support", d["support-outcome"] ? rowsOf(d["support-outcome"]) : [["", "", "high", ""]]);
-  }
   specCopy.addEventListener("click", () => {
     const m = machines && machines.find((entry) => entry.id === machineSelect.value);
     if (!m) return;
-    fillSpec(m.machine);
-    machineSelect.value = "spec";
-    drawMachines();
-    followMachineBalls(m.machine);
+    ensureSpec().then((form) => {
+      form.fillSpec(m.machine);
+      machineSelect.value = "spec";
+      drawMachines();
+      followMachineBalls(m.machine);
+    }, () => showStatus(["loadFailed"]));
   });
 
-  for (const table of Object.keys(SPEC_TABLES)) setSpecRows(table, SPEC_ROWS[table]);
 
   // ---- the worker
 
@@ -836,6 +663,11 @@
           drawAnswerMachines();
         }
         if (request.kind === "run") showRun(message.answer);
+        // A rate counted that breaks the spin rate's rule is the count's error.
+        const error = message.answer.error;
+        if (request.step && request.step.fromCount && error && error.kind === "rule" && error.field === "spinRate") {
+          markField(input("quickSpins"));
+        }
         if (request.kind === "sweep") showBorder(message.answer);
         if (request.kind === "compareSides") showAnalysis("compare", message.answer);
         else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
@@ -892,6 +724,11 @@
   // `role`, and `next`, the request that follows a good answer), if any.
   function send(kind, request, inputs, step = null) {
     if (current) return;
+    // The spec-sheet form's machine needs the form's code.
+    if (specChosen() && !spec) {
+      ensureSpec().then(() => send(kind, request, inputs, step), () => showStatus(["loadFailed"]));
+      return;
+    }
     if (!step || !step.following) {
       if (refusedAsTooLong(inputs)) return;
       showAlert(null);
@@ -901,7 +738,7 @@
     if (workerBroken) replaceWorker();
     current = { id: nextId++, kind, step, machineName: machineName() };
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    const machine = specChosen() ? { machineJson: specMachine().json } : { machine: machineSelect.value };
+    const machine = specChosen() ? { machineJson: spec.specMachine().json } : { machine: machineSelect.value };
     const balls = input("ballsPer100Yen").value;
     const message = {
       type: "answer", id: current.id,
@@ -930,7 +767,7 @@
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
     ...[...FIELD_KEYS, "ballsPer100Yen", "seed"].map((key) => [key, input(key).value]),
-    ...(specChosen() ? specInputNames().map((name) => [name, paneInput(name).value]) : []),
+    ...(specChosen() && spec ? spec.specInputNames().map((name) => [name, paneInput(name).value]) : []),
   ]);
 
   // ---- The first screen: この台、打つ？
@@ -956,7 +793,7 @@
     const played = (rateText) => ({ ...texts, ...(rateText === null ? {} : { spinRate: rateText }) });
     const oneDay = (rateText) => ({ ...played(rateText), dayCount: "1" });
     const run = (rateText) => ({
-      kind: "run", request: { conditions: played(rateText), seed },
+      kind: "run", request: { conditions: played(rateText), seed }, fromCount: rateText !== null,
       next: () => ({
         kind: "risk", role: "verdictRisk", request: { conditions: oneDay(rateText), ...VERDICT_RISK, seed },
         next: counted ? null : () => ({
@@ -976,7 +813,7 @@
   }
 
   function sendStep(step, inputs, following) {
-    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following });
+    send(step.kind, step.request, inputs, { role: step.role || step.kind, next: step.next, following, fromCount: step.fromCount });
   }
 
   function clearVerdict() {
@@ -1028,7 +865,7 @@
   function errorField(error) {
     if (error.kind === "seed") return input("seed");
     if (error.kind === "machine") return machineSelect;
-    if (error.kind === "machineField") return specField(error.key);
+    if (error.kind === "machineField") return spec ? spec.specField(error.key) : null;
     if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
     return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
   }

@@ -92,7 +92,7 @@ ValueStatistics valueStatistics(const std::vector<SweepRun>& runs, std::int32_t 
     s.daily = pooledMean(spreads, days);
     s.hourly = s.daily.mean / playHours;
     std::sort(averages.begin(), averages.end());
-    for (std::size_t k = 0; k < runPercentiles.size(); ++k) s.percentiles[k] = percentile(averages, runPercentiles[k]);
+    for (std::size_t k = 0; k < runPercentiles.size(); ++k) s.percentiles[k] = quantileEstimate(averages, runPercentiles[k]);
     s.aheadShare = static_cast<double>(s.aheadRuns) / count;
     s.aheadInterval = wilsonInterval(s.aheadRuns, static_cast<std::int64_t>(runs.size()));
     s.dailyInterval = meanInterval(s.daily.mean, s.daily.standardError,

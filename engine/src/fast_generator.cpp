@@ -20,6 +20,19 @@
 #define PACHISIM_X86_DISPATCH 0
 #endif
 
+// With glibc the processor's features are read from what the C library
+// found at start-up; GCC's own detection would run CPUID again, once more
+// per program start, and CPUID is slow in a virtual machine (about 30
+// microseconds of a tiny run's 850 under KVM).
+// (The header is C that GCC also reads as C++, clang not: clang builds ask the compiler.)
+#if PACHISIM_X86_DISPATCH && defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define PACHISIM_CPU_HAS(glibcName, gccName) CPU_FEATURE_ACTIVE(glibcName)
+#elif PACHISIM_X86_DISPATCH
+#include <cpuid.h>
+#define PACHISIM_CPU_HAS(glibcName, gccName) (__builtin_cpu_init(), __builtin_cpu_supports(gccName))
+#endif
+
 namespace pachisim {
 namespace {
 
@@ -305,8 +318,8 @@ bool simdLevelSupported(SimdLevel level) {
     switch (level) {
         case SimdLevel::Scalar: return true;
 #if PACHISIM_X86_DISPATCH
-        case SimdLevel::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
-        case SimdLevel::Avx512: __builtin_cpu_init(); return __builtin_cpu_supports("avx512f");
+        case SimdLevel::Avx2: return PACHISIM_CPU_HAS(AVX2, "avx2");
+        case SimdLevel::Avx512: return PACHISIM_CPU_HAS(AVX512F, "avx512f");
 #else
         case SimdLevel::Avx2:
         case SimdLevel::Avx512: return false;
@@ -314,6 +327,27 @@ bool simdLevelSupported(SimdLevel level) {
         case SimdLevel::Simd128: return PACHISIM_WASM_SIMD128 != 0;
     }
     return false;
+}
+
+bool bitInstructionsSupported() {
+#if PACHISIM_X86_DISPATCH && defined(CPU_FEATURE_ACTIVE)
+    static const bool supported = CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(LZCNT);
+    return supported;
+#elif PACHISIM_X86_DISPATCH
+    // From CPUID itself: not every compiler's __builtin_cpu_supports knows
+    // "lzcnt" (BMI1 and BMI2 are leaf 7's EBX bits 3 and 8, LZCNT is bit 5
+    // of ECX in leaf 0x80000001).
+    static const bool supported = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+        const bool bmi = (b & (1u << 3)) != 0 && (b & (1u << 8)) != 0;
+        if (__get_cpuid(0x80000001u, &a, &b, &c, &d) == 0) return false;
+        return bmi && (c & (1u << 5)) != 0;
+    }();
+    return supported;
+#else
+    return false;
+#endif
 }
 
 SimdLevel bestSimdLevel() {

@@ -71,20 +71,10 @@ __attribute__((target("bmi,bmi2,lzcnt"))) void playDayBmi(const fast::DayRules& 
                                                           fast::DayCounts& day, Balls& balls) {
     fast::playDay(rules, blocks, day, balls);
 }
-
-bool bmiSupported() {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
-    }();
-    return supported;
-}
 #else
 void playDayBmi(const fast::DayRules& rules, fast::BlockStream& blocks, fast::DayCounts& day, Balls& balls) {
     playDayPortable(rules, blocks, day, balls);
 }
-
-bool bmiSupported() { return false; }
 #endif
 
 }  // namespace
@@ -100,7 +90,7 @@ RunTally simulateRun(const RunParameters& parameters, RandomSource& source, cons
     Balls balls{&money};
     // The scalar level plays the portable loop too, so that the suites,
     // which compare every level with the reference, play both.
-    const auto playDay = level != SimdLevel::Scalar && bmiSupported() ? playDayBmi : playDayPortable;
+    const auto playDay = level != SimdLevel::Scalar && bitInstructionsSupported() ? playDayBmi : playDayPortable;
     for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount;) {
         ++dayNumber;
         const double firstHitsBefore = tally.firstHits;

@@ -4,6 +4,7 @@
 
 #include "columns.hpp"
 #include "pachisim/render/format.hpp"
+#include "quantiles.hpp"
 
 namespace pachisim::render {
 
@@ -21,8 +22,12 @@ std::string daysCsv(const analysis::DaysReport& report) {
 
 std::string sweepCsv(const analysis::SweepResult& s) {
     std::string out(conditionFields[static_cast<std::size_t>(s.vary.field)].key);
-    out += ",meanDailyNetGain,standardError,meanDailyNetGainLow,meanDailyNetGainHigh,expectedHourlyResult,"
-           "p5AverageDailyNetGain,p50AverageDailyNetGain,p95AverageDailyNetGain,aheadShare,aheadShareLow,aheadShareHigh";
+    out += ",meanDailyNetGain,standardError,meanDailyNetGainLow,meanDailyNetGainHigh,expectedHourlyResult,";
+    for (int p : analysis::runPercentiles) {
+        const std::string name = "p" + std::to_string(p) + "AverageDailyNetGain";
+        out += name + ',' + name + "Low," + name + "High,";
+    }
+    out += "aheadShare,aheadShareLow,aheadShareHigh";
     out += ",meanLongestChain,meanAveragePayout,meanBestWin,meanAverageInvestment,meanMaxInvestment,"
            "meanAverageNetGain\n";
     for (std::size_t g = 0; g < s.values.size(); ++g) {
@@ -30,7 +35,7 @@ std::string sweepCsv(const analysis::SweepResult& s) {
         out += formatNumber(s.vary.grid[g].value) + ',' + formatNumber(v.daily.mean) + ',' +
                formatNumber(v.daily.standardError) + ',' + formatNumber(v.dailyInterval.low) + ',' +
                formatNumber(v.dailyInterval.high) + ',' + formatNumber(v.hourly);
-        for (double p : v.percentiles) out += ',' + formatNumber(p);
+        for (const analysis::QuantileEstimate& q : v.percentiles) out += ',' + detail::quantileCells(q);
         out += ',' + formatNumber(v.aheadShare) + ',' + formatNumber(v.aheadInterval.low) + ',' +
                formatNumber(v.aheadInterval.high);
         for (double m : v.figureMeans) out += ',' + formatNumber(m);

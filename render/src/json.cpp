@@ -8,6 +8,7 @@
 #include "columns.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/machine.hpp"
+#include "quantiles.hpp"
 
 namespace pachisim::render {
 namespace {
@@ -135,7 +136,7 @@ std::string sweepJson(const analysis::SweepResult& s) {
         const analysis::ValueStatistics& v = s.values[g];
         ordered_json percentiles, means;
         for (std::size_t k = 0; k < analysis::runPercentiles.size(); ++k)
-            percentiles["p" + std::to_string(analysis::runPercentiles[k])] = jsonNumber(v.percentiles[k]);
+            percentiles["p" + std::to_string(analysis::runPercentiles[k])] = detail::quantileJson(v.percentiles[k]);
         for (std::size_t k = 0; k < figureCount; ++k) means[std::string(figureFields[k].key)] = jsonNumber(v.figureMeans[k]);
         grid.push_back({{"value", jsonNumber(vary.grid[g].value)},
                         {"meanDailyNetGain", jsonNumber(v.daily.mean)},

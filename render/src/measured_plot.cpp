@@ -64,9 +64,11 @@ std::string drawMeasured(const analysis::MeasuredResult& m, Language language, [
             picture->row(Swatch::Box, "fill=\"#c0392b\" fill-opacity=\"0.18\"", message(l, "measured.plot.belowArea"));
         }
         if (breakEvenShown) {
-            std::string label = message(l, "measured.plot.breakEven", {rate(*m.breakEven)});
-            if (m.aboveBreakEven) label += "; " + message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)});
-            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"", label, "#b35f00");
+            picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"2\"",
+                         message(l, "measured.plot.breakEven", {rate(*m.breakEven)}), "#b35f00");
+            if (m.aboveBreakEven)
+                picture->row(Swatch::None, "", message(l, "measured.plot.above", {probabilityText(l, *m.aboveBreakEven)}),
+                             "#b35f00");
         }
         picture->place(f, false, Labels::Numbers, false, Labels::Numbers, l);
         svg = picture->start(l);

@@ -9,6 +9,7 @@
 #include "pachisim/render/table.hpp"
 #include "pachisim/render/text.hpp"
 #include "players.hpp"
+#include "quantiles.hpp"
 #include "svg_kit.hpp"
 
 namespace pachisim::render {
@@ -22,18 +23,6 @@ constexpr std::size_t kP5 = 0, kP50 = 2, kP95 = 4;
 // The place of 95 and 99 in analysis::needPercentiles.
 constexpr std::size_t kNeed95 = 2, kNeed99 = 3;
 
-// A percentile with its interval, or nulls and the runs it needs.
-ordered_json quantileJson(const analysis::QuantileEstimate& q) {
-    if (!q.shown())
-        return {{"value", nullptr}, {"low", nullptr}, {"high", nullptr}, {"confidence", nullptr},
-                {"runsNeeded", q.runsNeeded}};
-    return {{"value", jsonNumber(q.value)},
-            {"low", jsonNumber(q.interval->low)},
-            {"high", jsonNumber(q.interval->high)},
-            {"confidence", jsonNumber(q.confidence)},
-            {"runsNeeded", q.runsNeeded}};
-}
-
 ordered_json needJson(const analysis::NeedStatistics& need, std::int64_t runs) {
     ordered_json json;
     for (std::size_t k = 0; k < analysis::needPercentiles.size(); ++k)
@@ -41,18 +30,6 @@ ordered_json needJson(const analysis::NeedStatistics& need, std::int64_t runs) {
     json["largest"] = jsonNumber(need.max);
     json["runs"] = runs;
     return json;
-}
-
-// A percentile in the text's tables: rounded, or "-" with too few runs.
-std::string quantileCell(const analysis::QuantileEstimate& q) {
-    const std::optional<double> v = q.shown();
-    return v ? groupedNumber(*v, 0) : "-";
-}
-
-// CSV cells of a percentile: value, low, high; empty with too few runs.
-std::string quantileCells(const analysis::QuantileEstimate& q) {
-    if (!q.shown()) return ",,";
-    return formatNumber(q.value) + ',' + formatNumber(q.interval->low) + ',' + formatNumber(q.interval->high);
 }
 
 // "51,025 yen (95 % interval 48,900 yen to 53,400 yen)".
@@ -130,6 +107,17 @@ std::string riskText(const analysis::RiskResult& r, Language language) {
     out += textTable({std::string(message(l, "risk.horizons.day")), std::string(message(l, "risk.horizons.ahead")),
                       std::string(message(l, "risk.interval")), "p5", "p50", "p95"},
                      rows);
+    // The percentiles' intervals in a table of their own, so that both fit 80 columns.
+    std::vector<std::vector<std::string>> intervalRows;
+    bool anyShown = false;
+    for (std::int32_t h : r.horizons) {
+        const analysis::RiskDay& d = r.onDay(h);
+        for (std::size_t k : {kP5, kP50, kP95}) anyShown = anyShown || d.cumulative[k].shown();
+        appendIntervalRows(intervalRows, l, std::to_string(h), {d.cumulative[kP5], d.cumulative[kP50], d.cumulative[kP95]});
+    }
+    if (anyShown)
+        out += '\n' + std::string(message(l, "risk.horizons.intervals")) + '\n' +
+               textTable({std::string(message(l, "risk.horizons.day")), "", "p5", "p50", "p95"}, intervalRows);
 
     out += '\n';
     for (std::int32_t h : r.horizons) {

@@ -145,8 +145,8 @@ SweepPlot sweepPlotOf(const analysis::SweepResult& s, Language language) {
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         plot.values.push_back(s.vary.grid[g].value);
         plot.means.push_back(s.values[g].daily.mean);
-        plot.low.push_back(s.values[g].percentiles[0]);
-        plot.high.push_back(s.values[g].percentiles[2]);
+        plot.low.push_back(s.values[g].percentiles[0].value);
+        plot.high.push_back(s.values[g].percentiles[2].value);
     }
     plot.breakEven = s.breakEven;
     if (s.breakEven) {

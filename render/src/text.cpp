@@ -3,10 +3,13 @@
 
 #include "pachisim/render/text.hpp"
 
+#include <algorithm>
+
 #include "columns.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/format.hpp"
 #include "pachisim/render/table.hpp"
+#include "quantiles.hpp"
 
 namespace pachisim::render {
 namespace {
@@ -213,13 +216,38 @@ std::string sweepText(const analysis::SweepResult& s, Language language) {
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         const analysis::ValueStatistics& v = s.values[g];
         rows.push_back({vary.grid[g].text, amount(v.daily.mean, 1), amount(v.daily.standardError, 1),
-                        amount(v.hourly, 1), amount(v.percentiles[0], 0), amount(v.percentiles[1], 0),
-                        amount(v.percentiles[2], 0),
+                        amount(v.hourly, 1), detail::quantileCell(v.percentiles[0]),
+                        detail::quantileCell(v.percentiles[1]), detail::quantileCell(v.percentiles[2]),
                         message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})});
     }
     out += textTable({name, text("text.sweep.mean"), text("text.sweep.standardError"),
                       text("text.sweep.perHour"), "p5", "p50", "p95", text("text.sweep.ahead")},
                      rows);
+
+    // The percentiles' intervals in a table of their own, so that both fit 80
+    // columns; the runs are the same at every value, so is what is withheld.
+    std::string withheld;
+    std::int64_t runsNeeded = 0;
+    bool anyShown = false;
+    for (std::size_t k = 0; k < analysis::runPercentiles.size(); ++k) {
+        const analysis::QuantileEstimate& q = s.values.front().percentiles[k];
+        if (q.shown()) {
+            anyShown = true;
+        } else {
+            withheld += (withheld.empty() ? "" : language == Language::Japanese ? "、" : ", ") + std::string("p") +
+                        std::to_string(analysis::runPercentiles[k]);
+            runsNeeded = std::max(runsNeeded, q.runsNeeded);
+        }
+    }
+    if (anyShown) {
+        rows.clear();
+        for (std::size_t g = 0; g < s.values.size(); ++g)
+            detail::appendIntervalRows(rows, language, vary.grid[g].text,
+                                       {s.values[g].percentiles.begin(), s.values[g].percentiles.end()});
+        out += '\n' + text("text.sweep.intervals") + '\n' + textTable({name, "", "p5", "p50", "p95"}, rows);
+    }
+    if (!withheld.empty())
+        out += '\n' + message(language, "text.sweep.tooFew", {withheld, std::to_string(runsNeeded)}) + '\n';
 
     out += '\n' + text("text.sweep.figureMeans") + '\n';
     std::vector<std::string> headings{name};

@@ -86,6 +86,41 @@ inline std::vector<std::vector<std::string>> csvOf(const std::vector<std::string
     return table;
 }
 
+// The whitespace-separated cells of each line of the text block that
+// follows the line holding `heading`, up to the first blank line (the
+// block's column headings included).
+inline std::vector<std::vector<std::string>> textBlockAfter(const std::string& text, const std::string& heading) {
+    std::vector<std::vector<std::string>> lines;
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) return lines;
+    std::istringstream in(text.substr(text.find('\n', at) + 1));
+    for (std::string line; std::getline(in, line) && !line.empty();) {
+        std::istringstream cells(line);
+        std::vector<std::string>& row = lines.emplace_back();
+        for (std::string cell; cells >> cell;) row.push_back(cell);
+    }
+    return lines;
+}
+
+// A text table of percentiles' 95 % intervals (after `heading`): per first
+// cell its row of lows ("16 low -8,454 ...") and the row of highs below it
+// ("high 1,711 ..."), each without its labels; a withheld percentile is "-"
+// among the lows and has no cell among the highs.
+struct IntervalRows {
+    std::string label;
+    std::vector<std::string> lows, highs;
+};
+inline std::vector<IntervalRows> intervalTable(const std::string& text, const std::string& heading) {
+    std::vector<IntervalRows> table;
+    for (const std::vector<std::string>& cells : textBlockAfter(text, heading)) {
+        if (cells.size() >= 2 && cells[1] == "low")
+            table.push_back({cells[0], {cells.begin() + 2, cells.end()}, {}});
+        else if (!table.empty() && !cells.empty() && cells[0] == "high")
+            table.back().highs.assign(cells.begin() + 1, cells.end());
+    }
+    return table;
+}
+
 // A fresh empty directory under the system's temporary directory, removed with its contents.
 struct ScratchDirectory {
     std::filesystem::path path;

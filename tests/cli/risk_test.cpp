@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_runner.hpp"
+#include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -110,6 +111,53 @@ TEST(RiskCommand, TooFewRunsWithholdAPercentileInEveryFormat) {
     }
     EXPECT_EQ(rows, 3u);  // days 1, 7 and 8
     EXPECT_NE(text.out.find("Too few runs for some figures"), std::string::npos);
+}
+
+// The horizons' percentiles of the cumulative net gain have their 95 %
+// intervals in the text too, in a table of lows and highs below the
+// figures, the same as the JSON's and the CSV's; a withheld one is "-".
+TEST(RiskCommand, HorizonIntervalsInTheTextAsInJsonAndCsv) {
+    for (const int runs : {7, 60}) {
+        SCOPED_TRACE(runs);
+        const std::vector<std::string> args{"risk", "--runs=" + std::to_string(runs), "--days=8", "--play-hours=1",
+                                            "--seed=42"};
+        const auto json = jsonOf(with(args, {"--format=json"}));
+        const auto csv = testing::csvOf(with(args, {"--format=csv"}));
+        const Outcome text = runArgs(args);
+        ASSERT_EQ(text.code, 0) << text.err;
+        const auto intervals = testing::intervalTable(text.out, "95 % intervals of these percentiles");
+        ASSERT_EQ(intervals.size(), json["horizons"].size()) << text.out;
+        for (std::size_t h = 0; h < intervals.size(); ++h) {
+            const auto& horizon = json["horizons"][h];
+            const int day = horizon["day"];
+            SCOPED_TRACE(day);
+            EXPECT_EQ(intervals[h].label, std::to_string(day));
+            const auto& row = csv[static_cast<std::size_t>(day)];  // the header, then day 1, 2, ...
+            std::size_t shown = 0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::string p = k == 0 ? "p5" : k == 1 ? "p50" : "p95";
+                const auto& q = horizon[p];
+                const std::string column = p + "CumulativeNetGain";
+                const auto cell = [&](const std::string& name) {
+                    const auto at = std::find(csv[0].begin(), csv[0].end(), name);
+                    EXPECT_NE(at, csv[0].end()) << name;
+                    return at == csv[0].end() ? std::string("?") : row[static_cast<std::size_t>(at - csv[0].begin())];
+                };
+                ASSERT_EQ(q["value"].is_null(), runs < (k == 1 ? 5 : 59)) << p;
+                if (q["value"].is_null()) {
+                    EXPECT_EQ(intervals[h].lows[k], "-") << p;
+                    EXPECT_EQ(cell(column + "Low"), "") << p;
+                    continue;
+                }
+                EXPECT_EQ(intervals[h].lows[k], render::groupedNumber(q["low"].get<double>(), 0)) << p;
+                ASSERT_LT(shown, intervals[h].highs.size()) << p;
+                EXPECT_EQ(intervals[h].highs[shown++], render::groupedNumber(q["high"].get<double>(), 0)) << p;
+                EXPECT_EQ(std::stod(cell(column + "Low")), q["low"].get<double>()) << p;
+                EXPECT_EQ(std::stod(cell(column + "High")), q["high"].get<double>()) << p;
+            }
+            EXPECT_EQ(shown, intervals[h].highs.size());
+        }
+    }
 }
 
 TEST(RiskCommand, TextInAPlayersWords) {

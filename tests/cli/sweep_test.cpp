@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli_runner.hpp"
+#include "pachisim/analysis/statistics.hpp"
+#include "pachisim/render/format.hpp"
 #include "progress.hpp"
 
 namespace pachisim::cli {
@@ -82,7 +84,11 @@ TEST(SweepCommand, StatisticsOverRunsFromExactSums) {
     std::vector<double> averages;
     for (double s : sums) averages.push_back(s / dayCount);
     std::sort(averages.begin(), averages.end());
-    EXPECT_EQ(entry["averageDailyNetGainPercentiles"]["p50"], averages[2]);  // rank 2 of 0-4
+    const auto& median = entry["averageDailyNetGainPercentiles"]["p50"];
+    EXPECT_EQ(median["value"], averages[2]);  // rank 2 of 0-4
+    EXPECT_EQ(median["low"], averages[0]);    // 5 runs: the smallest to the largest,
+    EXPECT_EQ(median["high"], averages[4]);
+    EXPECT_EQ(median["confidence"], 1 - 2.0 / 32);  // all but "all five above" or "all below"
     EXPECT_GT(entry["standardError"].get<double>(), 0);
 }
 
@@ -101,6 +107,80 @@ TEST(SweepCommand, CsvHasTheIntervalsOfTheJson) {
         const auto c = static_cast<std::size_t>(at - table[0].begin());
         for (std::size_t g = 0; g < json["grid"].size(); ++g)
             EXPECT_EQ(std::stod(table[g + 1][c]), json["grid"][g][key].get<double>()) << column << " at " << g;
+    }
+}
+
+// The percentiles of the runs' average day: each shown with its interval
+// where the runs suffice (5 for the median, 59 for p5 and p95), else
+// withheld, alike in the text (the table, the table of intervals below it
+// and the warning), the CSV (value, low and high cells) and the JSON.
+TEST(SweepCommand, PercentilesWithTheirIntervalsOrWithheldInEveryFormat) {
+    struct Case {
+        int runs;
+        bool tails, median;  // p5 and p95 shown, p50 shown
+    };
+    for (const Case c : {Case{4, false, false}, Case{8, false, true}, Case{59, true, true}}) {
+        SCOPED_TRACE(c.runs);
+        const std::vector<std::string> args{"sweep", "--vary=spin-rate=16:20:2", "--runs=" + std::to_string(c.runs),
+                                            "--days=2", "--play-hours=1", "--seed=9"};
+        const auto json = jsonOf(with(args, {"--format=json"}));
+        const auto csv = testing::csvOf(with(args, {"--format=csv"}));
+        const Outcome text = runArgs(args);
+        ASSERT_EQ(text.code, 0) << text.err;
+        const auto table = testing::textBlockAfter(text.out, "share of runs that end ahead");
+        const auto intervals = testing::intervalTable(text.out, "95 % intervals of these percentiles");
+        ASSERT_EQ(json["grid"].size(), 3u);
+        ASSERT_EQ(csv.size(), 4u);
+        ASSERT_EQ(table.size(), 4u) << text.out;  // the headings and three values
+        ASSERT_EQ(intervals.size(), c.median ? 3u : 0u) << text.out;
+        for (std::size_t g = 0; g < 3; ++g) {
+            SCOPED_TRACE(g);
+            std::size_t shown = 0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::string p = k == 0 ? "p5" : k == 1 ? "p50" : "p95";
+                const auto& q = json["grid"][g]["averageDailyNetGainPercentiles"][p];
+                const bool expected = k == 1 ? c.median : c.tails;
+                EXPECT_EQ(q["runsNeeded"], k == 1 ? 5 : 59) << p;
+                ASSERT_EQ(!q["value"].is_null(), expected) << p;
+                const std::string column = p + "AverageDailyNetGain";
+                const auto cell = [&](const std::string& name) {
+                    const auto at = std::find(csv[0].begin(), csv[0].end(), name);
+                    EXPECT_NE(at, csv[0].end()) << name;
+                    return at == csv[0].end() ? std::string("?") : csv[g + 1][static_cast<std::size_t>(at - csv[0].begin())];
+                };
+                const std::string shownCell = table[g + 1][4 + k];
+                if (!expected) {
+                    for (const char* key : {"low", "high", "confidence"}) EXPECT_TRUE(q[key].is_null()) << p << key;
+                    for (const char* end : {"", "Low", "High"}) EXPECT_EQ(cell(column + end), "") << p << end;
+                    EXPECT_EQ(shownCell, "-") << p;
+                    if (c.median) {
+                        EXPECT_EQ(intervals[g].lows[k], "-") << p;
+                    }
+                    continue;
+                }
+                const double value = q["value"], low = q["low"], high = q["high"];
+                EXPECT_LE(low, value);
+                EXPECT_GE(high, value);
+                EXPECT_EQ(q["confidence"], analysis::quantileRanks(c.runs, k == 1 ? 0.5 : k == 0 ? 0.05 : 0.95)->confidence);
+                EXPECT_EQ(std::stod(cell(column)), value) << p;
+                EXPECT_EQ(std::stod(cell(column + "Low")), low) << p;
+                EXPECT_EQ(std::stod(cell(column + "High")), high) << p;
+                EXPECT_EQ(shownCell, render::groupedNumber(value, 0)) << p;
+                EXPECT_EQ(intervals[g].lows[k], render::groupedNumber(low, 0)) << p;
+                ASSERT_LT(shown, intervals[g].highs.size()) << p;
+                EXPECT_EQ(intervals[g].highs[shown++], render::groupedNumber(high, 0)) << p;
+            }
+            if (c.median) {
+                EXPECT_EQ(shown, intervals[g].highs.size());
+                EXPECT_EQ(intervals[g].label, table[g + 1][0]);
+            }
+        }
+        const std::string warning = c.tails ? "" : "Too few runs for " + std::string(c.median ? "p5, p95" : "p5, p50, p95") +
+                                                       ", shown as -;\nevery percentile is shown with 59 runs or more";
+        EXPECT_EQ(text.out.find("Too few runs for") != std::string::npos, !c.tails) << text.out;
+        if (!c.tails) {
+            EXPECT_NE(text.out.find(warning), std::string::npos) << text.out;
+        }
     }
 }
 

@@ -167,6 +167,31 @@ TEST(RenderPlots, PagePlotsShortenAmountsAndWrapTexts) {
     EXPECT_NE(ja[1].find(">0</text>"), std::string::npos);
 }
 
+// The same small plots drawn for a phone's chart box (334 px), in both
+// languages' fonts: a change of the page's layout shows up as a diff.
+TEST(RenderPlots, SmallPagePlotsMatchTheirGoldenFiles) {
+    DaysPlot days;
+    days.language = Language::Japanese;
+    days.title = "6日間の累計収支（シード 1）";
+    days.subtitle = "固定のデータ";
+    days.cumulative = {1200, -800, -2500.5, 400, 3100, 2950};
+    days.drawdown = analysis::deepestDrawdown(days.cumulative);
+    expectGolden("days_page_ja.svg", renderDaysPlot(days, 334));
+
+    SweepPlot sweep;
+    sweep.title = "Mean daily net gain by spin rate";
+    sweep.subtitle = "fixed data";
+    sweep.axisLabel = "Spin rate (spins per 1000 yen)";
+    sweep.values = {16, 17.5, 19, 20.5};
+    sweep.means = {-900, -150, 420, 1100};
+    sweep.low = {-2500, -1700, -1200, -400};
+    sweep.high = {600, 1300, 2100, 2700};
+    sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
+    sweep.breakEvenText = "17.89";
+    sweep.intervalText = "16.98 to 19.05";
+    expectGolden("sweep_page.svg", renderSweepPlot(sweep, 334));
+}
+
 TEST(RenderPlots, FlatDataKeepsItsRanges) {
     DaysPlot days;
     days.cumulative = {0, 0};  // flat: the ranges must not collapse

@@ -27,8 +27,10 @@ test("the first result of the default run needs at most 250 KB gzipped", async (
     await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
     // The service worker comes after the result; its own script is not part
     // of the first result, and what it keeps is already in the browser's
-    // cache (a 304 without a body).
-    const fetched = server.log.filter(([url]) => !url.startsWith("/sw.js"));
+    // cache (a 304 without a body), but for the spec-sheet form's code
+    // (spec.js), which the page loads only when the form is chosen and the
+    // service worker keeps for offline use.
+    const fetched = server.log.filter(([url]) => !url.startsWith("/sw.js") && !/^\/spec\.[0-9a-f]+\.js$/.test(url));
     const bytes = fetched.reduce((sum, [, , , sent]) => sum + sent, 0);
     t.diagnostic(`first result: ${bytes} bytes in ${fetched.length} responses: ` +
       fetched.map(([url, status, encoding, sent]) => `${url} ${status} ${encoding} ${sent}`).join(", "));

@@ -149,7 +149,7 @@ for (const name of ["simd", "scalar"]) {
     });
 
     test("reports its generator level", () => {
-      assert.equal(module.ccall("pachisim_level", "string", [], []), name === "simd" ? "simd128" : "scalar");
+      assert.equal(module.UTF8ToString(module._pachisim_level()), name === "simd" ? "simd128" : "scalar");
     });
 
     test("answers random runs as the native binding does", () => {
@@ -336,6 +336,62 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   // Arguments, and a key the catalogue lacks.
   assert.equal(en("progressRuns", 3, 40), "run 3 of 40");
   assert.equal(ja("no.such.text"), "no.such.text");
+});
+
+// The shared table of readings (tests/support/readings.json): each text read
+// by the page's entry as the command line, run as a process, reads it: the
+// same reading, the same message key, the same English words. The page has
+// no text for a grid (its border pane sends FROM, TO and STEP) nor for a
+// precision, so those rows are the command line's alone.
+test("the page reads the shared table of texts as the command line does", async () => {
+  const table = JSON.parse(fs.readFileSync(path.join(repo, "tests/support/readings.json"), "utf8"));
+  const module = await loadModule("simd");
+  const context = workerScope();
+  const CONDITION_OPTIONS = {
+    exchangeRate: "exchange-rate", spinRate: "spin-rate", ballsPerRound: "balls-per-round",
+    supportBallDelta: "support-delta", playHours: "play-hours", savedBalls: "saved-balls", carryOver: "carry-over",
+    dayCount: "days",
+  };
+  // The page's name and the command line's option of every other input.
+  const INPUTS = {
+    seed: ["seed", "seed"], runs: ["runs", "runs"], bankroll: ["bankrolls", "bankroll"], yen: ["yen", "yen"],
+    spins: ["spins", "spins"], breakEven: ["breakEven", "break-even"], ballsPer100Yen: ["balls", "balls-per-100-yen"],
+  };
+  let compared = 0;
+  for (const row of table.rows) {
+    // The page's form always sends its bankrolls and run counts; both sides get the same texts.
+    const sent = { risk: { bankroll: "50000" }, measured: { runs: "2" } };
+    const given = { ...sent[row.question], ...table.with[row.question], [row.key]: row.text };
+    if (Object.keys(given).some((key) => !(key in CONDITION_OPTIONS) && !(key in INPUTS))) continue;
+    const request = { kind: row.question, conditions: {} };
+    const args = [row.question];
+    for (const [key, text] of Object.entries(given)) {
+      if (key in CONDITION_OPTIONS) {
+        request.conditions[key] = text;
+        args.push(`--${CONDITION_OPTIONS[key]}=${text}`);
+      } else {
+        request[INPUTS[key][0]] = text;
+        args.push(`--${INPUTS[key][1]}=${text}`);
+      }
+    }
+    const message = JSON.stringify(row);
+    const error = JSON.parse(context.ask(module, request)).error;
+    const cli = spawnSync(program(nativeDir, "cli/pachisim"), [...args, "--format=json"], { encoding: "utf8" });
+    if (row.reading === "ok") {
+      assert.equal(error, undefined, message);
+      assert.equal(cli.status, 0, `${message}: ${cli.stderr}`);
+    } else if (row.reading === "rule") {
+      assert.equal(error.kind, "rule", message);
+      assert.equal(cli.status, 1, message);
+      assert.ok(cli.stderr.includes(error.message), `${message}: ${cli.stderr}`);
+    } else {
+      assert.equal(error.key, row.reading, message);
+      assert.equal(cli.status, 2, message);
+      assert.ok(cli.stderr.includes(error.messageEn), `${message}: ${cli.stderr} / ${error.messageEn}`);
+    }
+    ++compared;
+  }
+  assert.ok(compared >= 35, `${compared} rows`);
 });
 
 test("to_chars of the WebAssembly build equals libstdc++", () => {

@@ -617,6 +617,7 @@ short-spins = 300
   // added as needed; the values of rows beyond `rows` stay).
   async function typeSheet(page, fields, rows) {
     await page.select("#f-machine", "spec");
+    await page.waitForSelector('[name="spec.normal.1.share"]', WAIT);  // the form's rows come with its code
     await setFields(page, fields);
     for (const [table, values] of Object.entries(rows)) {
       for (let i = 1; i <= values.length; ++i) {
@@ -815,7 +816,16 @@ test("after the first visit the page works offline", async (t) => {
   await page.waitForFunction(() => performance.getEntriesByName("pachisim-ready").length > 0, WAIT);
   await setFields(page, { dayCount: "25", seed: "99" });
   await press(page, "#start");
-  assert.deepEqual(await figures(page), expectedFigures(KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i])), "99"));
+  const texts = KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i]));
+  assert.deepEqual(await figures(page), expectedFigures(texts, "99"));
+  // The spec-sheet form's code is kept as well: its first machine (the rows
+  // of ミドル確変ループ) plays offline.
+  await page.select("#f-machine", "spec");
+  await press(page, "#start");
+  const native = nativeCommand("run", texts, "99", ["--format=json", "--machine=middle-loop"]);
+  const results = JSON.parse(native.stdout).results;
+  assert.deepEqual(await figures(page), Object.fromEntries(FIGURES.map((key) => [key, String(results[key])])));
+  assert.deepEqual(page.problems, []);
   await page.closeAll();
 });
 

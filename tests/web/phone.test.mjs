@@ -373,7 +373,9 @@ describe("the first screen answers この台、打つ？", () => {
     await press(page, "#start");
     assert.equal(await page.$eval("#verdict", (e) => e.hidden), false);
     for (const [name, value, message] of [["quickSpins", "-3", "数えた回転数：「-3」は負の数です。回転数は 0 から数えます"],
-      ["quickYen", "10001", "投資額：10001 円は 4 円の倍数ではありません（4 円で 1 玉）"]]) {
+      ["quickYen", "10001", "投資額：10001 円は 4 円の倍数ではありません（4 円で 1 玉）"],
+      // 100 spins for 10,000 yen is 10 a 1000 yen: the run refuses that rate, and the count is marked.
+      ["quickSpins", "100", "回転率：15より大きい数を入れてください"]]) {
       await setFields(page, { quickSpins: "210", quickYen: "10000", [name]: value });
       await press(page, "#start");
       assert.equal(await alertText(page), message);

@@ -132,23 +132,31 @@ bool parseRuns(std::string_view text, std::int64_t least, std::int64_t most, std
     return runs >= least && runs <= most;
 }
 
-// The seed rule of the page: a whole number from 0 to 4294967295 in plain
-// digits, at most 10 of them; surrounding white space is ignored.
-bool parseSeedText(std::string_view text, std::uint32_t& seed) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 10) return false;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+
+
+// The request's run count by the command line's whole-number rule; false
+// with the refusal (its usage error, as --runs words it) otherwise.
+bool readRuns(std::string_view text, std::int64_t least, std::int64_t most, std::int64_t& runs, std::string& refused) {
+    const auto n = analysis::wholeNumberOption("runs", text, least, most);
+    if (!n) {
+        refused = errorJson(n.error());
+        return false;
     }
-    if (value > 0xffffffffu) return false;
-    seed = static_cast<std::uint32_t>(value);
+    runs = *n;
     return true;
 }
 
-std::string runsError(std::int64_t least, std::int64_t most) {
-    return usageJson("error.request.runs", {std::to_string(least), std::to_string(most)});
+// The request's seed by the command line's rule; false with the refusal
+// {"error":{"kind":"seed", and the usage error's key, arguments and words}}.
+bool readSeed(std::string_view text, std::uint32_t& seed, std::string& refused) {
+    if (const auto n = analysis::parseSeedText(text)) {
+        seed = *n;
+        return true;
+    }
+    ordered_json e = errorValue(analysis::wholeNumberOption("seed", text, 0, analysis::maxSeed).error());
+    e["kind"] = "seed";
+    refused = textOf(ordered_json{{"error", std::move(e)}});
+    return false;
 }
 
 // Counts the runs done for `progress`, if there is one.
@@ -258,7 +266,7 @@ std::string runAnswer(const ParameterTexts& texts, std::string_view seedText) {
     const auto parameters = analysis::checkedParameters(texts);
     if (!parameters) return errorJson(parameters.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(seedText, seed)) return kindError("seed");
+    if (std::string refused; !readSeed(seedText, seed, refused)) return refused;
 
     const analysis::DaysReport report = analysis::analyzeDays(*parameters, seed);
     Digest digest;
@@ -337,14 +345,14 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
         return errorJson(parameters.error());
     }
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, runs)) return runsError(1, analysis::maxSweepRuns);
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxSweepRuns, runs, refused)) return refused;
     const auto vary = analysis::parseVary(std::string(conditionFields[1].option) + '=' + std::string(trimmed(t["from"])) +
                                           ':' + std::string(trimmed(t["to"])) + ':' + std::string(trimmed(t["step"])));
     if (!vary) return errorJson(vary.error());
     const auto plan = analysis::planSweep(texts, *vary, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     const std::int64_t total = static_cast<std::int64_t>(plan->gridParameters.size()) * runs;
     std::int64_t done = 0;
@@ -362,15 +370,18 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
         value["mean"] = jsonNumber(v.daily.mean);
         value["standardError"] = jsonNumber(v.daily.standardError);
         value["hourly"] = jsonNumber(v.hourly);
+        // A percentile the runs are too few for is null, shown "-".
         for (std::size_t i = 0; i < analysis::runPercentiles.size(); ++i) {
-            value["p" + std::to_string(analysis::runPercentiles[i])] = jsonNumber(v.percentiles[i]);
+            const std::optional<double> p = v.percentiles[i].shown();
+            value["p" + std::to_string(analysis::runPercentiles[i])] = p ? jsonNumber(*p) : ordered_json(nullptr);
         }
         value["aheadShare"] = jsonNumber(v.aheadShare);
         // As the command line's table rounds them for reading.
         ordered_json shown = ordered_json::array();
         shown.push_back(render::formatFixed(v.daily.mean, 0));
         shown.push_back(render::formatFixed(v.daily.standardError, 1));
-        for (const double p : v.percentiles) shown.push_back(render::formatFixed(p, 0));
+        for (const analysis::QuantileEstimate& q : v.percentiles)
+            shown.push_back(q.shown() ? render::formatFixed(q.value, 0) : "-");
         shown.push_back(render::formatFixed(100 * v.aheadShare, 0) + "%");
         value["texts"] = std::move(shown);
         grid.push_back(std::move(value));
@@ -412,12 +423,12 @@ RiskRequest riskRequest(const ParameterTexts& texts, const Texts& t) {
         return {{}, 0, errorJson(parameters.error())};
     }
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxRiskRuns, runs)) return {{}, 0, runsError(1, analysis::maxRiskRuns)};
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxRiskRuns, runs, refused)) return {{}, 0, refused};
     auto bankrolls = analysis::parseBankrolls(trimmed(t["bankrolls"]));
     if (!bankrolls) return {{}, 0, errorJson(bankrolls.error())};
     auto plan = analysis::planRisk(texts, runs, std::move(bankrolls).value());
     if (!plan) return {{}, 0, errorJson(plan.error())};
-    if (!parseSeedText(t["seed"], request.seed)) return {{}, 0, kindError("seed")};
+    if (std::string refused; !readSeed(t["seed"], request.seed, refused)) return {{}, 0, refused};
     request.plan = std::move(plan).value();
     return request;
 }
@@ -497,7 +508,7 @@ std::string compareAnswer(const ParameterTexts& texts, std::string_view changesT
                           const Progress& progress) {
     if (const auto parameters = analysis::checkedParameters(texts); !parameters) return errorJson(parameters.error());
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 2, analysis::maxCompareRuns, runs)) return runsError(2, analysis::maxCompareRuns);
+    if (std::string refused; !readRuns(t["runs"], 2, analysis::maxCompareRuns, runs, refused)) return refused;
     std::vector<std::string> changes;
     while (!changesText.empty()) {
         const std::size_t end = changesText.find('\n');
@@ -509,7 +520,7 @@ std::string compareAnswer(const ParameterTexts& texts, std::string_view changesT
     const auto plan = analysis::planCompare(texts, changes, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;
@@ -551,11 +562,11 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
     request.spins = std::string(trimmed(t["spins"]));
     request.yen = std::string(trimmed(t["yen"]));
     request.breakEven = std::string(trimmed(t["breakEven"]));
-    if (!parseRuns(t["runs"], 1, analysis::maxSweepRuns, request.runs)) return runsError(1, analysis::maxSweepRuns);
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxSweepRuns, request.runs, refused)) return refused;
     const auto plan = analysis::planMeasured(request);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     const std::int64_t total =
         plan->sweep ? static_cast<std::int64_t>(plan->sweep->gridParameters.size()) * plan->sweep->runs : 0;
@@ -572,16 +583,16 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
 
 std::string tableAnswer(const ParameterTexts& texts, const Texts& t, const Progress& progress) {
     std::int64_t runs = 0;
-    if (!parseRuns(t["runs"], 1, analysis::maxHallTableRuns, runs)) {
+    if (std::string refused; !readRuns(t["runs"], 1, analysis::maxHallTableRuns, runs, refused)) {
         // Conditions first, as everywhere; then the run count.
         const auto plan = analysis::planHallTable(texts, 1);
         if (!plan) return errorJson(plan.error());
-        return runsError(1, analysis::maxHallTableRuns);
+        return refused;
     }
     const auto plan = analysis::planHallTable(texts, runs);
     if (!plan) return errorJson(plan.error());
     std::uint32_t seed = 0;
-    if (!parseSeedText(t["seed"], seed)) return kindError("seed");
+    if (std::string refused; !readSeed(t["seed"], seed, refused)) return refused;
 
     std::int64_t done = 0;
     analysis::SerialExecutor executor;

@@ -53,7 +53,8 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // object; a request that cannot be played gives {"error":{...}}: a broken
 // field rule {"kind":"rule","field":KEY,"rule":I,"message":...} with the
 // form's message of the first broken rule ("side":"b" for B's), a bad seed
-// {"kind":"seed"}, an unknown machine {"kind":"machine"}, another bad
+// {"kind":"seed"} with its usage error's key, arguments and words (seeds
+// and run counts are read by the command line's whole-number rule), an unknown machine {"kind":"machine"}, another bad
 // request {"kind":"usage","message":...} with "key", "arguments",
 // "messageJa" and "messageEn" when the message has a catalogue key.
 //

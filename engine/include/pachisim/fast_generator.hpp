@@ -22,6 +22,10 @@ bool simdLevelSupported(SimdLevel level);
 // The fastest supported level for block generation.
 SimdLevel bestSimdLevel();
 
+// True on an x86 processor with BMI1, BMI2 and LZCNT (the fast run's day
+// loop has code for them).
+bool bitInstructionsSupported();
+
 // Lottery limits (odds times 100) of the two odds the machine draws with.
 inline constexpr std::uint32_t normalLotteryLimit = 12850;            // odds 128.5
 inline constexpr std::uint32_t probabilityChangeLotteryLimit = 1285;  // odds 12.85

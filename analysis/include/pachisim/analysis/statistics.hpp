@@ -95,6 +95,7 @@ inline constexpr double normal975 = 1.959963984540054;
 struct Interval {
     double low = 0;
     double high = 0;
+    bool operator==(const Interval&) const = default;
 };
 
 // The 97.5 % quantile of Student's t with `degrees` degrees of freedom (1 or
@@ -141,6 +142,7 @@ struct QuantileEstimate {
 
     // The percentile when the runs suffice for it, else none.
     std::optional<double> shown() const { return interval ? std::optional<double>(value) : std::nullopt; }
+    bool operator==(const QuantileEstimate&) const = default;
 };
 QuantileEstimate quantileEstimate(std::span<const double> sorted, int percent);
 // The same with the ranks already known for this many runs and percent.

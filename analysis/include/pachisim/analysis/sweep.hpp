@@ -38,14 +38,15 @@ inline constexpr std::size_t maxReplayBytes = std::size_t{160} << 20;
 // that run at once within maxReplayBytes.
 std::size_t replayChunks(std::size_t values, std::size_t runs, std::int32_t days, std::size_t concurrency);
 
-// The percentiles of the runs' average daily net gain at each value.
+// The percentiles of the runs' average daily net gain at each value, each
+// with its order-statistic interval or withheld with too few runs.
 inline constexpr std::array<int, 3> runPercentiles = {5, 50, 95};
 
 // The statistics of one grid value.
 struct ValueStatistics {
     PooledMean daily;   // mean daily net gain over all days of all runs, and its standard error
     double hourly = 0;  // daily.mean / playHours
-    std::array<double, runPercentiles.size()> percentiles{};  // of the runs' average daily net gain
+    std::array<QuantileEstimate, runPercentiles.size()> percentiles{};  // of the runs' average daily net gain
     std::int64_t aheadRuns = 0;  // runs whose net gain over all days is above 0
     double aheadShare = 0;
     Interval dailyInterval;  // the 95 % interval of daily.mean (Student t)
