@@ -1061,6 +1061,9 @@
       }
       return tr;
     }));
+    const note = document.getElementById("border-note");
+    note.hidden = sweep.percentileRunsNeeded === null;
+    note.textContent = note.hidden ? "" : text("borderTooFew", sweep.percentileRunsNeeded);
   }
 
   // ---- A/B: the conditions in two columns, B's own inputs beside A's texts

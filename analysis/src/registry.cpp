@@ -4,6 +4,7 @@
 #include "pachisim/analysis/registry.hpp"
 
 #define FMT_HEADER_ONLY
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -125,7 +126,7 @@ bool isPlainDecimal(std::string_view text) {
 }
 
 // The shortest text of `value`, which the decimal rule reads back as that double.
-std::string shortestText(double value) { return fmt::format("{}", value); }
+std::string shortestText(double value) { return fmt::format(FMT_COMPILE("{}"), value); }
 
 Error requestError(std::string key, std::string_view pattern, std::vector<std::string> arguments) {
     return usageError(std::move(key), pattern, std::move(arguments));

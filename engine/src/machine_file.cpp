@@ -198,41 +198,126 @@ struct Reader {
 // others) is white space, which it does wherever it looks for the end of a
 // value or skips white space, so the reader refuses such a character first
 // wherever toml++ might ask: outside strings and comments, after a quote
-// that does not open a string (one that follows a bare value), and in the
+// that does not open a string (one that follows a bare value, a number's
+// point among them: a point opens a quoted part only on a key), and in the
 // white space after a line-ending backslash of a multi-line string. A
 // machine file needs no such character there.
+// True when a line that begins outside strings and holds a byte outside
+// ASCII has the one shape of a machine file's line that needs one: a
+// comment; a table's heading, or a key and an ASCII value, followed by a
+// comment; a key and a text in quotes ("...", '...' or the start of
+// """...), perhaps followed by a comment. (toml++ 3.3 tests bytes outside
+// ASCII for white space where a file breaks its grammar, which reaches an
+// unreachable point: such a line is refused before toml++ reads it.)
+bool plainLine(std::string_view line) {
+    std::size_t k = 0;
+    const auto space = [&] {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')) ++k;
+    };
+    const auto bare = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    };
+    const auto rest = [&] {  // white space, then the end or a comment
+        space();
+        return k == line.size() || line[k] == '#';
+    };
+    space();
+    if (k == line.size() || line[k] == '#') return true;
+    if (line[k] == '[') {
+        while (k < line.size() && (line[k] == '[' || line[k] == ']' || line[k] == '.' || bare(line[k]))) ++k;
+        return rest();
+    }
+    const std::size_t key = k;
+    while (k < line.size() && bare(line[k])) ++k;
+    if (k == key) return false;
+    space();
+    if (k == line.size() || line[k] != '=') return false;
+    ++k;
+    space();
+    if (line.substr(k, 3) == "\"\"\"" || line.substr(k, 3) == "'''") {
+        const std::string_view quotes = line.substr(k, 3);
+        const std::size_t end = line.find(quotes, k + 3);
+        if (end == std::string_view::npos) return true;  // the text goes on below
+        k = end + 3;
+        return rest();
+    }
+    if (k < line.size() && (line[k] == '"' || line[k] == '\'')) {
+        const char quote = line[k++];
+        while (k < line.size() && line[k] != quote) {
+            if (quote == '"' && line[k] == '\\') ++k;
+            ++k;
+        }
+        if (k >= line.size()) return false;
+        ++k;
+        return rest();
+    }
+    while (k < line.size() && static_cast<unsigned char>(line[k]) < 0x80 && line[k] != '#' && line[k] != '"' &&
+           line[k] != '\'') {
+        ++k;
+    }
+    return rest();
+}
+
 std::int64_t nonAsciiOutsideText(std::string_view text) {
     enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim } in = In::Code;
     std::int64_t line = 1;
     char before = '\n';  // the last byte other than a space or a tab outside strings and comments
+    bool valueSide = false;  // after a key's '=' (to the end of its value): a point there is a number's
+    int depth = 0;           // brackets and braces open outside strings
+    bool stray = false;      // a quote on this line opened no string
     const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
+    // A multi-line string is a value, never a key.
+    const auto opensLongString = [&] { return before == '=' || before == '[' || before == ','; };
     const auto opensString = [&] {
-        return before == '\n' || before == '=' || before == '[' || before == ',' || before == '{' || before == '.';
+        return before == '\n' || before == '=' || before == '[' || before == ',' || before == '{' ||
+               (before == '.' && !valueSide);
+    };
+    std::size_t lineBegin = 0;  // where the line begins, and whether outside strings
+    bool lineInCode = true;
+    bool lineWide = false;      // the line holds a byte outside ASCII
+    const auto lineRefused = [&](std::size_t end) {
+        return lineInCode && lineWide && !plainLine(text.substr(lineBegin, end - lineBegin));
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool ascii = static_cast<unsigned char>(c) < 0x80;
-        if (c == '\n') ++line;
+        if (!ascii) lineWide = true;
+        if (c == '\n') {
+            if (lineRefused(i)) return line;
+            ++line;
+        }
         switch (in) {
             case In::Code:
                 if (!ascii) return line;
-                if (c == '#') {
+                if (c == '#' && !stray) {
                     in = In::Comment;
-                } else if ((c == '"' || c == '\'') && opensString()) {
+                } else if ((c == '"' || c == '\'') && opensString() &&
+                           (!starts(i, c == '"' ? "\"\"\"" : "'''") || opensLongString())) {
                     const bool longString = starts(i, c == '"' ? "\"\"\"" : "'''");
                     in = c == '"' ? (longString ? In::LongBasic : In::Basic) : (longString ? In::LongLiteral : In::Literal);
                     if (longString) i += 2;
                 } else if (c != ' ' && c != '\t') {
+                    // A quote that opens no string is one toml++ may read otherwise:
+                    // the rest of its line is code, a '#' included.
+                    if (c == '"' || c == '\'') stray = true;
                     before = c;
+                    if (c == '=') valueSide = true;
+                    if (c == '[' || c == '{') ++depth;
+                    if ((c == ']' || c == '}') && depth > 0) --depth;
+                    if (c == '\n' && depth == 0) valueSide = false;
+                    if (c == '\n') stray = false;
                 }
                 break;
             case In::Comment:
                 if (c == '\n') {
                     in = In::Code;
                     before = '\n';
+                    if (depth == 0) valueSide = false;
                 }
                 break;
             case In::Basic:
+                // An escape is ASCII; toml++ may test the byte after a backslash for white space.
+                if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) return line;
                 if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
                     ++i;
                 } else if (c == '"' || c == '\n') {
@@ -247,11 +332,14 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                 }
                 break;
             case In::LongBasic:
+                if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) return line;
                 if (c == '\\') {
                     std::size_t k = i + 1;
                     while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
-                    if (k < text.size() && (text[k] == '\n' || text[k] == '\r')) {
-                        in = In::Trim;  // a line-ending backslash: white space is skipped
+                    // A line-ending backslash: white space is skipped (toml++ skips it
+                    // after a backslash and a space even when no line end follows).
+                    if (k > i + 1 || (k < text.size() && (text[k] == '\n' || text[k] == '\r'))) {
+                        in = In::Trim;
                     } else {
                         ++i;
                     }
@@ -277,8 +365,13 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                 }
                 break;
         }
+        if (c == '\n') {
+            lineBegin = i + 1;
+            lineInCode = in == In::Code;
+            lineWide = false;
+        }
     }
-    return 0;
+    return lineRefused(text.size()) ? line : 0;
 }
 
 }  // namespace

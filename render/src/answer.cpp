@@ -92,47 +92,55 @@ std::string onMachines(std::string body, std::string_view format, const RunParam
 
 namespace {
 
-// The answer in `format` ("text" or "json") on its machine.
+// The answer as JSON (`Json`) or as text, on its machine. Which one is
+// known when compiled, so that a program that answers only in JSON (the
+// page's module) carries no text renderer.
+template <bool Json>
 struct Rendered {
-    std::string_view format;
     Language language;
 
-    bool json() const { return format == "json"; }
+    static constexpr std::string_view format = Json ? "json" : "text";
     std::string on(std::string body, const RunParameters& parameters) const {
         return onMachine(std::move(body), format, parameters, language);
     }
     std::string operator()(const RunAnswer& r) const {
-        return on(json() ? runJson(r.seed, r.parameters, r.results) : runText(r.seed, r.parameters, r.results, language),
-                  r.parameters);
+        if constexpr (Json) return on(runJson(r.seed, r.parameters, r.results), r.parameters);
+        else return on(runText(r.seed, r.parameters, r.results, language), r.parameters);
     }
     std::string operator()(const DaysReport& r) const {
-        return on(json() ? daysJson(r) : daysText(r, language), r.parameters);
+        if constexpr (Json) return on(daysJson(r), r.parameters);
+        else return on(daysText(r, language), r.parameters);
     }
     std::string operator()(const SweepResult& r) const {
-        return on(json() ? sweepJson(r) : sweepText(r, language), r.base);
+        if constexpr (Json) return on(sweepJson(r), r.base);
+        else return on(sweepText(r, language), r.base);
     }
     std::string operator()(const RiskResult& r) const {
-        return on(json() ? riskJson(r) : riskText(r, language), r.parameters);
+        if constexpr (Json) return on(riskJson(r), r.parameters);
+        else return on(riskText(r, language), r.parameters);
     }
     std::string operator()(const CompareResult& r) const {
-        return onMachines(json() ? compareJson(r) : compareText(r, language), format, r.plan.a, r.plan.b, language);
+        if constexpr (Json) return onMachines(compareJson(r), format, r.plan.a, r.plan.b, language);
+        else return onMachines(compareText(r, language), format, r.plan.a, r.plan.b, language);
     }
     std::string operator()(const MeasuredResult& r) const {
-        return on(json() ? measuredJson(r) : measuredText(r, language), r.parameters);
+        if constexpr (Json) return on(measuredJson(r), r.parameters);
+        else return on(measuredText(r, language), r.parameters);
     }
     std::string operator()(const HallTableResult& r) const {
-        return on(json() ? hallTableJson(r) : hallTableText(r, language), r.parameters);
+        if constexpr (Json) return on(hallTableJson(r), r.parameters);
+        else return on(hallTableText(r, language), r.parameters);
     }
 };
 
 }  // namespace
 
 std::string answerJson(const analysis::QuestionResult& result) {
-    return std::visit(Rendered{"json", Language::English}, result);
+    return std::visit(Rendered<true>{Language::English}, result);
 }
 
 std::string answerText(const analysis::QuestionResult& result, Language language) {
-    return std::visit(Rendered{"text", language}, result);
+    return std::visit(Rendered<false>{language}, result);
 }
 
 std::string answerCsv(const analysis::QuestionResult& result) {

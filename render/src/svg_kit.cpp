@@ -164,16 +164,19 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
 }
 
 // Tick labels: grouped with the ticks' decimals; amounts from 100,000 up
-// shortened to ten-thousands (万) in Japanese and thousands (k) in English,
-// 0 as "0".
+// shortened to ten-thousands (万) in Japanese and thousands (k) or, from a
+// million up, millions (M) in English; 0 as "0".
 std::vector<std::string> tickTexts(const Ticks& ticks, Labels labels, Language language) {
     double largest = 0;
     for (double v : ticks.values) largest = std::max(largest, std::abs(v));
     std::vector<std::string> texts;
     for (double v : ticks.values) {
-        if (labels == Labels::Yen && largest >= 100000 && v != 0)
-            texts.push_back(language == Language::Japanese ? formatNumber(v / 10000) + "万" : formatNumber(v / 1000) + "k");
-        else
+        if (labels == Labels::Yen && largest >= 100000 && v != 0) {
+            const bool millions = language == Language::English && largest >= 1000000;
+            texts.push_back(language == Language::Japanese ? formatNumber(v / 10000) + "万"
+                            : millions                     ? formatNumber(v / 1000000) + "M"
+                                                           : formatNumber(v / 1000) + "k");
+        } else
             texts.push_back(groupedNumber(v, ticks.decimals));
     }
     return texts;

@@ -71,7 +71,7 @@ std::string conditionsLine(const RunParameters& parameters, Language language, C
 
 // How the labels of an axis are written. Yen: an axis of amounts, whose
 // labels are shortened when they reach 100,000 ("-12万" in Japanese,
-// "-120k" in English); the command line's picture writes them in full.
+// "-120k" or from a million "2M" in English); the command line's picture writes them in full.
 enum class Labels { Numbers, Yen };
 
 // The swatch of a legend row: a line, a box or an upright line, or none.

@@ -146,6 +146,18 @@ TEST(MachineFiles, BadFilesNameTheLineAndTheKey) {
         {"a kana after a line-ending backslash",
          small("\"小さな台\"", "\"\"\"a \\\n  な\"\"\""), 2, "", "machine.error.nonAscii"},
         {"a BOM-like space", small("share = 100", "share =\ufeff100"), 4, "", "machine.error.nonAscii"},
+        {"a number's point before a text", small("99.9", "8.\"=\u3001\""), 2, "", "machine.error.nonAscii"},
+        {"a multi-line text where a key goes", small("share = 100", "share = 100\n\"\"\"\u3001\"\"\""), 5, "",
+         "machine.error.nonAscii"},
+        {"a stray quote before a comment", small("share = 100", "share = 100\n \"\"\"0# \u3001"), 5, "",
+         "machine.error.nonAscii"},
+        {"a backslash and a space in a multi-line text", small("\"小さな台\"", "\"\"\"a\\ \uff3f\"\"\""), 1, "",
+         "machine.error.nonAscii"},
+        {"a backslash before a kana", small("\"小さな台\"", "\"\"\"0\\\u30a2\"\"\""), 1, "", "machine.error.nonAscii"},
+        {"a backslash before a kana in a one-line text", small("\"小さな台\"", "\"0\\\u30a2\""), 1, "",
+         "machine.error.nonAscii"},
+        {"a text after a broken value", small("share = 100", "share = 100\nm=-+n+='n\u0310}"), 5, "",
+         "machine.error.nonAscii"},
         {"balls per round", small("99.9", "99.9\nballs-per-round = 201"), 3, "balls-per-round", "machine.error.number"},
     };
     for (const BadFile& c : cases) {

@@ -162,6 +162,12 @@ TEST(RenderPlots, PagePlotsShortenAmountsAndWrapTexts) {
         EXPECT_NE(en[0].find(line), std::string::npos) << line;
     EXPECT_NE(en[1].find(">回転率ごとの平均日収支（各値で1000日の試</text>"), std::string::npos);
     EXPECT_NE(en[1].find(">行を200回）</text>"), std::string::npos);
+    // From a million up, millions in English: a balance rising to 10,000,000 yen.
+    DaysPlot rich;
+    for (int k = 1; k <= 100; ++k) rich.cumulative.push_back(100000.0 * k);
+    const std::string millions = renderDaysPlot(rich, 334);
+    EXPECT_NE(millions.find(">10M</text>"), std::string::npos);
+    EXPECT_EQ(millions.find("000k"), std::string::npos);
     const std::vector<std::string> ja = pagePlots(334, Language::Japanese);
     EXPECT_NE(ja[1].find(">-20万</text>"), std::string::npos);
     EXPECT_NE(ja[1].find(">0</text>"), std::string::npos);

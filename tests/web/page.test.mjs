@@ -290,6 +290,12 @@ describe("border", () => {
     await press(page, "#border-start");
     assert.match(await page.$eval("#border-value", (e) => e.textContent), /^ボーダー \d+\.\d+ 回／千円/);
     assert.equal(await page.$$eval("#border-table tbody tr", (rows) => rows.length), 7);
+    // 5 runs show the median, not p5 and p95 (59 needed): a dash and the note saying so.
+    const percentiles = await page.$$eval("#border-table tbody tr", (rows) =>
+      rows.map((row) => [3, 4, 5].map((c) => row.cells[c].textContent)));
+    for (const [p5, p50, p95] of percentiles) assert.deepEqual([p5, p95, p50 === "-"], ["-", "-", false]);
+    assert.equal(await page.$eval("#border-note", (e) => e.hidden), false);
+    assert.match(await page.$eval("#border-note", (e) => e.textContent), /59/);
     assert.ok(await page.$eval("#border-chart svg", (svg) => svg !== null));
     assert.equal(await alertText(page), "");
     // The language switch redraws the results, charts included, of the run and of the sweep.

@@ -399,10 +399,17 @@ std::string sweepAnswer(const ParameterTexts& texts, const Texts& t, const Progr
                      {"highText", render::breakEvenValueText(*sweep, b->high)},
                      {"intervalText", render::breakEvenIntervalText(*sweep, *b, render::Language::English)}};
     }
+    // With some percentile withheld (the same at every value), the runs that show them all.
+    ordered_json percentileRunsNeeded = nullptr;
+    for (const analysis::QuantileEstimate& q : sweep->values.front().percentiles)
+        if (!q.shown())
+            percentileRunsNeeded = std::max(percentileRunsNeeded.is_null() ? 0 : percentileRunsNeeded.get<std::int64_t>(),
+                                            q.runsNeeded);
     return textOf(ordered_json{{"seed", seed},
                                {"runs", runs},
                                {"days", sweep->base.dayCount},
                                {"grid", std::move(grid)},
+                               {"percentileRunsNeeded", std::move(percentileRunsNeeded)},
                                {"breakEven", std::move(breakEven)},
                                {"svg", render::sweepPlotSvg(*sweep, render::Language::English, chartWidth)},
                                {"svgJa", render::sweepPlotSvg(*sweep, render::Language::Japanese, chartWidth)}});
