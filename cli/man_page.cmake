@@ -1,8 +1,9 @@
 # Makes a man page of pachisim from the program's help with help2man:
-#   cmake -DHELP2MAN=... -DPROGRAM=... -DOUTPUT=... [-DLANGUAGE=ja] -P man_page.cmake
+#   cmake -DHELP2MAN=... -DPROGRAM=... -DEXIT_STATUS=... -DOUTPUT=... [-DLANGUAGE=ja] -P man_page.cmake
 # English (the default): help2man turns `pachisim --help` and `--version`
 # into the synopsis and options; the help of each command and the exit codes
-# go in as sections of their own. Japanese (LANGUAGE=ja, installed as
+# go in as sections of their own (the exit codes printed by EXIT_STATUS from
+# the program's table of them). Japanese (LANGUAGE=ja, installed as
 # man/ja/man1/pachisim.1 for `man -L ja pachisim`): the same from the
 # Japanese help, every section kept as the help lays it out, since roff
 # cannot break lines of Japanese.
@@ -67,67 +68,21 @@ foreach(command IN LISTS commands)
   string(APPEND sections ".SS \"pachisim ${command}\"\n.nf\n${help}.fi\n")
 endforeach()
 
+# The exit statuses, from the program's table of exit codes.
+execute_process(COMMAND "${EXIT_STATUS}" ${LANGUAGE} OUTPUT_VARIABLE exit_status RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "${EXIT_STATUS} ${LANGUAGE} failed with ${code}")
+endif()
+string(APPEND sections "${exit_status}")
 if(LANGUAGE STREQUAL "ja")
-  # Lines of at most 66 columns: the page indents these by 14.
-  string(APPEND sections "[終了ステータス]
-.TP
-.B 0
-完了
-.TP
-.B 1
-.nf
-条件が範囲外（フォームと同じメッセージが標準エラーに出て、
-標準出力には何も出ません）
-.fi
-.TP
-.B 2
-.nf
-使い方の誤り：知らないオプション、値がない・誤っている、
-スイープが上限を超える、書けないグラフのファイルなど
-（処理を始める前に見つけたもの）
-.fi
-.TP
-.B 3
-.nf
-出力を書けなかった：標準出力（ディスクがいっぱい、閉じている・
-失敗する記述子）、または処理を終えた後のグラフのファイル
-（理由は標準エラーに出ます）
-.fi
-.TP
-.B 4
-メモリなどシステムの資源が足りなかった
-.TP
-.B 130
-（シェルの表示）進み具合の表示中に Ctrl-C で中断した
-[関連項目]
+  string(APPEND sections "[関連項目]
 .nf
 プログラムとともにインストールされる README.ja.md（英語は README.md）：
 PREFIX/share/doc/pachisim/ にあり、すべての数値と統計を説明しています。
 .fi
 ")
 else()
-  string(APPEND sections "[EXIT STATUS]
-.TP
-.B 0
-done
-.TP
-.B 1
-a condition broke its rule; the rule's message is on standard error and nothing is on standard output
-.TP
-.B 2
-a usage error: an unknown option, a missing or bad value, a sweep over its limits, or a plot file
-that cannot be written, found before any work
-.TP
-.B 3
-output that could not be written: standard output (a full disk, a closed or failing descriptor), or
-a plot file once the work is done; the reason is on standard error
-.TP
-.B 4
-the system ran short of memory (or of threads), one line on standard error
-.TP
-.B 130
-(as the shell shows it) interrupted with Ctrl-C while a progress bar showed
-[SEE ALSO]
+  string(APPEND sections "[SEE ALSO]
 README.md (and README.ja.md in Japanese), installed with the program in
 PREFIX/share/doc/pachisim/: it explains every figure and statistic.
 ")

@@ -37,8 +37,49 @@ render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
+// The commands and options of `app` as plain data.
+CommandTree commandTree(const CLI::App& app) {
+    const auto optionsOf = [](const CLI::App& command) {
+        std::vector<CommandTree::Option> options;
+        for (const CLI::Option* option : command.get_options()) {
+            CommandTree::Option& entry = options.emplace_back();
+            if (option->nonpositional()) entry.longNames = option->get_lnames();
+            entry.positional = option->get_positional();
+            entry.takesValue = option->get_expected_min() > 0;
+            entry.typeName = option->get_type_name();
+            entry.helpKey = option->get_description();
+        }
+        return options;
+    };
+    CommandTree tree;
+    tree.options = optionsOf(app);
+    for (const CLI::App* sub : app.get_subcommands({}))
+        tree.commands.push_back({sub->get_name(), sub->get_description(),
+                                 !sub->get_disabled() && !sub->get_name().empty(), optionsOf(*sub)});
+    return tree;
+}
+
+// `pachisim completion SHELL`, which prints the completion script of every command.
+Command addCompletionCommand(DeclaredCommand program) {
+    auto shell = std::make_shared<std::string>();
+    DeclaredCommand command = program.command("completion", "help.completion");
+    command.text("SHELL", *shell, "help.completion.shell")
+        .typeName("bash|zsh|fish")
+        .required()
+        .check([](const std::string& text) {
+            if (text != "bash" && text != "zsh" && text != "fish")
+                throw UsageError("error.notAChoice", {"completion", text, "bash, zsh, fish"});
+        });
+    command.footer("help.completion.footer");
+    const CLI::App* root = program.app();
+    return Command{command.app(), [shell, root](const Io& io) {
+                       io.out << completionScript(commandTree(*root), *shell, io.language);
+                       return kExitOk;
+                   }};
+}
+
 // The commands besides the registry's questions, after them in the help.
-using AddCommand = Command (*)(CLI::App&);
+using AddCommand = Command (*)(DeclaredCommand);
 constexpr std::array<std::pair<std::string_view, AddCommand>, 2> kOtherCommands = {{
     {"machines", addMachinesCommand},
     {"completion", addCompletionCommand},
@@ -71,10 +112,10 @@ struct Program {
         app.require_subcommand(1);
         app.fallthrough(false);
         for (const analysis::Question& question : analysis::questions()) {
-            if (only.empty() || question.name == only) commands.push_back(addQuestionCommand(app, question));
+            if (only.empty() || question.name == only) commands.push_back(addQuestionCommand(DeclaredCommand(&app), question));
         }
         for (const auto& [name, add] : kOtherCommands) {
-            if (only.empty() || name == only) commands.push_back(add(app));
+            if (only.empty() || name == only) commands.push_back(add(DeclaredCommand(&app)));
         }
         if (!only.empty()) return;
         CLI::App* help = app.add_subcommand("help", "help.help");
@@ -171,12 +212,12 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
 
     for (const Command& c : commands) {
         if (c.app != request.command) continue;
-        err << partlyReadWarnings(*c.app, language);
+        err << partlyReadWarnings(DeclaredCommand(c.app), language);
         try {
             std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
             return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const RuleError& e) {
-            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(*c.app, language) : std::string());
+            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(DeclaredCommand(c.app), language) : std::string());
             return kExitBadParameter;
         } catch (const UsageError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);

@@ -8,7 +8,7 @@
 namespace pachisim::cli {
 
 // A question of the registry as a command (question_command.cpp).
-Command addQuestionCommand(CLI::App& app, const analysis::Question& question);
-Command addMachinesCommand(CLI::App& app);  // machines.hpp
+Command addQuestionCommand(DeclaredCommand program, const analysis::Question& question);
+Command addMachinesCommand(DeclaredCommand program);  // machines.hpp
 
 }  // namespace pachisim::cli

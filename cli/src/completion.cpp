@@ -1,12 +1,10 @@
 // `pachisim completion bash|zsh|fish`: a shell completion script made from
-// the commands and options registered on the app, so that a new command or
+// the commands and options the program declares, so that a new command or
 // option completes without anything written for it here.
 
 #include "completion.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <ostream>
 
 namespace pachisim::cli {
 namespace {
@@ -45,28 +43,27 @@ std::vector<std::string> fixedValues(const std::string& typeName) {
     return values;
 }
 
-std::vector<CompletedOption> optionsOf(const CLI::App& app, render::Language language) {
+std::vector<CompletedOption> optionsOf(const std::vector<CommandTree::Option>& declared, render::Language language) {
     std::vector<CompletedOption> options;
-    for (const CLI::Option* option : app.get_options()) {
-        if (!option->nonpositional()) continue;
-        for (const std::string& name : option->get_lnames()) {
+    for (const CommandTree::Option& option : declared) {
+        for (const std::string& name : option.longNames) {
             CompletedOption completed;
             completed.name = name;
-            completed.takesValue = option->get_expected_min() > 0;
-            completed.values = fixedValues(option->get_type_name());
-            completed.description = std::string(render::message(language, option->get_description()));
+            completed.takesValue = option.takesValue;
+            completed.values = fixedValues(option.typeName);
+            completed.description = std::string(render::message(language, option.helpKey));
             options.push_back(std::move(completed));
         }
     }
     return options;
 }
 
-std::vector<CompletedCommand> commandsOf(const CLI::App& app, render::Language language) {
+std::vector<CompletedCommand> commandsOf(const CommandTree& tree, render::Language language) {
     std::vector<CompletedCommand> commands;
-    for (const CLI::App* sub : app.get_subcommands({})) {
-        if (sub->get_disabled() || sub->get_name().empty()) continue;
-        commands.push_back({sub->get_name(), std::string(render::message(language, sub->get_description())),
-                            optionsOf(*sub, language)});
+    for (const CommandTree::Command& command : tree.commands) {
+        if (!command.listed) continue;
+        commands.push_back(
+            {command.name, std::string(render::message(language, command.helpKey)), optionsOf(command.options, language)});
     }
     return commands;
 }
@@ -102,17 +99,17 @@ std::string bashValueArms(const std::vector<CompletedOption>& options, const std
 }
 
 // The words a command's arguments take from a fixed set (`completion`'s shell).
-std::string positionalWords(const CLI::App& command) {
+std::string positionalWords(const CommandTree::Command& command) {
     std::string words;
-    for (const CLI::Option* option : command.get_options())
-        if (option->get_positional())
-            for (const std::string& value : fixedValues(option->get_type_name())) words += " " + value;
+    for (const CommandTree::Option& option : command.options)
+        if (option.positional)
+            for (const std::string& value : fixedValues(option.typeName)) words += " " + value;
     return words;
 }
 
-std::string bashScript(const CLI::App& app, render::Language language) {
-    const std::vector<CompletedOption> global = optionsOf(app, language);
-    const std::vector<CompletedCommand> commands = commandsOf(app, language);
+std::string bashScript(const CommandTree& tree, render::Language language) {
+    const std::vector<CompletedOption> global = optionsOf(tree.options, language);
+    const std::vector<CompletedCommand> commands = commandsOf(tree, language);
     std::string commandWords;
     for (const CompletedCommand& command : commands) commandWords += (commandWords.empty() ? "" : " ") + command.name;
 
@@ -134,10 +131,10 @@ std::string bashScript(const CLI::App& app, render::Language language) {
     for (const CompletedCommand& command : commands) script += bashValueArms(command.options, command.name);
     script += "  esac\n  local words\n  case $command in\n    '') words='" + commandWords + " " + wordList(global) +
               "' ;;\n    help) words='" + commandWords + "' ;;\n";
-    for (const CLI::App* sub : app.get_subcommands({})) {
-        if (sub->get_disabled() || sub->get_name().empty() || sub->get_name() == "help") continue;
-        script += "    " + sub->get_name() + ") words='" + wordList(optionsOf(*sub, language), global) +
-                  positionalWords(*sub) + "' ;;\n";
+    for (const CommandTree::Command& command : tree.commands) {
+        if (!command.listed || command.name == "help") continue;
+        script += "    " + command.name + ") words='" + wordList(optionsOf(command.options, language), global) +
+                  positionalWords(command) + "' ;;\n";
     }
     script +=
         "  esac\n"
@@ -152,12 +149,12 @@ std::string bashScript(const CLI::App& app, render::Language language) {
     return script;
 }
 
-std::string zshScript(const CLI::App& app, render::Language language) {
+std::string zshScript(const CommandTree& tree, render::Language language) {
     return "# Completion of pachisim for zsh, made by 'pachisim completion zsh': the bash\n"
            "# completion through zsh's bashcompinit. Load it with\n"
            "#   source <(pachisim completion zsh)\n"
            "autoload -Uz bashcompinit && bashcompinit\n" +
-           bashScript(app, language);
+           bashScript(tree, language);
 }
 
 // A description in single quotes for fish, on one line.
@@ -190,8 +187,8 @@ std::string fishOptionLines(const std::vector<CompletedOption>& options, const s
     return lines;
 }
 
-std::string fishScript(const CLI::App& app, render::Language language) {
-    const std::vector<CompletedCommand> commands = commandsOf(app, language);
+std::string fishScript(const CommandTree& tree, render::Language language) {
+    const std::vector<CompletedCommand> commands = commandsOf(tree, language);
     std::string names;
     for (const CompletedCommand& command : commands) names += (names.empty() ? "" : " ") + command.name;
     std::string script =
@@ -200,15 +197,15 @@ std::string fishScript(const CLI::App& app, render::Language language) {
         "#   pachisim completion fish | source\n"
         "# or save it as ~/.config/fish/completions/pachisim.fish.\n"
         "complete -c pachisim -f\n" +
-        fishOptionLines(optionsOf(app, language), "");
+        fishOptionLines(optionsOf(tree.options, language), "");
     for (const CompletedCommand& command : commands)
         script += "complete -c pachisim -n '__fish_use_subcommand' -a " + command.name + " -d " +
                   fishQuoted(command.description) + "\n";
     script += "complete -c pachisim -n '__fish_seen_subcommand_from help' -a '" + names + "'\n";
-    for (const CLI::App* sub : app.get_subcommands({})) {
-        const std::string words = positionalWords(*sub);
+    for (const CommandTree::Command& command : tree.commands) {
+        const std::string words = positionalWords(command);
         if (!words.empty())
-            script += "complete -c pachisim -n '__fish_seen_subcommand_from " + sub->get_name() + "' -a '" +
+            script += "complete -c pachisim -n '__fish_seen_subcommand_from " + command.name + "' -a '" +
                       words.substr(1) + "'\n";
     }
     for (const CompletedCommand& command : commands)
@@ -218,29 +215,11 @@ std::string fishScript(const CLI::App& app, render::Language language) {
 
 }  // namespace
 
-std::string completionScript(const CLI::App& app, std::string_view shell, render::Language language) {
-    if (shell == "bash") return bashScript(app, language);
-    if (shell == "zsh") return zshScript(app, language);
-    if (shell == "fish") return fishScript(app, language);
+std::string completionScript(const CommandTree& tree, std::string_view shell, render::Language language) {
+    if (shell == "bash") return bashScript(tree, language);
+    if (shell == "zsh") return zshScript(tree, language);
+    if (shell == "fish") return fishScript(tree, language);
     return {};
-}
-
-Command addCompletionCommand(CLI::App& app) {
-    auto shell = std::make_shared<std::string>();
-    CLI::App* command = app.add_subcommand("completion", "help.completion");
-    command->add_option("SHELL", *shell, "help.completion.shell")
-        ->type_name("bash|zsh|fish")
-        ->required()
-        ->each([](const std::string& text) {
-            if (text != "bash" && text != "zsh" && text != "fish")
-                throw UsageError("error.notAChoice", {"completion", text, "bash, zsh, fish"});
-        });
-    command->footer("help.completion.footer");
-    const CLI::App* root = &app;
-    return Command{command, [shell, root](const Io& io) {
-                       io.out << completionScript(*root, *shell, io.language);
-                       return kExitOk;
-                   }};
 }
 
 }  // namespace pachisim::cli

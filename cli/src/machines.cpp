@@ -155,38 +155,38 @@ const Machine& resolveMachine(std::string_view value) {
     throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
 }
 
-void addMachineOption(CLI::App& command, ParameterTexts& texts) {
+void addMachineOption(DeclaredCommand command, ParameterTexts& texts) {
     command
-        .add_option_function<std::string>(
+        .action(
             "--machine",
-            [&texts, &command](const std::string& value) {
+            [&texts, command](const std::string& value) {
                 const std::size_t balls = indexOf(Condition::BallsPerRound);
                 const Machine& machine = resolveMachine(value);
                 texts.machine = &machine;
                 // The machine's own balls per round, unless the condition is given.
-                if (command.count("--" + std::string(conditionFields[balls].option)) == 0 &&
+                if (!command.given("--" + std::string(conditionFields[balls].option)) &&
                     !isDefaultMachine(&machine)) {
                     texts.texts[balls] = render::formatNumber(machine.description.ballsPerRound);
                 }
             },
             "help.machine")
-        ->type_name("NAME|FILE")
-        ->group("help.group.parameters");
+        .typeName("NAME|FILE")
+        .group("help.group.parameters");
 }
 
-Command addMachinesCommand(CLI::App& app) {
+Command addMachinesCommand(DeclaredCommand program) {
     struct Options {
         std::string format;
         std::string action;
         std::string name;
     };
     auto options = std::make_shared<Options>();
-    CLI::App* command = app.add_subcommand("machines", "help.machines");
-    command->footer("help.machines.footer");
-    addFormatOption(*command, options->format, {"text", "json"});
-    command->add_option("ACTION", options->action, "help.machines.words")->type_name("show");
-    command->add_option("NAME", options->name, "help.machines.name")->type_name("NAME|FILE");
-    return Command{command, [options](const Io& io) {
+    DeclaredCommand command = program.command("machines", "help.machines");
+    command.footer("help.machines.footer");
+    addFormatOption(command, options->format, {"text", "json"});
+    command.text("ACTION", options->action, "help.machines.words").typeName("show");
+    command.text("NAME", options->name, "help.machines.name").typeName("NAME|FILE");
+    return Command{command.app(), [options](const Io& io) {
                        if (options->action.empty()) return listMachines(options->format, io);
                        if (options->action == "show" && !options->name.empty()) return showMachine(options->name, io);
                        throw UsageError("error.machines.words", {});

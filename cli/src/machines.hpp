@@ -21,13 +21,13 @@ const Machine& resolveMachine(std::string_view value);
 
 // --machine=NAME|FILE, which sets texts.machine; without --balls-per-round
 // the balls per round are the machine's own.
-void addMachineOption(CLI::App& command, ParameterTexts& texts);
+void addMachineOption(DeclaredCommand command, ParameterTexts& texts);
 
 using analysis::isDefaultMachine;
 using render::onMachine;
 using render::onMachines;
 
 // `pachisim machines` and `pachisim machines show NAME`.
-Command addMachinesCommand(CLI::App& app);
+Command addMachinesCommand(DeclaredCommand program);
 
 }  // namespace pachisim::cli

@@ -58,37 +58,37 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-void addParameterOptions(CLI::App& command, ParameterTexts& texts) {
+void addParameterOptions(DeclaredCommand command, ParameterTexts& texts) {
     addMachineOption(command, texts);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
         texts.texts[i] = std::string(field.defaultText);
-        command.add_option("--" + std::string(field.option), texts.texts[i], "help.condition." + std::string(field.option))
-            ->type_name("TEXT")
-            ->default_str(std::string(field.defaultText))
-            ->group("help.group.parameters");
+        command.text("--" + std::string(field.option), texts.texts[i], "help.condition." + std::string(field.option))
+            .typeName("TEXT")
+            .defaultText(std::string(field.defaultText))
+            .group("help.group.parameters");
         if (i != indexOf(Condition::ExchangeRate)) continue;
         // The exchange rate as players say it: N balls for 100 yen, the rate 100 / N.
         command
-            .add_option_function<std::string>(
+            .action(
                 "--" + std::string(kBallsPer100Yen),
-                [&texts, &command, i](const std::string& text) {
+                [&texts, command, i](const std::string& text) {
                     const auto rate = analysis::ballsPer100YenRate(
-                        text, command.count("--" + std::string(conditionFields[i].option)) > 0);
+                        text, command.given("--" + std::string(conditionFields[i].option)).has_value());
                     if (!rate) throw UsageError(rate.error().key, rate.error().arguments);
                     // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
                     texts.texts[i] = render::formatNumber(*rate);
                 },
                 "help.condition.balls-per-100-yen")
-            ->type_name("N")
-            ->group("help.group.parameters");
+            .typeName("N")
+            .group("help.group.parameters");
     }
 }
 
-std::string exchangeRateHint(const CLI::App& command, render::Language language) {
-    const CLI::Option* given = command.get_option_no_throw("--" + std::string(conditionFields[indexOf(Condition::ExchangeRate)].option));
-    if (given == nullptr || given->count() == 0) return {};
-    const double read = parseDecimalText(given->results().front());
+std::string exchangeRateHint(const DeclaredCommand& command, render::Language language) {
+    const auto given = command.given("--" + std::string(conditionFields[indexOf(Condition::ExchangeRate)].option));
+    if (!given) return {};
+    const double read = parseDecimalText(*given);
     if (!(read >= analysis::leastBallsPer100Yen) || !std::isfinite(read)) return {};
     return "pachisim: " +
            render::message(language, "hint.ballsPer100Yen",
@@ -109,58 +109,58 @@ constexpr std::int64_t kMaxSeed = analysis::maxSeed;
 
 }  // namespace
 
-void addSeedOption(CLI::App& command, std::string& seedText, std::string_view what) {
-    command.add_option("--seed", seedText, std::string(what))
-        ->type_name("N:0.." + std::to_string(kMaxSeed))
-        ->each([](const std::string& text) { wholeNumberValue("--seed", text, 0, kMaxSeed); });
+void addSeedOption(DeclaredCommand command, std::string& seedText, std::string_view what) {
+    command.text("--seed", seedText, std::string(what))
+        .typeName("N:0.." + std::to_string(kMaxSeed))
+        .check([](const std::string& text) { wholeNumberValue("--seed", text, 0, kMaxSeed); });
 }
 
-void addFormatOption(CLI::App& command, std::string& format, std::vector<std::string> choices) {
+void addFormatOption(DeclaredCommand command, std::string& format, std::vector<std::string> choices) {
     format = choices.front();
     std::string names, list;
     for (std::size_t k = 0; k < choices.size(); ++k) {
         names += (k ? "|" : "") + choices[k];
         list += (k ? ", " : "") + choices[k];
     }
-    command.add_option("--format", format, "help.format")
-        ->type_name(names)
-        ->default_str(choices.front())
-        ->each([choices, list](const std::string& text) {
+    command.text("--format", format, "help.format")
+        .typeName(names)
+        .defaultText(choices.front())
+        .check([choices, list](const std::string& text) {
             for (const std::string& choice : choices)
                 if (text == choice) return;
             throw UsageError("error.notAChoice", {"--format", text, list});
         });
 }
 
-void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
+void addWholeNumberOption(DeclaredCommand command, const std::string& name, std::int64_t& value, std::int64_t min,
                           std::int64_t max, const std::string& help, const std::string& defaultText) {
     const std::string option = "--" + name;
-    CLI::Option* added =
+    DeclaredOption added =
         command
-            .add_option_function<std::string>(
+            .action(
                 option, [&value, option, min, max](const std::string& text) { value = wholeNumberValue(option, text, min, max); },
                 help)
-            ->type_name("N:" + std::to_string(min) + ".." + std::to_string(max));
-    if (!defaultText.empty()) added->default_str(defaultText);
+            .typeName("N:" + std::to_string(min) + ".." + std::to_string(max));
+    if (!defaultText.empty()) added.defaultText(defaultText);
 }
 
-void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+void addWholeNumberTextOption(DeclaredCommand command, const std::string& name, std::string& text, std::int64_t min,
                               std::int64_t max, const std::string& help, const std::string& defaultText) {
     const std::string option = "--" + name;
-    CLI::Option* added =
+    DeclaredOption added =
         command
-            .add_option_function<std::string>(
+            .action(
                 option,
                 [&text, option, min, max](const std::string& given) {
                     wholeNumberValue(option, given, min, max);
                     text = given;
                 },
                 help)
-            ->type_name("N:" + std::to_string(min) + ".." + std::to_string(max));
-    if (!defaultText.empty()) added->default_str(defaultText);
+            .typeName("N:" + std::to_string(min) + ".." + std::to_string(max));
+    if (!defaultText.empty()) added.defaultText(defaultText);
 }
 
-void addThreadsOption(CLI::App& command, std::int64_t& threads) {
+void addThreadsOption(DeclaredCommand command, std::int64_t& threads) {
     addWholeNumberOption(command, "threads", threads, 1, kMaxThreads, "help.threads");
 }
 
@@ -186,20 +186,20 @@ bool isNoFileName(const std::string& path) {
 
 }  // namespace
 
-void addPrecisionOption(CLI::App& command, std::string& given, double& value, std::string_view what) {
-    command.add_option("--precision", given, std::string(what))
-        ->type_name("HALF-WIDTH")
-        ->each([&value](const std::string& text) {
+void addPrecisionOption(DeclaredCommand command, std::string& given, double& value, std::string_view what) {
+    command.text("--precision", given, std::string(what))
+        .typeName("HALF-WIDTH")
+        .check([&value](const std::string& text) {
             const auto parsed = analysis::readPrecision(text);
             if (!parsed) throw UsageError(parsed.error().key, parsed.error().arguments);
             value = *parsed;
         });
 }
 
-void addPlotOption(CLI::App& command, std::string& path, std::string_view what) {
-    command.add_option("--plot", path, std::string(what))
-        ->type_name("FILE.svg")
-        ->each([](const std::string& text) {
+void addPlotOption(DeclaredCommand command, std::string& path, std::string_view what) {
+    command.text("--plot", path, std::string(what))
+        .typeName("FILE.svg")
+        .check([](const std::string& text) {
             if (text.empty()) throw UsageError("error.emptyFileName", {"--plot"});
             // The plots are SVG: a file named otherwise (out.png) would hold SVG under a wrong name.
             if (!endsInSvg(text) && !isNoFileName(text)) throw UsageError("error.plot.notSvg", {text});
@@ -244,13 +244,13 @@ std::string partlyReadWarning(std::string_view option, std::size_t condition, co
            '\n';
 }
 
-std::string partlyReadWarnings(const CLI::App& command, render::Language language) {
+std::string partlyReadWarnings(const DeclaredCommand& command, render::Language language) {
     std::string warnings;
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const std::string option = "--" + std::string(conditionFields[i].option);
-        const CLI::Option* given = command.get_option_no_throw(option);
-        if (given == nullptr || given->count() == 0) continue;
-        warnings += partlyReadWarning(option, i, given->results().front(), language);
+        const auto given = command.given(option);
+        if (!given) continue;
+        warnings += partlyReadWarning(option, i, *given, language);
     }
     return warnings;
 }

@@ -3,8 +3,6 @@
 // analysis error.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declare.hpp"
 #include "exit_codes.hpp"
 #include "pachisim/analysis/outcome.hpp"
 #include "pachisim/analysis/registry.hpp"
@@ -62,7 +61,7 @@ struct Command {
 // The eight condition options, each filling one text of `texts`,
 // --balls-per-100-yen=N, the exchange rate as 100 / N (N 25 or more; not
 // together with --exchange-rate), and --machine (machines.hpp).
-void addParameterOptions(CLI::App& command, ParameterTexts& texts);
+void addParameterOptions(DeclaredCommand command, ParameterTexts& texts);
 
 inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
 
@@ -71,7 +70,7 @@ using analysis::readBallsPer100Yen;
 // After the exchange rate's rule refused a value of 25 or more: the line
 // that says it reads like balls per 100 yen and names --balls-per-100-yen;
 // empty otherwise.
-std::string exchangeRateHint(const CLI::App& command, render::Language language);
+std::string exchangeRateHint(const DeclaredCommand& command, render::Language language);
 
 // Option descriptions, group names and footers are catalogue keys (the
 // help shows them in the language of the output); a text that is not a key
@@ -79,10 +78,10 @@ std::string exchangeRateHint(const CLI::App& command, render::Language language)
 
 // --seed=N, a whole number 0 to 4294967295 (readWholeNumber); empty text
 // when not given. `what`: its description.
-void addSeedOption(CLI::App& command, std::string& seedText, std::string_view what);
+void addSeedOption(DeclaredCommand command, std::string& seedText, std::string_view what);
 
 // --format with the given choices; the first is the default.
-void addFormatOption(CLI::App& command, std::string& format, std::vector<std::string> choices);
+void addFormatOption(DeclaredCommand command, std::string& format, std::vector<std::string> choices);
 
 // The one whole-number rule of every count and seed (the registry's).
 using analysis::readWholeNumber;
@@ -91,26 +90,26 @@ using analysis::WholeNumberReading;
 
 // A whole-number option --NAME=N from `min` to `max`, read by
 // readWholeNumber, shown with `defaultText` (empty: no default shown).
-void addWholeNumberOption(CLI::App& command, const std::string& name, std::int64_t& value, std::int64_t min,
+void addWholeNumberOption(DeclaredCommand command, const std::string& name, std::int64_t& value, std::int64_t min,
                           std::int64_t max, const std::string& help, const std::string& defaultText = "");
 
 // The same, keeping the text as given in `text` (the request reads it again by the same rule).
-void addWholeNumberTextOption(CLI::App& command, const std::string& name, std::string& text, std::int64_t min,
+void addWholeNumberTextOption(DeclaredCommand command, const std::string& name, std::string& text, std::int64_t min,
                               std::int64_t max, const std::string& help, const std::string& defaultText = "");
 
 // --threads=N, 1 to kMaxThreads; 0 (the default) means all cores.
 inline constexpr std::int64_t kMaxThreads = 1024;
-void addThreadsOption(CLI::App& command, std::int64_t& threads);
+void addThreadsOption(DeclaredCommand command, std::int64_t& threads);
 
 // --precision=HALF-WIDTH, a plain decimal above 0 (digits with at most one
 // point), its text in `text` and its value in `value`; 0 when not given.
 // `what`: its description.
-void addPrecisionOption(CLI::App& command, std::string& text, double& value, std::string_view what);
+void addPrecisionOption(DeclaredCommand command, std::string& text, double& value, std::string_view what);
 
 using analysis::mostRunsThatFit;
 
 // --plot=FILE.svg, checked up front and written whole or not at all.
-void addPlotOption(CLI::App& command, std::string& path, std::string_view what);
+void addPlotOption(DeclaredCommand command, std::string& path, std::string_view what);
 
 using analysis::parseSeedText;
 
@@ -134,7 +133,7 @@ int reportError(const analysis::Error& error, std::ostream& err);
 
 // The warnings of the condition options given to `command` whose text the
 // rule read only in part ("2,5" is read as 2), one line each.
-std::string partlyReadWarnings(const CLI::App& command, render::Language language);
+std::string partlyReadWarnings(const DeclaredCommand& command, render::Language language);
 
 // The warning for `text` of condition `condition` given as `option` ("--spin-rate",
 // or "--vs=spin-rate" for a change of compare) if its rule reads it only in

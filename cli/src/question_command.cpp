@@ -25,7 +25,7 @@ using analysis::QuestionOption;
 
 struct QuestionOptions {
     const Question* question = nullptr;
-    CLI::App* command = nullptr;
+    DeclaredCommand command{nullptr};
     ParameterTexts texts;
     std::map<std::string, std::string, std::less<>> values;  // the texts of the question's own options, by key
     std::vector<std::string> list;                           // the TextList option's texts
@@ -42,19 +42,15 @@ analysis::QuestionRequest requestOf(const QuestionOptions& options) {
     analysis::QuestionRequest request;
     request.question = options.question;
     request.texts = options.texts;
-    const CLI::App& command = *options.command;
-    const auto given = [&](std::string_view name) -> const CLI::Option* {
-        const CLI::Option* option = command.get_option_no_throw("--" + std::string(name));
-        return option != nullptr && option->count() > 0 ? option : nullptr;
-    };
+    const auto given = [&](std::string_view name) { return options.command.given("--" + std::string(name)); };
     for (const ConditionField& field : conditionFields)
-        if (const CLI::Option* option = given(field.option)) request.values[std::string(field.key)] = option->results().front();
-    if (const CLI::Option* option = given(kBallsPer100Yen)) request.values["ballsPer100Yen"] = option->results().front();
-    if (const CLI::Option* option = given("machine")) request.values["machine"] = option->results().front();
+        if (const auto text = given(field.option)) request.values[std::string(field.key)] = *text;
+    if (const auto text = given(kBallsPer100Yen)) request.values["ballsPer100Yen"] = *text;
+    if (const auto text = given("machine")) request.values["machine"] = *text;
     for (const QuestionOption& o : options.question->options) {
         const bool frontEndOnly = o.kind == OptionKind::Conditions || o.kind == OptionKind::Threads ||
                                   o.kind == OptionKind::Format || o.kind == OptionKind::Plot;
-        if (frontEndOnly || given(o.name) == nullptr) continue;
+        if (frontEndOnly || !given(o.name)) continue;
         const auto value = options.values.find(o.key);
         request.values[std::string(o.key)] = value == options.values.end() ? std::string() : value->second;
     }
@@ -109,55 +105,53 @@ int executeQuestion(const QuestionOptions& options, const Io& io) {
 
 }  // namespace
 
-Command addQuestionCommand(CLI::App& app, const Question& question) {
+Command addQuestionCommand(DeclaredCommand program, const Question& question) {
     auto options = std::make_shared<QuestionOptions>();
     options->question = &question;
-    CLI::App* command = app.add_subcommand(std::string(question.name), std::string(question.helpKey));
+    DeclaredCommand command = program.command(std::string(question.name), std::string(question.helpKey));
     options->command = command;
-    command->footer(std::string(question.helpKey) + ".footer");
+    command.footer(std::string(question.helpKey) + ".footer");
     for (const QuestionOption& o : question.options) {
         const std::string name(o.name);
         const std::string help(o.helpKey);
         std::string& text = options->values[std::string(o.key)];
         switch (o.kind) {
             case OptionKind::Conditions:
-                addParameterOptions(*command, options->texts);
+                addParameterOptions(command, options->texts);
                 break;
             case OptionKind::WholeNumber:
-                addWholeNumberTextOption(*command, name, text, o.least, o.most, help, std::string(o.defaultText));
+                addWholeNumberTextOption(command, name, text, o.least, o.most, help, std::string(o.defaultText));
                 break;
             case OptionKind::Seed:
-                addSeedOption(*command, text, help);
+                addSeedOption(command, text, help);
                 break;
             case OptionKind::Precision:
-                addPrecisionOption(*command, text, options->precision, help);
+                addPrecisionOption(command, text, options->precision, help);
                 break;
             case OptionKind::Text: {
-                CLI::Option* added = command->add_option("--" + name, text, help)->type_name(std::string(o.valueName));
-                if (!o.defaultText.empty()) added->default_str(std::string(o.defaultText));
-                if (o.required) added->required();
+                DeclaredOption added = command.text("--" + name, text, help).typeName(std::string(o.valueName));
+                if (!o.defaultText.empty()) added.defaultText(std::string(o.defaultText));
+                if (o.required) added.required();
                 break;
             }
             case OptionKind::TextList: {
-                CLI::Option* added = command->add_option("--" + name, options->list, help)
-                                         ->type_name(std::string(o.valueName))
-                                         ->allow_extra_args(false);
-                if (o.required) added->required();
+                DeclaredOption added = command.texts("--" + name, options->list, help).typeName(std::string(o.valueName));
+                if (o.required) added.required();
                 break;
             }
             case OptionKind::Threads:
-                addThreadsOption(*command, options->threads);
+                addThreadsOption(command, options->threads);
                 break;
             case OptionKind::Format:
-                addFormatOption(*command, options->format,
+                addFormatOption(command, options->format,
                                 std::vector<std::string>(question.formats.begin(), question.formats.end()));
                 break;
             case OptionKind::Plot:
-                addPlotOption(*command, options->plot, help);
+                addPlotOption(command, options->plot, help);
                 break;
         }
     }
-    return Command{command, [options](const Io& io) { return executeQuestion(*options, io); }};
+    return Command{command.app(), [options](const Io& io) { return executeQuestion(*options, io); }};
 }
 
 }  // namespace pachisim::cli

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli_runner.hpp"
+#include "exit_codes.hpp"
+#include "exit_status.hpp"
 #include "pachisim/analysis/registry.hpp"
 #include "pachisim/builtin_machines.hpp"
 #include "pachisim/fields.hpp"
@@ -206,6 +208,28 @@ TEST(Answer, TheRegistrysInputsAreWhatARequestTakes) {
             }
             EXPECT_NE(render::message(render::Language::English, input["help"].get<std::string>()),
                       input["help"].get<std::string>());
+        }
+    }
+}
+
+// The man pages' exit statuses are the table's: every code in its order, then
+// the shell's code of an interrupted run, each with its text in both languages.
+TEST(Answer, TheManPagesExitStatusesAreTheTableOfExitCodes) {
+    for (const render::Language language : {render::Language::English, render::Language::Japanese}) {
+        SCOPED_TRACE(render::languageName(language));
+        const std::string section = exitStatusSection(language);
+        EXPECT_EQ(section.rfind("[" + std::string(render::message(language, "man.exitStatus")) + "]\n", 0), 0u);
+        std::size_t at = 0;
+        std::vector<ExitCode> listed(exitCodes.begin(), exitCodes.end());
+        listed.push_back(interruptedExit);
+        for (const ExitCode& exit : listed) {
+            SCOPED_TRACE(exit.code);
+            at = section.find(".TP\n.B " + std::to_string(exit.code) + "\n", at);
+            ASSERT_NE(at, std::string::npos);
+            const std::string text(render::message(language, exit.manKey));
+            ASSERT_NE(text, exit.manKey);
+            // The text follows whole (Japanese lines broken where the catalogue breaks them).
+            EXPECT_NE(section.find(text, at), std::string::npos) << section;
         }
     }
 }

@@ -1,7 +1,7 @@
 # Installs the build into an empty PREFIX and checks what arrives: the
 # program, which runs from there, the READMEs as its documentation, and
 # (with MAN_PAGE) the English and Japanese man pages with every command and
-# the exit codes; then uninstalls, which must leave only empty directories.
+# the exit codes of the program's table (EXIT_STATUS prints them); then uninstalls, which must leave only empty directories.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE code OUTPUT_VARIABLE log ERROR_VARIABLE log)
@@ -48,6 +48,23 @@ if(MAN_PAGE)
     string(FIND "${text}" "${piece}" at)
     if(at LESS 0)
       message(FATAL_ERROR "the man page lacks '${piece}'")
+    endif()
+  endforeach()
+  # The exit statuses, every code of the program's table, as EXIT_STATUS
+  # prints them from it.
+  foreach(language en ja)
+    execute_process(COMMAND "${EXIT_STATUS}" ${language} OUTPUT_VARIABLE section RESULT_VARIABLE code)
+    string(REGEX REPLACE "^\\[[^]\n]*\\]\n" "" body "${section}")
+    if(NOT code EQUAL 0 OR body STREQUAL section OR NOT body MATCHES "\n\\.B 4\n")
+      message(FATAL_ERROR "${EXIT_STATUS} ${language} gave '${section}' (exit code ${code})")
+    endif()
+    set(p "${text}")
+    if(language STREQUAL "ja")
+      set(p "${text_ja}")
+    endif()
+    string(FIND "${p}" "${body}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "the ${language} man page lacks its exit statuses:\n${body}")
     endif()
   endforeach()
 endif()

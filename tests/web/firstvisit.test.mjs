@@ -13,6 +13,9 @@ import { siteDir } from "./support.mjs";
 // Bytes, gzipped, for the six figures of a default run: the goal.
 const BUDGET = 250000;
 
+// What the browser fetches that no result waits for.
+const noResultWaitsFor = /^\/(sw\.js|icon[.-]|manifest\.|spec\.[0-9a-f]+\.js$)/;
+
 let browser;
 before(async () => {
   browser = await launch();
@@ -25,12 +28,14 @@ test("the first result of the default run needs at most 250 KB gzipped", async (
     const page = await openPage(browser, server.url);
     await press(page, "#start");
     await page.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
-    // The service worker comes after the result; its own script is not part
-    // of the first result, and what it keeps is already in the browser's
-    // cache (a 304 without a body), but for the spec-sheet form's code
-    // (spec.js), which the page loads only when the form is chosen and the
-    // service worker keeps for offline use.
-    const fetched = server.log.filter(([url]) => !url.startsWith("/sw.js") && !/^\/spec\.[0-9a-f]+\.js$/.test(url));
+    // Counted: the files the first result waits for. Not counted, by rule
+    // and on every run alike, whatever no result waits for, which the
+    // browser asks for whenever it likes (before the result or after it):
+    // the service worker's script (what it keeps is already in the
+    // browser's cache, a 304 without a body), the icons, the manifest, and
+    // the spec-sheet form's code (spec.js), which the page loads only when
+    // the form is chosen and the service worker keeps for offline use.
+    const fetched = server.log.filter(([url]) => !noResultWaitsFor.test(url));
     const bytes = fetched.reduce((sum, [, , , sent]) => sum + sent, 0);
     t.diagnostic(`first result: ${bytes} bytes in ${fetched.length} responses: ` +
       fetched.map(([url, status, encoding, sent]) => `${url} ${status} ${encoding} ${sent}`).join(", "));
@@ -71,7 +76,7 @@ test("the engine is ready after two rounds of requests that follow the page", as
     assert.ok(!first.some((url) => /worker|wasm/.test(url)), first.join(" "));
     assert.ok(!second.some((url) => /app\.|style\.|messages\.|i18n\./.test(url)), second.join(" "));
     // Still held: only what no result waits for (the service worker, the icon, the manifest).
-    assert.ok(server.held().every((url) => /^\/(sw\.js|icon[.-]|manifest\.)/.test(url)), server.held().join(" "));
+    assert.ok(server.held().every((url) => noResultWaitsFor.test(url)), server.held().join(" "));
     await page.closeAll();
     await navigation;
   } finally {
