@@ -469,7 +469,7 @@
     input("ballsPerRound").dispatchEvent(new Event("input", { bubbles: true }));
   }
 
-  // ---- the spec-sheet form (スペック表): its code is spec.js, loaded the
+  // ---- the spec-sheet form (スペック表): its code is sheet.js, loaded the
   // first time the form is chosen, so that a first visit does not fetch it.
 
   const SPEC_NAME = "入力スペック";  // the name of a machine whose name field is blank
@@ -483,7 +483,7 @@
     if (!specLoading) {
       specLoading = new Promise((resolve, reject) => {
         const script = document.createElement("script");
-        script.src = "spec.js";
+        script.src = "sheet.js";
         script.onload = () => {
           spec = self.PACHISIM_SPEC({ text, input, paneInput, MAX_TEXT, specBox, specName, drawHeading });
           spec.drawSpecLabels();
@@ -492,7 +492,7 @@
         script.onerror = () => {
           specLoading = null;
           script.remove();
-          reject(new Error("spec.js"));
+          reject(new Error("sheet.js"));
         };
         document.head.append(script);
       });

@@ -20,7 +20,7 @@ const [stage, site] = process.argv.slice(2);
 const HASHED = [
   "pachisim-simd.wasm", "pachisim-scalar.wasm", "worker.js",
   "messages.js", "i18n.js", "style.css", "icon.svg", "icon-192.png", "icon-512.png", "manifest.webmanifest",
-  "spec.js", "app.js",
+  "sheet.js", "app.js",
 ];
 // The module files that only the browsers of one kind need.
 const MODULE_FILES = { simd: ["pachisim-simd.wasm"], scalar: ["pachisim-scalar.wasm"] };

@@ -195,6 +195,48 @@ TEST(PlayersCsvAndJson, KeysAndExactValues) {
     EXPECT_EQ(m["breakEvenSource"], "given");
 }
 
+// How many times `piece` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// The fan chart draws a percentile only with runs enough to state it, as
+// the text does; what is not drawn the legend names with the runs it needs,
+// on the command line's picture and the page's, in both languages.
+TEST(PlayersPlots, FanChartDrawsOnlyPercentilesWithRunsEnough) {
+    struct Case {
+        std::int64_t runs;
+        bool median, quartiles, band;
+    };
+    for (const Case c : {Case{4, false, false, false}, Case{5, true, false, false}, Case{10, true, false, false},
+                         Case{11, true, true, false}, Case{58, true, true, false}, Case{59, true, true, true}}) {
+        SCOPED_TRACE(c.runs);
+        std::vector<analysis::RunMoney> runs;
+        for (std::int64_t r = 0; r < c.runs; ++r) {
+            const double cash = static_cast<double>(500 * (r % 7));
+            runs.push_back(moneyOf({cash, 1000, cash}, {1000.0 * static_cast<double>(r % 5) - 2000, -500, 0}));
+        }
+        analysis::SerialExecutor serial;
+        const analysis::RiskResult risk =
+            analysis::summarizeRisk(analysis::planRisk(threeDays(), c.runs, {1500}).value(), 11, runs, serial);
+        for (const bool page : {false, true}) {
+            const std::string en = page ? riskPlotSvg(risk, Language::English, 334) : riskPlotSvg(risk, Language::English);
+            const std::string ja = page ? riskPlotSvg(risk, Language::Japanese, 334) : riskPlotSvg(risk, Language::Japanese);
+            SCOPED_TRACE(en);
+            EXPECT_EQ(occurrences(en, "<polyline"), c.median ? 1u : 0u);
+            EXPECT_EQ(occurrences(en, "<polygon"), (c.quartiles ? 1u : 0u) + (c.band ? 1u : 0u));
+            EXPECT_EQ(occurrences(en, "median of the runs not drawn: too few runs (5 needed)"), c.median ? 0u : 1u);
+            EXPECT_EQ(occurrences(en, "25th to 75th percentile not drawn: too few runs (11 needed)"), c.quartiles ? 0u : 1u);
+            EXPECT_EQ(occurrences(en, "5th to 95th percentile not drawn: too few runs (59 needed)"), c.band ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "5～95パーセンタイルは試行が足りず描いていません（59回必要）"), c.band ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "25～75パーセンタイルは試行が足りず描いていません（11回必要）"), c.quartiles ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "試行の中央値は試行が足りず描いていません（5回必要）"), c.median ? 0u : 1u);
+        }
+    }
+}
+
 // Small fixed plots compared with their committed pictures
 // (tests/render/golden/*.svg; PACHISIM_UPDATE_GOLDEN=1 rewrites them).
 TEST(PlayersPlots, MatchTheirGoldenFiles) {
