@@ -47,9 +47,8 @@ __attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* f
     double* total = lanes.total.data();
     const std::size_t size = 4 * lanes.vectors;
     // The day's first run, from 0.
-    const auto first = static_cast<std::size_t>(*from >> kSpinShift);
-    if (from != to && (*from & kSupportBit) == 0 && first < lanes.fromZero) {
-        const double* after = lanes.costsFromZero.data() + first * size;
+    if (from != to && (*from & kSupportBit) == 0 && (*from >> kSpinShift) < lanes.fromZero) {
+        const double* after = lanes.costsFromZero.data() + (*from >> kSpinShift) * size;
         const double* payout = lanes.payout[*from & kClassMask].data();
         for (std::size_t v = 0; v < lanes.vectors; ++v) afterNormalRun(lanes, v, _mm256_loadu_pd(after + 4 * v), payout);
         ++from;
