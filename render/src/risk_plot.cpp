@@ -74,7 +74,7 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
     const std::string title = message(l, "risk.plot.title", {dayCount(l, static_cast<long long>(days)),
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
-    const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
+    const std::string subtitle = conditionsLine(r.parameters, l, Page ? ConditionsWording::Page : ConditionsWording::Labelled);
     std::vector<std::string> bankrollLabels;
     for (const analysis::Ruin& ruin : r.ruin)
         bankrollLabels.push_back(

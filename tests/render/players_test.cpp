@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "pachisim/analysis/days.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/measured.hpp"
 #include "pachisim/render/risk.hpp"
+#include "pachisim/render/svg.hpp"
 #include "support/files.hpp"
 
 namespace pachisim::render {
@@ -234,6 +236,38 @@ TEST(PlayersPlots, FanChartDrawsOnlyPercentilesWithRunsEnough) {
             EXPECT_EQ(occurrences(ja, "25～75パーセンタイルは試行が足りず描いていません（11回必要）"), c.quartiles ? 0u : 1u);
             EXPECT_EQ(occurrences(ja, "試行の中央値は試行が足りず描いていません（5回必要）"), c.median ? 0u : 1u);
         }
+    }
+}
+
+// The page's charts name the conditions in the page's words; the command
+// line's pictures keep theirs (their golden files). Drawn wide, so that
+// the line is not wrapped.
+TEST(PlayersPlots, PageChartsNameTheConditionsInThePagesWords) {
+    const analysis::RiskResult risk = fixedRisk();
+    const analysis::DaysReport days = analysis::analyzeDays(risk.parameters, 1);
+    for (const std::string& svg : {riskPlotSvg(risk, Language::Japanese, 1600), daysPlotSvg(days, Language::Japanese, 1600)}) {
+        const std::string joined = [&] {  // the fitted picture's lines, as one text
+            std::string text;
+            for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+                const std::size_t from = svg.find('>', at) + 1;
+                text += svg.substr(from, svg.find("</text>", from) - from);
+            }
+            return text;
+        }();
+        SCOPED_TRACE(joined);
+        expectPieces(joined, {"換金率 3 円／玉", "回転率 20 回／千円", "1R出玉 71 玉", "時短中の増減（1回転） 0 玉",
+                              "稼働時間 2 時間／日", "貯玉再プレイ上限 2500 玉／日", "閉店時の連チャン 最後まで消化"});
+        for (const char* old : {"大当出玉", "時短増減", "打つ時間", "玉使用", "持ち越し"}) EXPECT_EQ(joined.find(old), std::string::npos) << old;
+    }
+    for (const std::string& svg : {riskPlotSvg(risk, Language::English, 1600), daysPlotSvg(days, Language::English, 1600)}) {
+        std::string joined;
+        for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+            const std::size_t from = svg.find('>', at) + 1;
+            joined += svg.substr(from, svg.find("</text>", from) - from);
+        }
+        SCOPED_TRACE(joined);
+        expectPieces(joined, {"Balls per round 71 balls", "Play hours 2 hours a day", "A chain at closing", "played out"});
+        EXPECT_EQ(joined.find("carry-over"), std::string::npos);
     }
 }
 
