@@ -842,7 +842,7 @@
       border = borderHeadline(v.border);
     }
     setText("verdict-border", border);
-    setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", percent(m.aboveBreakEven)))
+    setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", v.measured.shares[language].aboveBreakEven))
       : v.counted ? pending : text("verdict.chanceNeedsCount"));
     const amount = (q) => (q.value === null ? "—" : yen(q.value));
     setText("verdict-bankroll", risk
@@ -1162,7 +1162,6 @@
   }
 
   const yen = (value) => Math.round(Number(value)).toLocaleString("en-US");
-  const percent = (share) => (100 * share).toFixed(1);
   const rate = (value) => Number(value).toFixed(2);  // as the commands' texts write spin rates
 
   function setText(id, text) {
@@ -1180,9 +1179,9 @@
       const amount = (q) => (q.value === null ? "—" : yen(q.value));
       setText("risk-headline", text("riskHeadline", amount(need.p50), amount(need.p90), amount(need.p95),
         report.parameters.dayCount));
-      document.getElementById("risk-ruin").replaceChildren(...report.cashRuin.map((r) => {
+      document.getElementById("risk-ruin").replaceChildren(...report.cashRuin.map((r, i) => {
         const item = document.createElement("li");
-        item.textContent = text("riskRuin", yen(r.bankroll), percent(r.share));
+        item.textContent = text("riskRuin", yen(r.bankroll), answer.shares[language].ruin[i]);
         return item;
       }));
     } else if (kind === "compare") {
@@ -1195,7 +1194,7 @@
       const r = report.spinRate;
       setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
       setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
-        : text("measuredChance", rate(report.breakEven), percent(report.aboveBreakEven)));
+        : text("measuredChance", rate(report.breakEven), answer.shares[language].aboveBreakEven));
     }
     const english = language === "en";
     if (kind !== "table") placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);

@@ -1,12 +1,12 @@
 // The command line read once, with the same rules for every option of
 // every command: which command, the global options (--lang, --help,
 // --version, before or after the command), each option once with exactly
-// one value. CLI11 holds the options, their help and their checks; it
-// never parses the line itself: bindValues gives each option its value.
+// one value. CLI11 (in parser.cpp alone) holds the options, their help and
+// their checks; it never parses the line itself: bindValues gives each
+// option its value.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -40,6 +40,27 @@ struct ArgumentError : UsageError {
     ArgumentError(std::string key, std::vector<std::string> arguments, const CLI::App* command);
     const CLI::App* command;
 };
+
+// The program on the parser: its global options (--lang, -h/--help,
+// -V/--version), the help in `language`, and the commands declared on it.
+class CommandLine {
+public:
+    explicit CommandLine(render::Language language);
+    ~CommandLine();
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    DeclaredCommand program();
+    Request read(const std::vector<std::string>& args);  // readArguments on the program
+    std::string help(const Request& request) const;      // of the command asked for, or the program's
+
+private:
+    std::unique_ptr<CLI::App> app_;
+    std::string languageText_;  // --lang, read by readArguments; shown in the help
+};
+
+// "Run 'pachisim days --help' for usage." for the command named, if any.
+std::string usageHint(const CLI::App* command, render::Language language);
 
 // The language --lang asks for, if it is given as ja or en.
 std::optional<render::Language> languageOption(const std::vector<std::string>& args);

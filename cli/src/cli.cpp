@@ -17,46 +17,14 @@
 #include "codeset.hpp"
 #include "commands.hpp"
 #include "completion.hpp"
-#include "help.hpp"
 #include "output_file.hpp"
 #include "wrap.hpp"
-#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
 
-// "Run 'pachisim days --help' for usage." for the command named, if any.
-std::string usageHint(const CLI::App* command, render::Language language) {
-    const std::string program = command == nullptr || command->get_parent() == nullptr
-                                    ? std::string("pachisim")
-                                    : "pachisim " + command->get_name();
-    return render::message(language, "hint.usage", {program}) + '\n';
-}
-
 render::Language languageOfEnvironment() {
     return render::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-}
-
-// The commands and options of `app` as plain data.
-CommandTree commandTree(const CLI::App& app) {
-    const auto optionsOf = [](const CLI::App& command) {
-        std::vector<CommandTree::Option> options;
-        for (const CLI::Option* option : command.get_options()) {
-            CommandTree::Option& entry = options.emplace_back();
-            if (option->nonpositional()) entry.longNames = option->get_lnames();
-            entry.positional = option->get_positional();
-            entry.takesValue = option->get_expected_min() > 0;
-            entry.typeName = option->get_type_name();
-            entry.helpKey = option->get_description();
-        }
-        return options;
-    };
-    CommandTree tree;
-    tree.options = optionsOf(app);
-    for (const CLI::App* sub : app.get_subcommands({}))
-        tree.commands.push_back({sub->get_name(), sub->get_description(),
-                                 !sub->get_disabled() && !sub->get_name().empty(), optionsOf(*sub)});
-    return tree;
 }
 
 // `pachisim completion SHELL`, which prints the completion script of every command.
@@ -71,9 +39,8 @@ Command addCompletionCommand(DeclaredCommand program) {
                 throw UsageError("error.notAChoice", {"completion", text, "bash, zsh, fish"});
         });
     command.footer("help.completion.footer");
-    const CLI::App* root = program.app();
-    return Command{command.app(), [shell, root](const Io& io) {
-                       io.out << completionScript(commandTree(*root), *shell, io.language);
+    return Command{command.app(), [shell, program](const Io& io) {
+                       io.out << completionScript(commandTree(program), *shell, io.language);
                        return kExitOk;
                    }};
 }
@@ -99,29 +66,23 @@ constexpr std::string_view kNeedsEveryCommand = "completion";
 
 // The program with its commands: all of them, or only the one named.
 struct Program {
-    CLI::App app{"help.program", "pachisim"};
+    CommandLine line;
     std::vector<Command> commands;
-    std::string languageText;  // read by readArguments; shown in the help
     std::string topic;
 
-    Program(render::Language language, std::string_view only) {
-        app.formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
-        app.set_help_flag("-h,--help", "help.flag.help");
-        app.set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
-        app.add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
-        app.require_subcommand(1);
-        app.fallthrough(false);
+    Program(render::Language language, std::string_view only) : line(language) {
+        DeclaredCommand program = line.program();
         for (const analysis::Question& question : analysis::questions()) {
-            if (only.empty() || question.name == only) commands.push_back(addQuestionCommand(DeclaredCommand(&app), question));
+            if (only.empty() || question.name == only) commands.push_back(addQuestionCommand(program, question));
         }
         for (const auto& [name, add] : kOtherCommands) {
-            if (only.empty() || name == only) commands.push_back(add(DeclaredCommand(&app)));
+            if (only.empty() || name == only) commands.push_back(add(program));
         }
         if (!only.empty()) return;
-        CLI::App* help = app.add_subcommand("help", "help.help");
-        help->add_option("COMMAND", topic, "help.help.command");
-        help->footer("help.help.footer");
-        app.footer("help.footer");
+        DeclaredCommand help = program.command("help", "help.help");
+        help.text("COMMAND", topic, "help.help.command");
+        help.footer("help.help.footer");
+        program.footer("help.footer");
     }
 };
 
@@ -158,11 +119,9 @@ struct Streams {
 };
 
 // Whether the command's output is for a program (CSV, JSON) rather than a person.
-bool dataFormat(const CLI::App& command) {
-    const CLI::Option* format = command.get_option_no_throw("--format");
-    if (format == nullptr || format->count() == 0) return false;
-    const std::string& name = format->results().front();
-    return name == "csv" || name == "json";
+bool dataFormat(const DeclaredCommand& command) {
+    const auto format = command.given("--format");
+    return format && (*format == "csv" || *format == "json");
 }
 
 // Reads `args` and runs the command; its exit code.
@@ -174,7 +133,7 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     if (const std::string_view named = namedCommand(args); !named.empty()) {
         program.emplace(language, named);
         try {
-            request = readArguments(program->app, args);
+            request = program->line.read(args);
             if (request.kind != Request::Kind::Run) program.reset();
         } catch (const ArgumentError&) {
             program.reset();  // read again below with every command
@@ -183,16 +142,15 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     if (!program) {
         program.emplace(language, std::string_view());
         try {
-            request = readArguments(program->app, args);
+            request = program->line.read(args);
         } catch (const ArgumentError& e) {
             err << "pachisim: " << e.text(language) << '\n' << usageHint(e.command, language);
             return kExitUsage;
         }
     }
-    CLI::App& app = program->app;
     const std::vector<Command>& commands = program->commands;
     if (request.kind == Request::Kind::Help) {
-        streams.text << wrapText(request.command == nullptr ? app.help() : request.command->help("pachisim"), helpWidth);
+        streams.text << wrapText(program->line.help(request), helpWidth);
         return kExitOk;
     }
     if (request.kind == Request::Kind::Version) {
@@ -205,16 +163,13 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     } catch (const UsageError& e) {  // a value that its option refuses
         err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
         return kExitUsage;
-    } catch (const CLI::Error& e) {  // a check of CLI11's own; the options here have none
-        err << "pachisim: " << render::shownText(e.what()) << '\n' << usageHint(request.command, language);
-        return kExitUsage;
     }
 
     for (const Command& c : commands) {
         if (c.app != request.command) continue;
         err << partlyReadWarnings(DeclaredCommand(c.app), language);
         try {
-            std::ostream& out = dataFormat(*c.app) ? streams.out : streams.text;
+            std::ostream& out = dataFormat(DeclaredCommand(c.app)) ? streams.out : streams.text;
             return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const RuleError& e) {
             err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(DeclaredCommand(c.app), language) : std::string());

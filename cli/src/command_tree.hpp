@@ -1,10 +1,12 @@
 // The program's commands and options as plain data, read off the parser's
-// declarations (cli.cpp) for what lists them without parsing: the
+// declarations (parser.cpp) for what lists them without parsing: the
 // completion scripts.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "declare.hpp"
 
 namespace pachisim::cli {
 
@@ -25,5 +27,8 @@ struct CommandTree {
     std::vector<Option> options;    // the program's own (--lang, --help, --version)
     std::vector<Command> commands;  // in the order the help lists them
 };
+
+// The commands and options declared on `program`.
+CommandTree commandTree(const DeclaredCommand& program);
 
 }  // namespace pachisim::cli

@@ -1,5 +1,5 @@
 // How a command declares its options: the program's own small interface to
-// the parser (declare.cpp holds the parser's side). Names are "--NAME" for
+// the parser (parser.cpp holds the parser's side). Names are "--NAME" for
 // an option and a bare NAME for a positional argument; help texts, groups
 // and footers are catalogue keys.
 #pragma once

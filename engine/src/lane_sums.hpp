@@ -10,26 +10,24 @@
 //
 // The functions are compiled for AVX2 through target attributes and forced
 // inline into a caller compiled the same way; only that caller is called
-// from portable code, after a check that the processor has AVX2.
+// from portable code, after a check that the processor has AVX2. Only x86
+// builds compile a file that includes this one.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "pachisim/repeated_sum.hpp"
+#include "replay_lanes.hpp"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define PACHISIM_LANE_SUMS 1
 #include <immintrin.h>
-#else
-#define PACHISIM_LANE_SUMS 0
-#endif
-
-#if PACHISIM_LANE_SUMS
 
 #define PACHISIM_LANES __attribute__((target("avx2"), always_inline)) inline
 
 namespace pachisim::simd {
+
+using replay::kMostPieces;
 
 constexpr std::int64_t kFraction = (std::int64_t{1} << 52) - 1;
 
@@ -128,7 +126,6 @@ PACHISIM_LANES __m256d laneExactSum(__m256d x, __m256d d, __m256i dBit, __m256d 
 // form of x's binade after as many pieces as it needs, up to kMostPieces;
 // the pieces go on while any lane needs them. A lane still not done takes
 // addSteps.
-constexpr int kMostPieces = 40;
 
 template <int V>
 struct LaneSums {
@@ -190,18 +187,4 @@ PACHISIM_LANES void laneSums(const LaneSums<V>& in, std::int64_t n, __m256d (&ou
     }
 }
 
-// The addend of one lane in the form that laneSums reads.
-struct LaneAddend {
-    std::int64_t field;  // exponent field of a normal addend (4095 for others: no steps)
-    std::int64_t bit;    // exponent of its lowest set bit (4096 for others)
-    double exact;        // 2^53 times that bit (0 for others: no exact sums)
-};
-
-inline LaneAddend laneAddend(const SteppedAddend& d) {
-    if (!d.stepped) return LaneAddend{4095, 4096, 0.0};
-    return LaneAddend{d.firstField, d.addend.exponent, std::ldexp(1.0, d.addend.exponent + 53)};
-}
-
 }  // namespace pachisim::simd
-
-#endif  // PACHISIM_LANE_SUMS

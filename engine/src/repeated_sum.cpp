@@ -4,8 +4,6 @@
 
 #include "pachisim/repeated_sum.hpp"
 
-#include "lane_sums.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -189,59 +187,6 @@ SteppedAddend::SteppedAddend(double d) : addend(d), value(d), stepped(false), fi
         const double magnitude = std::ldexp(static_cast<double>(units), firstField + shift - 1075);
         entry = addend.negative ? -magnitude : magnitude;
     }
-}
-
-#if PACHISIM_LANE_SUMS
-namespace {
-
-__attribute__((target("avx2"))) void addStepsTogetherAvx2(std::span<double> x, std::span<const SteppedAddend* const> d,
-                                                          std::int64_t n) {
-    const std::size_t count = std::min(x.size(), d.size());
-    for (std::size_t at = 0; at < count; at += 4) {
-        // A short last vector repeats its last value in the spare lanes.
-        double values[4];
-        double addends[4];
-        std::int64_t fields[4];
-        std::int64_t bits[4];
-        double exacts[4];
-        simd::LaneSums<1> sums;
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            const std::size_t i = std::min(at + lane, count - 1);
-            const simd::LaneAddend a = simd::laneAddend(*d[i]);
-            values[lane] = x[i];
-            addends[lane] = d[i]->value;
-            fields[lane] = a.field;
-            bits[lane] = a.bit;
-            exacts[lane] = a.exact;
-            sums.scalar[0][lane] = d[i];
-        }
-        sums.x[0] = _mm256_loadu_pd(values);
-        sums.d[0] = _mm256_loadu_pd(addends);
-        sums.dField[0] = simd::loadWords(fields);
-        sums.dBit[0] = simd::loadWords(bits);
-        sums.dExact[0] = _mm256_loadu_pd(exacts);
-        sums.lanes[0] = 0xf;
-        __m256d after[1];
-        simd::laneSums(sums, n, after);
-        _mm256_storeu_pd(values, after[0]);
-        for (std::size_t lane = 0; lane < 4 && at + lane < count; ++lane) x[at + lane] = values[lane];
-    }
-}
-
-}  // namespace
-#endif
-
-void addStepsTogether(std::span<double> x, std::span<const SteppedAddend* const> d, std::int64_t n, SimdLevel level) {
-    if (n <= 0) return;
-#if PACHISIM_LANE_SUMS
-    if (level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2)) {
-        addStepsTogetherAvx2(x, d, n);
-        return;
-    }
-#endif
-    (void)level;
-    const std::size_t count = std::min(x.size(), d.size());
-    for (std::size_t i = 0; i < count; ++i) x[i] = addSteps(x[i], *d[i], n);
 }
 
 }  // namespace pachisim

@@ -1,21 +1,12 @@
-// Recording a run's events and replaying its money for many variants.
-//
-// An event is one run of spins as the fast day loop plays it, in 32 bits:
-// the spins in bits 8 and up, the mode in bit 7 (0 Normal, 1 support) and
-// in bits 0-6 the payout class of the hit that ends the run (one class for
-// each round count of the machine's tables; class 0: no hit or a hit of 0
-// rounds, which pay nothing). Replaying an event does what
-// the fast run's policy does for it: the repeated sum of the same addend
-// (any exact form of it gives the bits of the loop of additions), the lowest
-// balance after a Normal run, then the payout. Adding a payout of zero (of
-// either sign) leaves a balance that is never -0 as it is, so a run without
-// a hit may add the payout of class 0.
+// Replaying a run's money for many variants from its record.
 //
 // Groups of variants that share their balls are replayed in one of two
 // ways, each in one pass over a day's events for all its groups at once:
 // plain additions where no sum of the run can round (ExactBalls), and the
-// stepped sums of addSteps elsewhere (RoundedBalls, or RoundedLanes with
-// AVX2).
+// stepped sums of addSteps elsewhere (RoundedBalls). The kernels of a SIMD
+// level (replay_kernels.hpp) run both, a day at a time; this file groups the
+// variants, lays out the lanes and settles the days, once per day and
+// variant, not per event.
 
 #include "pachisim/replay.hpp"
 
@@ -24,90 +15,11 @@
 #include <cmath>
 #include <limits>
 
-#include "fast_day.hpp"
-#include "lane_sums.hpp"
-#include "pachisim/repeated_sum.hpp"
+#include "replay_lanes.hpp"
 
 namespace pachisim {
+namespace replay {
 namespace {
-
-constexpr int kSpinShift = 8;
-constexpr std::uint32_t kSupportBit = 0x80;
-constexpr std::uint32_t kClassMask = 0x7f;
-constexpr std::int64_t kMaxEventSpins = (std::int64_t{1} << (32 - kSpinShift)) - 1;
-// Round counts are 0 to 100, so a machine has at most 101 classes.
-constexpr std::size_t kClasses = 128;
-static_assert(machineLimits::rounds.most < static_cast<std::int64_t>(kClasses));
-
-// The payout class of each row (DayRules::rows), and the rounds of each class.
-struct PayoutClasses {
-    std::array<std::uint32_t, fast::kMostRows> ofRow{};
-    std::vector<double> rounds{0.0};  // class 0 pays 0 rounds
-};
-
-PayoutClasses payoutClasses(const Machine& machine) {
-    PayoutClasses classes;
-    std::size_t r = 0;
-    for (const std::vector<MachineRow>* table : {&machine.normalRows, &machine.supportRows}) {
-        for (const MachineRow& row : *table) {
-            std::size_t c = 0;
-            if (row.rounds != 0) {
-                c = 1;
-                while (c < classes.rounds.size() && classes.rounds[c] != row.rounds) ++c;
-                if (c == classes.rounds.size()) classes.rounds.push_back(row.rounds);
-            }
-            classes.ofRow[r++] = static_cast<std::uint32_t>(c);
-        }
-    }
-    return classes;
-}
-
-// The recorder's policy for the day loop: one event per run of spins,
-// written through a cursor into the record's buffer, which grows when full.
-struct EventWriter {
-    std::vector<std::uint32_t>* store;
-    const std::uint32_t* classOfRow;
-    std::uint32_t* cursor;
-    std::uint32_t* limit;
-    std::int64_t normalSpins = 0;
-    std::int64_t supportSpins = 0;
-    std::array<std::int64_t, kClasses> hits{};
-
-    void write(std::int64_t spins, std::uint32_t mode) {
-        // A run too long for one event is split; replaying the parts one
-        // after the other is the same sum, and its lowest balance is the
-        // last part's.
-        while (spins > kMaxEventSpins) {
-            put((static_cast<std::uint32_t>(kMaxEventSpins) << kSpinShift) | mode);
-            spins -= kMaxEventSpins;
-        }
-        put((static_cast<std::uint32_t>(spins) << kSpinShift) | mode);
-    }
-    void put(std::uint32_t event) {
-        if (cursor == limit) grow();
-        *cursor++ = event;
-    }
-    void grow() {
-        const auto used = static_cast<std::size_t>(cursor - store->data());
-        store->resize(std::max<std::size_t>(2 * store->size(), 1u << 14));
-        cursor = store->data() + used;
-        limit = store->data() + store->size();
-    }
-
-    void normalRun(std::int64_t spins) {
-        normalSpins += spins;
-        write(spins, 0);
-    }
-    void supportRun(std::int64_t spins) {
-        supportSpins += spins;
-        write(spins, kSupportBit);
-    }
-    void hit(std::size_t row) {
-        const std::uint32_t c = classOfRow[row];
-        cursor[-1] |= c;
-        ++hits[c];
-    }
-};
 
 // The bits of a double, the key of the conditions that move the balls.
 std::uint64_t bitsOf(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -176,204 +88,29 @@ BallsGroup ballsGroup(const RunRecord& record, const RunParameters& p) {
     return group;
 }
 
-// The balls of the groups whose every sum is exact, one array per field:
-// every group goes through the same operations, so that the compiler can
-// do several groups at once. With exact sums the order of the additions
-// does not matter, and x + n * d is the n additions of d.
-struct ExactBalls {
-    std::size_t count = 0;
-    std::vector<double> balance, lowest;
-    std::vector<double> step[2];    // by mode: the Normal cost (negative), the support delta
-    std::vector<double> payout[kClasses];
-};
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// Replays the events [from, to) of one day for every exact group.
-__attribute__((always_inline)) inline void replayExactDay(const std::uint32_t* from, const std::uint32_t* to,
-                                                          ExactBalls& balls) {
-    double* __restrict balance = balls.balance.data();
-    double* __restrict lowest = balls.lowest.data();
-    const std::size_t count = balls.count;
-    for (const std::uint32_t* e = from; e != to; ++e) {
-        const double spins = static_cast<double>(*e >> kSpinShift);
-        const std::size_t mode = (*e & kSupportBit) != 0 ? 1 : 0;
-        // Only a Normal run samples the lowest balance; adding infinity
-        // keeps a support run's balance out of the minimum.
-        const double unsampled = mode != 0 ? kInfinity : 0.0;
-        const double* __restrict step = balls.step[mode].data();
-        const double* __restrict payout = balls.payout[*e & kClassMask].data();
-        for (std::size_t g = 0; g < count; ++g) {
-            const double after = balance[g] + spins * step[g];
-            const double sample = after + unsampled;
-            lowest[g] = sample < lowest[g] ? sample : lowest[g];
-            balance[g] = after + payout[g];
-        }
+// The payout total of an exact group, from the counts of the record: the
+// sum of all its support deltas and payouts, exact in any order.
+double exactTotal(const RunRecord& record, const BallsGroup& group) {
+    double total = static_cast<double>(record.supportSpins) * group.supportDelta.value;
+    for (std::size_t c = 0; c < record.classRounds.size(); ++c) {
+        total += static_cast<double>(record.hitsByPayout[c]) * group.payouts[c];
     }
+    // The sum of no addend at all is +0, as the run's total starts.
+    return total + 0.0;
 }
 
-void replayExactDayPlain(const std::uint32_t* from, const std::uint32_t* to, ExactBalls& balls) {
-    replayExactDay(from, to, balls);
-}
-
-#if PACHISIM_LANE_SUMS
-__attribute__((target("avx2"))) void replayExactDayAvx2(const std::uint32_t* from, const std::uint32_t* to,
-                                                        ExactBalls& balls) {
-    replayExactDay(from, to, balls);
-}
-#endif
-
-// The balls of a group whose sums may round: the fast run's operations,
-// one event at a time.
-struct RoundedBalls {
-    std::size_t group;
-    double balance = 0;
-    double lowest = 0;
-    double total = 0;
-    SteppedAddend negativeCost;
-    SteppedAddend supportDelta;
-    std::array<double, kClasses> payouts{};
-};
-
-void replayRoundedDay(const std::uint32_t* from, const std::uint32_t* to, std::span<RoundedBalls> groups) {
-    for (const std::uint32_t* e = from; e != to; ++e) {
-        const std::int64_t spins = *e >> kSpinShift;
-        const std::size_t c = *e & kClassMask;
-        if ((*e & kSupportBit) == 0) {
-            for (RoundedBalls& g : groups) {
-                g.balance = addSteps(g.balance, g.negativeCost, spins);
-                if (g.balance < g.lowest) g.lowest = g.balance;
-                g.balance += g.payouts[c];
-                g.total += g.payouts[c];
-            }
-        } else {
-            for (RoundedBalls& g : groups) {
-                if (g.supportDelta.value != 0) {
-                    g.balance = addSteps(g.balance, g.supportDelta, spins);
-                    g.total = addSteps(g.total, g.supportDelta, spins);
-                }
-                g.balance += g.payouts[c];
-                g.total += g.payouts[c];
-            }
-        }
-    }
-}
-
-#if PACHISIM_LANE_SUMS
-
-// The rounded groups four at a time, one group in each lane of an AVX2
-// vector, with the stepped sums of lane_sums.hpp.
-using namespace simd;
-
-struct RoundedLanes {
-    std::size_t vectors = 0;
-    std::vector<double> balance, lowest, total;  // four per vector
-    std::vector<double> cost, delta;             // the addends
-    std::vector<std::int64_t> costField, deltaField;  // their exponent fields (4095: no steps)
-    std::vector<std::int64_t> costBit, deltaBit;      // the exponents of their lowest set bits
-    std::vector<double> costExact, deltaExact;        // 2^53 times their lowest set bits
-    std::array<std::vector<double>, kClasses> payout;
-    std::vector<const RoundedBalls*> balls;      // the group of each lane, for its scalar sums
-    std::vector<std::uint8_t> anyDelta;          // per vector: a lane has a nonzero delta
-    // Every day starts with a Normal run from a balance of 0: the balance
-    // after n such spins, for n below `fromZero`, lane by lane.
-    std::size_t fromZero = 0;
-    std::vector<double> costsFromZero;  // [n * lanes + lane]
-};
-
-// The Normal cost of vector v, into slot k of `sums`.
-template <int V>
-PACHISIM_LANES void loadCost(const RoundedLanes& lanes, std::size_t v, int k, LaneSums<V>& sums) {
-    const std::size_t at = 4 * v;
-    sums.x[k] = _mm256_loadu_pd(lanes.balance.data() + at);
-    sums.d[k] = _mm256_loadu_pd(lanes.cost.data() + at);
-    sums.dField[k] = loadWords(lanes.costField.data() + at);
-    sums.dBit[k] = loadWords(lanes.costBit.data() + at);
-    sums.dExact[k] = _mm256_loadu_pd(lanes.costExact.data() + at);
-    sums.lanes[k] = 0xf;
-    for (int lane = 0; lane < 4; ++lane) sums.scalar[k][lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->negativeCost;
-}
-
-// After a Normal run of vector v: the lowest balance, then the payout.
-PACHISIM_LANES void afterNormalRun(RoundedLanes& lanes, std::size_t v, __m256d after, const double* payout) {
-    const std::size_t at = 4 * v;
-    _mm256_storeu_pd(lanes.lowest.data() + at, _mm256_min_pd(after, _mm256_loadu_pd(lanes.lowest.data() + at)));
-    const __m256d pay = _mm256_loadu_pd(payout + at);
-    _mm256_storeu_pd(lanes.balance.data() + at, _mm256_add_pd(after, pay));
-    _mm256_storeu_pd(lanes.total.data() + at, _mm256_add_pd(_mm256_loadu_pd(lanes.total.data() + at), pay));
-}
-
-__attribute__((target("avx2"))) void replayRoundedDayAvx2(const std::uint32_t* from, const std::uint32_t* to,
-                                                          RoundedLanes& lanes) {
-    double* balance = lanes.balance.data();
-    double* lowest = lanes.lowest.data();
-    double* total = lanes.total.data();
-    const std::size_t size = 4 * lanes.vectors;
-    // The day's first run, from 0.
-    const auto first = static_cast<std::size_t>(*from >> kSpinShift);
-    if (from != to && (*from & kSupportBit) == 0 && first < lanes.fromZero) {
-        const double* after = lanes.costsFromZero.data() + first * size;
-        const double* payout = lanes.payout[*from & kClassMask].data();
-        for (std::size_t v = 0; v < lanes.vectors; ++v) afterNormalRun(lanes, v, _mm256_loadu_pd(after + 4 * v), payout);
-        ++from;
-    }
-    for (const std::uint32_t* e = from; e != to; ++e) {
-        const std::int64_t spins = *e >> kSpinShift;
-        const double* payout = lanes.payout[*e & kClassMask].data();
-        if ((*e & kSupportBit) == 0) {
-            for (std::size_t v = 0; v < lanes.vectors; ++v) {
-                LaneSums<1> sums;
-                loadCost(lanes, v, 0, sums);
-                __m256d after[1];
-                laneSums(sums, spins, after);
-                afterNormalRun(lanes, v, after[0], payout);
-            }
-        } else {
-            for (std::size_t v = 0; v < lanes.vectors; ++v) {
-                const std::size_t at = 4 * v;
-                __m256d b = _mm256_loadu_pd(balance + at);
-                __m256d t = _mm256_loadu_pd(total + at);
-                if (lanes.anyDelta[v] != 0) {
-                    // The balance and the total side by side.
-                    LaneSums<2> sums;
-                    sums.x[0] = b;
-                    sums.x[1] = t;
-                    const __m256d d = _mm256_loadu_pd(lanes.delta.data() + at);
-                    const int nonzero = ~_mm256_movemask_pd(_mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ)) & 0xf;
-                    for (int k = 0; k < 2; ++k) {
-                        sums.d[k] = d;
-                        sums.dField[k] = loadWords(lanes.deltaField.data() + at);
-                        sums.dBit[k] = loadWords(lanes.deltaBit.data() + at);
-                        sums.dExact[k] = _mm256_loadu_pd(lanes.deltaExact.data() + at);
-                        sums.lanes[k] = nonzero;
-                        for (int lane = 0; lane < 4; ++lane) {
-                            sums.scalar[k][lane] = &lanes.balls[at + static_cast<std::size_t>(lane)]->supportDelta;
-                        }
-                    }
-                    __m256d after[2];
-                    laneSums(sums, spins, after);
-                    b = after[0];
-                    t = after[1];
-                }
-                const __m256d pay = _mm256_loadu_pd(payout + at);
-                _mm256_storeu_pd(balance + at, _mm256_add_pd(b, pay));
-                _mm256_storeu_pd(total + at, _mm256_add_pd(t, pay));
-            }
-        }
-    }
-    (void)lowest;
-}
-
+}  // namespace
 
 // Most spins of a day's first run that the table from 0 holds, and most
 // entries of the table over all lanes (2 MiB).
 constexpr std::size_t kMostFromZero = 4096;
 constexpr std::size_t kMostFromZeroEntries = std::size_t{1} << 18;
 
-RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord& record) {
+RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord& record, std::size_t width) {
     RoundedLanes lanes;
-    lanes.vectors = (rounded.size() + 3) / 4;
-    const std::size_t size = 4 * lanes.vectors;
+    lanes.width = width;
+    lanes.vectors = (rounded.size() + width - 1) / width;
+    const std::size_t size = width * lanes.vectors;
     lanes.balance.assign(size, 0.0);
     lanes.lowest.assign(size, 0.0);
     lanes.total.assign(size, 0.0);
@@ -395,7 +132,7 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
     }
     for (std::size_t v = 0; v < lanes.vectors; ++v) {
         std::uint8_t any = 0;
-        for (std::size_t lane = 0; lane < 4; ++lane) any |= lanes.delta[4 * v + lane] != 0 ? 1 : 0;
+        for (std::size_t lane = 0; lane < width; ++lane) any |= lanes.delta[width * v + lane] != 0 ? 1 : 0;
         lanes.anyDelta.push_back(any);
     }
     std::uint32_t dayStart = 0;
@@ -419,67 +156,28 @@ RoundedLanes roundedLanes(std::span<const RoundedBalls> rounded, const RunRecord
     return lanes;
 }
 
-#endif  // PACHISIM_LANE_SUMS
+RoundedBalls roundedBalls(const RunParameters& p, std::span<const double> classRounds) {
+    RoundedBalls balls;
+    balls.negativeCost = SteppedAddend(-(ballsPer1000Yen / p.spinRate));
+    balls.supportDelta = SteppedAddend(p.supportBallDelta);
+    for (std::size_t c = 0; c < classRounds.size(); ++c) balls.payouts[c] = p.ballsPerRound * classRounds[c];
+    return balls;
+}
 
-// The payout total of an exact group, from the counts of the record: the
-// sum of all its support deltas and payouts, exact in any order.
-double exactTotal(const RunRecord& record, const BallsGroup& group) {
-    double total = static_cast<double>(record.supportSpins) * group.supportDelta.value;
-    for (std::size_t c = 0; c < record.classRounds.size(); ++c) {
-        total += static_cast<double>(record.hitsByPayout[c]) * group.payouts[c];
+const ReplayKernels& replayKernels(SimdLevel level) {
+    const ReplayKernels* kernels = nullptr;
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2:
+        case SimdLevel::Avx512: kernels = avx2ReplayKernels(); break;
+        case SimdLevel::Simd128: kernels = simd128ReplayKernels(); break;
     }
-    // The sum of no addend at all is +0, as the run's total starts.
-    return total + 0.0;
+    return kernels != nullptr ? *kernels : scalarReplayKernels();
 }
 
-}  // namespace
+}  // namespace replay
 
-bool sameEvents(const RunParameters& a, const RunParameters& b) {
-    return a.playHours == b.playHours && a.carryOver == b.carryOver && a.dayCount == b.dayCount &&
-           sameMachine(machineOf(a), machineOf(b));
-}
-
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record, SimdLevel level) {
-    record.parameters = parameters;
-    record.start = source;
-    record.days.clear();
-    record.events.resize(record.events.capacity());
-    const Machine& machine = machineOf(parameters);
-    const PayoutClasses classes = payoutClasses(machine);
-    EventWriter writer{&record.events, classes.ofRow.data(), record.events.data(),
-                       record.events.data() + record.events.size()};
-    fast::BlockStream blocks(source, level, machine);
-    const fast::DayRules rules = fast::dayRules(parameters, machine, blocks);
-    fast::DayCounts day;
-    for (std::int32_t dayNumber = 0; dayNumber < parameters.dayCount; ++dayNumber) {
-        const auto firstHitsBefore = static_cast<double>(day.firstHits);
-        fast::playDay(rules, blocks, day, writer);
-        RecordedDay recorded;
-        recorded.eventEnd = static_cast<std::uint32_t>(writer.cursor - record.events.data());
-        recorded.spins = static_cast<double>(day.daySpins);
-        recorded.firstHits = static_cast<double>(day.firstHits) - firstHitsBefore;
-        recorded.longestChain = day.dayLongestChain;
-        record.days.push_back(recorded);
-    }
-    blocks.release();
-    record.events.resize(static_cast<std::size_t>(writer.cursor - record.events.data()));
-    record.firstHits = static_cast<double>(day.firstHits);
-    record.longestChain = day.longestChain;
-    record.normalSpins = writer.normalSpins;
-    record.supportSpins = writer.supportSpins;
-    record.classRounds = classes.rounds;
-    record.hitsByPayout.assign(writer.hits.begin(), writer.hits.begin() + static_cast<std::ptrdiff_t>(classes.rounds.size()));
-}
-
-void recordRun(const RunParameters& parameters, RandomSource& source, RunRecord& record) {
-    recordRun(parameters, source, record, bestSimdLevel());
-}
-
-RunRecord recordRun(const RunParameters& parameters, RandomSource& source) {
-    RunRecord record;
-    recordRun(parameters, source, record);
-    return record;
-}
+using namespace replay;
 
 void replayRun(const RunRecord& record, std::span<const RunParameters> variants, std::span<RunTally> tallies,
                const VariantDayObserver& observer) {
@@ -520,23 +218,16 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
             exact.step[1].push_back(group.supportDelta.value);
             for (std::size_t c = 0; c < record.classRounds.size(); ++c) exact.payout[c].push_back(group.payouts[c]);
         } else {
-            RoundedBalls balls;
+            RoundedBalls balls = roundedBalls(variants[group.members.front()], record.classRounds);
             balls.group = g;
-            balls.negativeCost = SteppedAddend(group.negativeCost.value);
-            balls.supportDelta = SteppedAddend(group.supportDelta.value);
-            balls.payouts = group.payouts;
             rounded.push_back(balls);
         }
     }
     exact.count = exactGroups.size();
     exact.balance.assign(exact.count, 0.0);
     exact.lowest.assign(exact.count, 0.0);
-#if PACHISIM_LANE_SUMS
-    const bool avx2 = level != SimdLevel::Scalar && simdLevelSupported(SimdLevel::Avx2);
-    RoundedLanes lanes = avx2 && !rounded.empty() ? roundedLanes(rounded, record) : RoundedLanes{};
-#else
-    (void)level;  // without the lane sums every level replays the same way
-#endif
+    const ReplayKernels& kernels = replayKernels(level);
+    const std::unique_ptr<RoundedDays> roundedDays = rounded.empty() ? nullptr : kernels.roundedDays(rounded, record);
 
     for (std::size_t i = 0; i < count; ++i) tallies[i] = RunTally{};
     std::vector<double> closingBalance(groups.size()), closingLowest(groups.size());
@@ -550,40 +241,14 @@ void replayRun(const RunRecord& record, std::span<const RunParameters> variants,
         if (exact.count != 0) {
             std::fill(exact.balance.begin(), exact.balance.end(), 0.0);
             std::fill(exact.lowest.begin(), exact.lowest.end(), 0.0);
-#if PACHISIM_LANE_SUMS
-            if (avx2) {
-                replayExactDayAvx2(from, to, exact);
-            } else {
-                replayExactDayPlain(from, to, exact);
-            }
-#else
-            replayExactDayPlain(from, to, exact);
-#endif
+            kernels.exactDay(from, to, exact);
             for (std::size_t k = 0; k < exact.count; ++k) {
                 closingBalance[exactGroups[k]] = exact.balance[k];
                 closingLowest[exactGroups[k]] = exact.lowest[k];
             }
         }
         if (!rounded.empty()) {
-#if PACHISIM_LANE_SUMS
-            if (avx2) {
-                std::fill(lanes.balance.begin(), lanes.balance.end(), 0.0);
-                std::fill(lanes.lowest.begin(), lanes.lowest.end(), 0.0);
-                replayRoundedDayAvx2(from, to, lanes);
-                for (std::size_t k = 0; k < rounded.size(); ++k) {
-                    rounded[k].balance = lanes.balance[k];
-                    rounded[k].lowest = lanes.lowest[k];
-                    rounded[k].total = lanes.total[k];
-                }
-            } else
-#endif
-            {
-                for (RoundedBalls& balls : rounded) {
-                    balls.balance = 0;
-                    balls.lowest = 0;
-                }
-                replayRoundedDay(from, to, rounded);
-            }
+            roundedDays->replayDay(from, to, rounded);
             for (const RoundedBalls& balls : rounded) {
                 closingBalance[balls.group] = balls.balance;
                 closingLowest[balls.group] = balls.lowest;

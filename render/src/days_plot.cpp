@@ -111,14 +111,14 @@ std::string drawDays(const DaysPlot& plot, [[maybe_unused]] int width) {
     return svg;
 }
 
-DaysPlot daysPlotOf(const analysis::DaysReport& report, Language language) {
+DaysPlot daysPlotOf(const analysis::DaysReport& report, Language language, ConditionsWording wording) {
     const RunParameters& p = report.parameters;
     DaysPlot plot;
     plot.language = language;
     plot.title = message(language, "plot.days.title",
                          {countedMessage(language, "count.day", p.dayCount), std::to_string(report.seed)});
     plot.subtitle = message(language, "plot.days.subtitle",
-                            {conditionsLine(p, language, ConditionsWording::Short), formatFixed(report.summary.meanNetGain, 0)});
+                            {conditionsLine(p, language, wording), formatFixed(report.summary.meanNetGain, 0)});
     plot.cumulative = report.cumulative;
     plot.drawdown = report.summary.drawdown;
     return plot;
@@ -129,10 +129,10 @@ DaysPlot daysPlotOf(const analysis::DaysReport& report, Language language) {
 std::string renderDaysPlot(const DaysPlot& plot) { return drawDays<false>(plot, plotWidth); }
 std::string renderDaysPlot(const DaysPlot& plot, int width) { return drawDays<true>(plot, width); }
 std::string daysPlotSvg(const analysis::DaysReport& report, Language language) {
-    return renderDaysPlot(daysPlotOf(report, language));
+    return renderDaysPlot(daysPlotOf(report, language, ConditionsWording::Short));
 }
 std::string daysPlotSvg(const analysis::DaysReport& report, Language language, int width) {
-    return renderDaysPlot(daysPlotOf(report, language), width);
+    return renderDaysPlot(daysPlotOf(report, language, ConditionsWording::Page), width);
 }
 
 }  // namespace pachisim::render

@@ -187,4 +187,8 @@ nlohmann::ordered_json measuredDocument(const analysis::MeasuredResult& m) {
 
 std::string measuredJson(const analysis::MeasuredResult& m) { return documentText(measuredDocument(m)); }
 
+std::string aboveBreakEvenText(const analysis::MeasuredResult& m, Language l) {
+    return m.aboveBreakEven ? probabilityText(l, *m.aboveBreakEven) : std::string();
+}
+
 }  // namespace pachisim::render

@@ -211,6 +211,12 @@ nlohmann::ordered_json riskDocument(const analysis::RiskResult& r) {
                                      {"days", days}};
 }
 
+std::vector<std::string> ruinShareTexts(const analysis::RiskResult& r, Language l) {
+    std::vector<std::string> texts;
+    for (const analysis::Ruin& ruin : r.ruin) texts.push_back(countedShare(l, ruin.ruinedRuns, r.runs));
+    return texts;
+}
+
 std::string riskJson(const analysis::RiskResult& r) { return documentText(riskDocument(r)); }
 
 }  // namespace pachisim::render

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pachisim/render/risk.hpp"
@@ -44,16 +45,36 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
         q3.push_back(d.low[kLow75]);
         highs.push_back(d.low[kLow95]);
     }
+    // With too few runs for a percentile, what is drawn from it is not, and
+    // the legend says how many runs it needs (0: enough).
+    const auto needs = [&](std::size_t at) -> std::int64_t {
+        const double p = static_cast<double>(analysis::lowPercentiles[at]) / 100;
+        return analysis::quantileRanks(r.runs, p) ? 0 : analysis::quantileRunsNeeded(p);
+    };
+    const std::int64_t medianNeeds = needs(kLow50);
+    const std::int64_t quartilesNeed = std::max(needs(kLow25), needs(kLow75));
+    const std::int64_t bandNeeds = std::max(needs(kLow5), needs(kLow95));
+    const auto legend = [&](const char* key, std::int64_t runsNeeded) {
+        return runsNeeded == 0 ? std::string(message(l, key))
+                               : message(l, "risk.plot.withheld", {std::string(message(l, key)), std::to_string(runsNeeded)});
+    };
     Frame f;
     f.xMax = static_cast<double>(days);
-    double lo = *std::min_element(lows.begin(), lows.end()), hi = *std::max_element(highs.begin(), highs.end());
+    double lo = 0, hi = 0;
+    for (const auto& [drawn, series] : {std::pair{medianNeeds == 0, &medians}, std::pair{quartilesNeed == 0, &q1},
+                                        std::pair{quartilesNeed == 0, &q3}, std::pair{bandNeeds == 0, &lows},
+                                        std::pair{bandNeeds == 0, &highs}}) {
+        if (!drawn) continue;
+        lo = std::min(lo, *std::min_element(series->begin(), series->end()));
+        hi = std::max(hi, *std::max_element(series->begin(), series->end()));
+    }
     for (const analysis::Ruin& ruin : r.ruin) lo = std::min(lo, -ruin.bankroll);
     std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
 
     const std::string title = message(l, "risk.plot.title", {dayCount(l, static_cast<long long>(days)),
                                                              runCount(l, r.runs), std::to_string(r.seed),
                                                              std::to_string(analysis::lastSeed(r))});
-    const std::string subtitle = conditionsLine(r.parameters, l, ConditionsWording::Labelled);
+    const std::string subtitle = conditionsLine(r.parameters, l, Page ? ConditionsWording::Page : ConditionsWording::Labelled);
     std::vector<std::string> bankrollLabels;
     for (const analysis::Ruin& ruin : r.ruin)
         bankrollLabels.push_back(
@@ -63,9 +84,13 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
     std::optional<FittedPicture> picture;
     if constexpr (Page) {
         picture.emplace(width, title, subtitle, message(l, "risk.plot.x"), message(l, "risk.plot.y"));
-        picture->row(Swatch::Line, "stroke=\"#1f3f8f\" stroke-width=\"2\"", message(l, "risk.plot.median"));
-        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.38\"", message(l, "risk.plot.quartiles"));
-        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.14\"", message(l, "risk.plot.band"));
+        picture->row(medianNeeds == 0 ? Swatch::Line : Swatch::None,
+                     medianNeeds == 0 ? "stroke=\"#1f3f8f\" stroke-width=\"2\"" : "", legend("risk.plot.median", medianNeeds));
+        picture->row(quartilesNeed == 0 ? Swatch::Box : Swatch::None,
+                     quartilesNeed == 0 ? "fill=\"#1f5fbf\" fill-opacity=\"0.38\"" : "",
+                     legend("risk.plot.quartiles", quartilesNeed));
+        picture->row(bandNeeds == 0 ? Swatch::Box : Swatch::None, bandNeeds == 0 ? "fill=\"#1f5fbf\" fill-opacity=\"0.14\"" : "",
+                     legend("risk.plot.band", bandNeeds));
         if (!r.ruin.empty()) picture->row(Swatch::Line, kDashes, message(l, "risk.plot.bankrolls"));
         for (const std::string& label : bankrollLabels) picture->row(Swatch::None, "", label, "#a02a1e");
         picture->place(f, true, Labels::Numbers, false, Labels::Yen, l);
@@ -83,11 +108,12 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
         return "<polygon points=\"" + points(f, bx, by) + "\" fill=\"#1f5fbf\" fill-opacity=\"" + opacity +
                "\" stroke=\"none\"/>\n";
     };
-    svg += band(highs, lows, "0.14");
-    svg += band(q3, q1, "0.28");
+    if (bandNeeds == 0) svg += band(highs, lows, "0.14");
+    if (quartilesNeed == 0) svg += band(q3, q1, "0.28");
     svg += line(f.left, f.py(0), f.right, f.py(0), "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"");
-    svg += "<polyline points=\"" + points(f, xs, medians) +
-           "\" fill=\"none\" stroke=\"#1f3f8f\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+    if (medianNeeds == 0)
+        svg += "<polyline points=\"" + points(f, xs, medians) +
+               "\" fill=\"none\" stroke=\"#1f3f8f\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
 
     // Each bankroll is labelled beside its line, unless the lines lie too
     // close for that; then the legend lists them.
@@ -110,15 +136,17 @@ std::string drawRisk(const analysis::RiskResult& r, Language language, [[maybe_u
     const double boxHeight = 18.0 * static_cast<double>(rowsShown) + 4;
     const double lx = f.left + 14;
     const double ly = f.bottom - boxHeight + 6;  // the lows fall from 0: the legend goes below them
-    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"330\" height=\"" +
+    svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"" +
+           (medianNeeds == 0 && quartilesNeed == 0 && bandNeeds == 0 ? "330" : "430") + "\" height=\"" +
            coordinate(boxHeight) + "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#cccccc\"/>\n";
     const auto swatch = [&](double y, const char* opacity) {
         return "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(y - 6) + "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" "
                "fill-opacity=\"" + opacity + "\"/>\n";
     };
-    svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f3f8f\" stroke-width=\"2\""), message(l, "risk.plot.median"));
-    svg += legendRow(lx, ly + 18, swatch(ly + 18, "0.38"), message(l, "risk.plot.quartiles"));
-    svg += legendRow(lx, ly + 36, swatch(ly + 36, "0.14"), message(l, "risk.plot.band"));
+    svg += legendRow(lx, ly, medianNeeds == 0 ? line(lx, ly, lx + 22, ly, "stroke=\"#1f3f8f\" stroke-width=\"2\"") : "",
+                     legend("risk.plot.median", medianNeeds));
+    svg += legendRow(lx, ly + 18, quartilesNeed == 0 ? swatch(ly + 18, "0.38") : "", legend("risk.plot.quartiles", quartilesNeed));
+    svg += legendRow(lx, ly + 36, bandNeeds == 0 ? swatch(ly + 36, "0.14") : "", legend("risk.plot.band", bandNeeds));
     if (!r.ruin.empty())
         svg += legendRow(lx, ly + 54, line(lx, ly + 54, lx + 22, ly + 54, kDashes), message(l, "risk.plot.bankrolls"));
     if (crowded) {

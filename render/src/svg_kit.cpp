@@ -121,6 +121,19 @@ std::string legendRow(double x, double y, const std::string& swatch, std::string
 
 // The conditions on one line for a plot's subtitle.
 std::string conditionsLine(const RunParameters& p, Language language, ConditionsWording wording) {
+    if (wording == ConditionsWording::Page) {
+        std::string line;
+        for (std::size_t i = 0; i < conditionCount; ++i) {
+            if (i == indexOf(Condition::DayCount)) continue;
+            const std::string field = "page.fields." + std::string(conditionFields[i].key);
+            const std::string value =
+                i == indexOf(Condition::CarryOver)
+                    ? std::string(message(language, field + (p.carryOver != 0 ? ".playedOut" : ".stopped")))
+                    : readableNumber(decimalValue(p, i)) + " " + std::string(message(language, field + ".unit"));
+            line += (line.empty() ? "" : " · ") + std::string(message(language, field + ".label")) + " " + value;
+        }
+        return line;
+    }
     if (wording == ConditionsWording::Short || language == Language::English) {
         const auto number = wording == ConditionsWording::Short ? readableNumber : formatNumber;
         return message(language, "plot.conditions",

@@ -62,8 +62,10 @@ std::string legendRow(double x, double y, const std::string& swatch, std::string
 // graph): the catalogue's line, "3 yen/ball, 20 spins/1000 yen, ...", with
 // readable numbers. Labelled (the fan chart): in Japanese the form's labels
 // and units, "換金率 3 円 · 回転率 20 回／千円 · ...", in English the same
-// catalogue line with the numbers in full.
-enum class ConditionsWording { Short, Labelled };
+// catalogue line with the numbers in full. Page (the page's charts): the
+// page's own labels and units in either language, "1R出玉 71 玉 · 稼働時間
+// 2 時間／日 · ... · 閉店時の連チャン 最後まで消化".
+enum class ConditionsWording { Short, Labelled, Page };
 std::string conditionsLine(const RunParameters& parameters, Language language, ConditionsWording wording);
 
 

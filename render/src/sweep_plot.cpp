@@ -32,14 +32,24 @@ std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
         f.xMin -= half;
         f.xMax += half;
     }
+    // With too few runs for its percentiles the band is not drawn, and the
+    // legend says how many runs it needs.
+    const bool band = plot.bandRunsNeeded == 0;
     double lo = 0, hi = 0;
     for (std::size_t i = 0; i < plot.values.size(); ++i) {
-        lo = std::min({lo, plot.low[i], plot.means[i]});
-        hi = std::max({hi, plot.high[i], plot.means[i]});
+        lo = std::min(lo, plot.means[i]);
+        hi = std::max(hi, plot.means[i]);
+        if (band) {
+            lo = std::min(lo, plot.low[i]);
+            hi = std::max(hi, plot.high[i]);
+        }
     }
     std::tie(f.yMin, f.yMax) = paddedRange(lo, hi, true);
 
     const Language language = plot.language;
+    const std::string bandLegend =
+        band ? std::string(message(language, "plot.sweep.legendBand"))
+             : message(language, "plot.sweep.legendBandWithheld", {std::to_string(plot.bandRunsNeeded)});
     const std::string first = plot.breakEven ? message(language, "plot.sweep.breakEven", {plot.breakEvenText}) : "";
     const std::string second = plot.breakEven ? message(language, "plot.sweep.interval", {plot.intervalText}) : "";
     std::string svg;
@@ -47,8 +57,11 @@ std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
     if constexpr (Page) {
         picture.emplace(width, plot.title, plot.subtitle, plot.axisLabel, message(language, "plot.sweep.yAxis"));
         picture->row(Swatch::Line, "stroke=\"#1f5fbf\" stroke-width=\"2\"", message(language, "plot.sweep.legendMean"));
-        picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"",
-                     message(language, "plot.sweep.legendBand"));
+        if (band)
+            picture->row(Swatch::Box, "fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\"",
+                         bandLegend);
+        else
+            picture->row(Swatch::None, "", bandLegend);
         if (plot.breakEven) {
             picture->row(Swatch::Upright, "stroke=\"#e07b00\" stroke-width=\"1.5\"", first, "#b35f00");
             picture->row(Swatch::None, "", second, "#b35f00");
@@ -61,11 +74,13 @@ std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
                     message(language, "plot.sweep.yAxis"));
     }
 
-    std::vector<double> bandX(plot.values), bandY(plot.high);
-    bandX.insert(bandX.end(), plot.values.rbegin(), plot.values.rend());
-    bandY.insert(bandY.end(), plot.low.rbegin(), plot.low.rend());
-    svg += "<polygon points=\"" + points(f, bandX, bandY) +
-           "\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\" stroke-width=\"0.8\"/>\n";
+    if (band) {
+        std::vector<double> bandX(plot.values), bandY(plot.high);
+        bandX.insert(bandX.end(), plot.values.rbegin(), plot.values.rend());
+        bandY.insert(bandY.end(), plot.low.rbegin(), plot.low.rend());
+        svg += "<polygon points=\"" + points(f, bandX, bandY) +
+               "\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" stroke-opacity=\"0.35\" stroke-width=\"0.8\"/>\n";
+    }
     svg += zeroLine(f, language);
     svg += "<polyline points=\"" + points(f, plot.values, plot.means) +
            "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
@@ -109,7 +124,7 @@ std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
         svg += textElement(tx, ty + 16, second, "font-size=\"11\" text-anchor=\"" + anchor + "\" fill=\"#b35f00" + halo);
     }
 
-    const double boxWidth = 330;
+    const double boxWidth = band ? 330 : 430;
     const double lx = rising ? f.left + 14 : f.right - boxWidth - 8, ly = f.top + 16;
     svg += "<rect x=\"" + coordinate(lx - 6) + "\" y=\"" + coordinate(ly - 10) + "\" width=\"" +
            coordinate(boxWidth) + "\" height=\"" + (plot.breakEven ? "58" : "40") +
@@ -117,10 +132,11 @@ std::string drawSweep(const SweepPlot& plot, [[maybe_unused]] int width) {
     svg += legendRow(lx, ly, line(lx, ly, lx + 22, ly, "stroke=\"#1f5fbf\" stroke-width=\"2\""),
                      message(language, "plot.sweep.legendMean"));
     svg += legendRow(lx, ly + 18,
-                     "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(ly + 12) +
-                         "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" "
-                         "stroke-opacity=\"0.35\"/>\n",
-                     message(language, "plot.sweep.legendBand"));
+                     band ? "<rect x=\"" + coordinate(lx) + "\" y=\"" + coordinate(ly + 12) +
+                                "\" width=\"22\" height=\"12\" fill=\"#1f5fbf\" fill-opacity=\"0.16\" stroke=\"#1f5fbf\" "
+                                "stroke-opacity=\"0.35\"/>\n"
+                          : std::string(),
+                     bandLegend);
     if (plot.breakEven) {
         svg += legendRow(lx, ly + 36,
                          line(lx + 11, ly + 29, lx + 11, ly + 43, "stroke=\"#e07b00\" stroke-width=\"1.5\""),
@@ -145,8 +161,11 @@ SweepPlot sweepPlotOf(const analysis::SweepResult& s, Language language) {
     for (std::size_t g = 0; g < s.values.size(); ++g) {
         plot.values.push_back(s.vary.grid[g].value);
         plot.means.push_back(s.values[g].daily.mean);
-        plot.low.push_back(s.values[g].percentiles[0].value);
-        plot.high.push_back(s.values[g].percentiles[2].value);
+        const analysis::QuantileEstimate &low = s.values[g].percentiles[0], &high = s.values[g].percentiles[2];
+        plot.low.push_back(low.value);
+        plot.high.push_back(high.value);
+        if (!low.shown() || !high.shown())
+            plot.bandRunsNeeded = std::max({plot.bandRunsNeeded, low.runsNeeded, high.runsNeeded});
     }
     plot.breakEven = s.breakEven;
     if (s.breakEven) {

@@ -226,7 +226,8 @@ TEST(RiskCommand, PrecisionIsTheSameForAnyThreadCount) {
 TEST(RiskCommand, ProgressOnlyOnATerminal) { testing::expectProgressOnlyOnATerminal(kSmall, "/7 runs"); }
 
 TEST(RiskCommand, PlotIsWritten) {
-    testing::expectPlotWritten(kSmall, {"Lowest cash in hand so far over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polygon",
+    testing::expectPlotWritten(kSmall, {"Lowest cash in hand so far over 8 days, 7 runs (seeds 42 to 48)", "Day", "<polyline",
+                                        "25th to 75th percentile not drawn: too few runs (11 needed)",
                                         "bankroll 5,000 yen: risk of ruin"});
 }
 

@@ -265,7 +265,8 @@ TEST(SweepCommand, DefaultSeedIsShown) {
 TEST(SweepCommand, ProgressOnlyOnATerminal) { testing::expectProgressOnlyOnATerminal(kSmall, "/30 runs"); }
 
 TEST(SweepCommand, PlotIsWritten) {
-    testing::expectPlotWritten(kSmall, {"Spin rate (spins per 1000 yen)", "Daily net gain (yen)", "<polygon", "0 yen"});
+    testing::expectPlotWritten(kSmall, {"Spin rate (spins per 1000 yen)", "Daily net gain (yen)", "0 yen",
+                                        "5th to 95th percentile not drawn: too few runs (59 needed)"});
 }
 
 TEST(ProgressLine, DoneRateAndTimeLeft) {

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pachisim/repeated_sum.hpp"
+#include "replay_kernels.hpp"
 #include "run_checks.hpp"
 #include "scripted_source.hpp"
 #include "support/known_runs.hpp"
@@ -264,20 +267,52 @@ TEST(AddRepeatedly, RandomRunsMatchStepByStep) {
     }
 }
 
-// Four values at a time at every level, where a run ends on the last value
+// One sum per group through the replay's kernels at `level`: a day of two
+// events, a support run of no spins whose payout sets the group's balance
+// to its start, then a run of n spins in the mode asked for (Normal: the
+// addend is the group's cost; support: its delta, which moves the payout
+// total too). Returns the closing balances and checks the lowest balances
+// and totals against the loop of additions.
+std::vector<double> replayedSums(SimdLevel level, std::span<const double> starts, std::span<const double> addends,
+                                 std::int64_t n, bool support) {
+    using namespace replay;
+    RunRecord record;
+    record.classRounds = {0.0, 1.0};
+    record.events = {(std::uint32_t{0} << kSpinShift) | kSupportBit | 1,
+                     (static_cast<std::uint32_t>(n) << kSpinShift) | (support ? kSupportBit : 0)};
+    record.days = {RecordedDay{2, 0, 0, 0}};
+    std::vector<RoundedBalls> groups(starts.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        groups[g].group = g;
+        (support ? groups[g].supportDelta : groups[g].negativeCost) = SteppedAddend(addends[g]);
+        groups[g].payouts[1] = starts[g];
+    }
+    const std::unique_ptr<RoundedDays> days = replayKernels(level).roundedDays(groups, record);
+    days->replayDay(record.events.data(), record.events.data() + record.events.size(), groups);
+    std::vector<double> sums;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const double expected = addStepByStep(starts[g], addends[g], n);
+        EXPECT_EQ(bits(groups[g].lowest), bits(support || !(expected < 0) ? 0.0 : expected)) << starts[g];
+        EXPECT_EQ(bits(groups[g].total), bits(support ? expected : starts[g])) << starts[g];
+        sums.push_back(groups[g].balance);
+    }
+    return sums;
+}
+
+// The replay's sums at every level, where a run ends on the last value
 // inside a binade, on its edge or just over it: x is the edge plus or minus
-// whole steps of its binade, with addends whose steps round each way.
-TEST(AddRepeatedly, SteppedSumsTogetherOnTheEdgesOfBinades) {
+// whole steps of its binade, with addends whose steps round each way, as
+// Normal costs and as support deltas.
+TEST(AddRepeatedly, ReplayedSumsOnTheEdgesOfBinades) {
     const double addends[] = {-250 / 17.3, -250 / 16.7, -250 / 19.9, -250 / 15.1, -12.5, 0.3, -0.7, 1.0 / 3, -1.9,
                               7.77, -std::ldexp(1.0, -20) * 3.3};
-    std::vector<SteppedAddend> stepped;
-    for (const double d : addends) stepped.emplace_back(d);
     for (const SimdLevel level : supportedLevels()) {
         SCOPED_TRACE(static_cast<int>(level));
         for (const std::int64_t n : {1, 2, 3, 7, 20, 61}) {
             std::vector<double> x;
-            std::vector<const SteppedAddend*> d;
-            for (const SteppedAddend& a : stepped) {
+            std::vector<double> d;
+            for (const double value : addends) {
+                const SteppedAddend a(value);
                 for (const int e : {-3, 4, 7, 10, 15}) {
                     const int entry = e + 1023 - a.firstField;
                     if (entry < 2 || entry > 53) continue;
@@ -289,22 +324,23 @@ TEST(AddRepeatedly, SteppedSumsTogetherOnTheEdgesOfBinades) {
                         for (const double start : {-sign * (edge + static_cast<double>(k) * step),
                                                    sign * (2 * edge - static_cast<double>(k) * step)}) {
                             x.push_back(start);
-                            d.push_back(&a);
+                            d.push_back(value);
                         }
                     }
                 }
             }
-            std::vector<double> sums = x;
-            addStepsTogether(sums, d, n, level);
-            for (std::size_t i = 0; i < x.size(); ++i) {
-                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n)))
-                    << x[i] << " + " << n << " x " << d[i]->value;
+            for (const bool support : {false, true}) {
+                const std::vector<double> sums = replayedSums(level, x, d, n, support);
+                for (std::size_t i = 0; i < x.size(); ++i) {
+                    ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i], n)))
+                        << x[i] << " + " << n << " x " << d[i] << (support ? " (support)" : "");
+                }
             }
         }
     }
 }
 
-TEST(AddRepeatedly, RandomSteppedSumsTogether) {
+TEST(AddRepeatedly, RandomReplayedSums) {
     std::mt19937_64 random(12);
     for (const SimdLevel level : supportedLevels()) {
         SCOPED_TRACE(static_cast<int>(level));
@@ -312,21 +348,19 @@ TEST(AddRepeatedly, RandomSteppedSumsTogether) {
             std::uniform_real_distribution<double> unit(-1, 1);
             const auto n = static_cast<std::int64_t>(random() % 3000);
             const auto count = static_cast<std::size_t>(1 + random() % 11);
-            std::vector<SteppedAddend> stepped;
             std::vector<double> x;
+            std::vector<double> d;
             for (std::size_t i = 0; i < count; ++i) {
                 x.push_back(unit(random) * std::ldexp(1.0, static_cast<int>(random() % 40) - 10));
-                double d = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
-                if (random() % 4 == 0) d = std::ldexp(std::round(d * 64) + 0.5, -static_cast<int>(random() % 60));
-                if (random() % 16 == 0) d = 0;
-                stepped.emplace_back(d);
+                double a = unit(random) * std::ldexp(1.0, static_cast<int>(random() % 30) - 20);
+                if (random() % 4 == 0) a = std::ldexp(std::round(a * 64) + 0.5, -static_cast<int>(random() % 60));
+                if (random() % 16 == 0) a = 0;
+                d.push_back(a);
             }
-            std::vector<const SteppedAddend*> d;
-            for (const SteppedAddend& a : stepped) d.push_back(&a);
-            std::vector<double> sums = x;
-            addStepsTogether(sums, d, n, level);
+            const bool support = random() % 2 == 0;
+            const std::vector<double> sums = replayedSums(level, x, d, n, support);
             for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i]->value, n))) << x[i] << " " << d[i]->value << " " << n;
+                ASSERT_EQ(bits(sums[i]), bits(addStepByStep(x[i], d[i], n))) << x[i] << " " << d[i] << " " << n;
             }
         }
     }

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "pachisim/analysis/days.hpp"
 #include "pachisim/fields.hpp"
 #include "pachisim/render/compare.hpp"
 #include "pachisim/render/measured.hpp"
 #include "pachisim/render/risk.hpp"
+#include "pachisim/render/svg.hpp"
 #include "support/files.hpp"
 
 namespace pachisim::render {
@@ -193,6 +195,80 @@ TEST(PlayersCsvAndJson, KeysAndExactValues) {
     EXPECT_TRUE(m["expectedDailyNetGain"].is_null());
     EXPECT_EQ(m["moreCounting"]["goal"], "above");
     EXPECT_EQ(m["breakEvenSource"], "given");
+}
+
+// How many times `piece` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// The fan chart draws a percentile only with runs enough to state it, as
+// the text does; what is not drawn the legend names with the runs it needs,
+// on the command line's picture and the page's, in both languages.
+TEST(PlayersPlots, FanChartDrawsOnlyPercentilesWithRunsEnough) {
+    struct Case {
+        std::int64_t runs;
+        bool median, quartiles, band;
+    };
+    for (const Case c : {Case{4, false, false, false}, Case{5, true, false, false}, Case{10, true, false, false},
+                         Case{11, true, true, false}, Case{58, true, true, false}, Case{59, true, true, true}}) {
+        SCOPED_TRACE(c.runs);
+        std::vector<analysis::RunMoney> runs;
+        for (std::int64_t r = 0; r < c.runs; ++r) {
+            const double cash = static_cast<double>(500 * (r % 7));
+            runs.push_back(moneyOf({cash, 1000, cash}, {1000.0 * static_cast<double>(r % 5) - 2000, -500, 0}));
+        }
+        analysis::SerialExecutor serial;
+        const analysis::RiskResult risk =
+            analysis::summarizeRisk(analysis::planRisk(threeDays(), c.runs, {1500}).value(), 11, runs, serial);
+        for (const bool page : {false, true}) {
+            const std::string en = page ? riskPlotSvg(risk, Language::English, 334) : riskPlotSvg(risk, Language::English);
+            const std::string ja = page ? riskPlotSvg(risk, Language::Japanese, 334) : riskPlotSvg(risk, Language::Japanese);
+            SCOPED_TRACE(en);
+            EXPECT_EQ(occurrences(en, "<polyline"), c.median ? 1u : 0u);
+            EXPECT_EQ(occurrences(en, "<polygon"), (c.quartiles ? 1u : 0u) + (c.band ? 1u : 0u));
+            EXPECT_EQ(occurrences(en, "median of the runs not drawn: too few runs (5 needed)"), c.median ? 0u : 1u);
+            EXPECT_EQ(occurrences(en, "25th to 75th percentile not drawn: too few runs (11 needed)"), c.quartiles ? 0u : 1u);
+            EXPECT_EQ(occurrences(en, "5th to 95th percentile not drawn: too few runs (59 needed)"), c.band ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "5～95パーセンタイルは試行が足りず描いていません（59回必要）"), c.band ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "25～75パーセンタイルは試行が足りず描いていません（11回必要）"), c.quartiles ? 0u : 1u);
+            EXPECT_EQ(occurrences(ja, "試行の中央値は試行が足りず描いていません（5回必要）"), c.median ? 0u : 1u);
+        }
+    }
+}
+
+// The page's charts name the conditions in the page's words; the command
+// line's pictures keep theirs (their golden files). Drawn wide, so that
+// the line is not wrapped.
+TEST(PlayersPlots, PageChartsNameTheConditionsInThePagesWords) {
+    const analysis::RiskResult risk = fixedRisk();
+    const analysis::DaysReport days = analysis::analyzeDays(risk.parameters, 1);
+    for (const std::string& svg : {riskPlotSvg(risk, Language::Japanese, 1600), daysPlotSvg(days, Language::Japanese, 1600)}) {
+        const std::string joined = [&] {  // the fitted picture's lines, as one text
+            std::string text;
+            for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+                const std::size_t from = svg.find('>', at) + 1;
+                text += svg.substr(from, svg.find("</text>", from) - from);
+            }
+            return text;
+        }();
+        SCOPED_TRACE(joined);
+        expectPieces(joined, {"換金率 3 円／玉", "回転率 20 回／千円", "1R出玉 71 玉", "時短中の増減（1回転） 0 玉",
+                              "稼働時間 2 時間／日", "貯玉再プレイ上限 2500 玉／日", "閉店時の連チャン 最後まで消化"});
+        for (const char* old : {"大当出玉", "時短増減", "打つ時間", "玉使用", "持ち越し"}) EXPECT_EQ(joined.find(old), std::string::npos) << old;
+    }
+    for (const std::string& svg : {riskPlotSvg(risk, Language::English, 1600), daysPlotSvg(days, Language::English, 1600)}) {
+        std::string joined;
+        for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+            const std::size_t from = svg.find('>', at) + 1;
+            joined += svg.substr(from, svg.find("</text>", from) - from);
+        }
+        SCOPED_TRACE(joined);
+        expectPieces(joined, {"Balls per round 71 balls", "Play hours 2 hours a day", "A chain at closing", "played out"});
+        EXPECT_EQ(joined.find("carry-over"), std::string::npos);
+    }
 }
 
 // Small fixed plots compared with their committed pictures

@@ -67,6 +67,31 @@ TEST(RenderPlots, TextIsEscapedAndTheShapesAreThere) {
         EXPECT_NE(s.find(piece), std::string::npos) << piece;
 }
 
+// The sweep's band of percentiles is drawn only with runs enough for them;
+// else the legend says how many it needs, in both languages, on the command
+// line's picture and the page's.
+TEST(Svg, SweepBandOnlyWithRunsEnough) {
+    SweepPlot sweep;
+    sweep.values = {16, 18, 20};
+    sweep.means = {-100, 50, 200};
+    sweep.low = {-300, -100, 50};
+    sweep.high = {100, 200, 350};
+    for (const std::int64_t needed : {0, 59}) {
+        for (const Language language : {Language::English, Language::Japanese}) {
+            sweep.bandRunsNeeded = needed;
+            sweep.language = language;
+            for (const std::string& svg : {renderSweepPlot(sweep), renderSweepPlot(sweep, 334)}) {
+                SCOPED_TRACE(svg);
+                EXPECT_EQ(svg.find("<polygon") != std::string::npos, needed == 0);
+                const std::string withheld = language == Language::English
+                                                 ? "5th to 95th percentile not drawn: too few runs (59 needed)"
+                                                 : "5～95パーセンタイルは試行が足りず描いていません（59回必要）";
+                EXPECT_EQ(svg.find(withheld) != std::string::npos, needed != 0);
+            }
+        }
+    }
+}
+
 // Small fixed plots compared with their committed pictures; a change in the
 // drawing shows up as a diff of these files (tests/render/golden/*.svg;
 // PACHISIM_UPDATE_GOLDEN=1 rewrites them).

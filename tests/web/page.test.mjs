@@ -281,6 +281,21 @@ describe("each pane's result in the address", () => {
   }
 });
 
+describe("bankroll", () => {
+  test("the risk of ruin is written as the command line writes it, with the counts", async () => {
+    const page = await openPage();
+    await setFields(page, { dayCount: "20", seed: "5489" });
+    await page.click('.tab[data-pane="bankroll"]');
+    await setFields(page, { riskRuns: "12", riskBankrolls: "10000000" });
+    await press(page, "#risk-start");
+    assert.equal(await alertText(page), "");
+    // Never ruined: the count, not a rounded "0.0%".
+    assert.deepEqual(await page.$$eval("#risk-ruin li", (items) => items.map((e) => e.textContent)),
+      ["軍資金 10,000,000 円で資金が尽きる確率 12回中0回"]);
+    await page.closeAll();
+  });
+});
+
 describe("border", () => {
   test("a sweep shows the break-even and its chart", async () => {
     const page = await openPage();

@@ -319,6 +319,9 @@ describe("the first screen answers この台、打つ？", () => {
     test(`${row.spins || "no"} spins for ${row.yen || "no"} yen at ${row.phone} size`, async (t) => {
       const counted = row.spins !== "";
       const measured = counted ? json("measured", texts, [`--spins=${row.spins}`, `--yen=${row.yen}`, "--runs=10"]) : null;
+      // The chance as the command line's text writes it ("76.0 %", "0.1 %未満").
+      const chanceText = counted ? nativeCommand("measured", texts, "5489", [`--spins=${row.spins}`, `--yen=${row.yen}`, "--runs=10", "--lang=ja"])
+        .stdout.match(/超える確率: ([\d.]+ %(?:未満|超)?)/)?.[1] : null;
       const rate = counted ? String(measured.spinRate.measured) : texts[1];
       const played = texts.map((t, i) => (i === 1 ? rate : t));
       const risk = json("risk", played.map((t, i) => (i === 7 ? "1" : t)), ["--runs=1000", "--bankroll=100000"]);
@@ -339,7 +342,7 @@ describe("the first screen answers この台、打つ？", () => {
       const border = counted ? measured.sweep.breakEven : sweep.breakEven;
       assert.equal(shown["verdict-border"], `ボーダー ${fixed(border.value)} 回／千円（95 %区間: ${fixed(border.low)} 〜 ${fixed(border.high)}）`);
       assert.equal(shown["verdict-chance"], counted
-        ? `本当の回転率がボーダーを超えている確率 ${(100 * measured.aboveBreakEven).toFixed(1)}%`
+        ? `本当の回転率がボーダーを超えている確率 ${chanceText}`
         : "数えた回転数と投資額を入れると、本当の回転率がボーダーを超えている確率も出ます");
       // The day's expected result and the hourly one with their errors, at that rate.
       const answer = shown["run-answer"].match(/^1日の平均収支（期待値）(-?[\d,]+)円 ±[\d,]+、期待時給 (-?[\d,]+)円 ±[\d,]+（30日の平均/);

@@ -182,9 +182,15 @@ ordered_json onMachine(ordered_json document, const Machine* machine) {
 }
 
 // The shared form of the analyses' answers.
-std::string analysisJson(ordered_json report, const Machine* machine, std::string svgJa, std::string svgEn) {
-    return textOf(ordered_json{
-        {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}});
+// `shares`: the answer's shares as the command line's text writes them, in
+// each language ({"ja": ..., "en": ...}), so that the page shows no share of
+// its own rounding.
+std::string analysisJson(ordered_json report, const Machine* machine, std::string svgJa, std::string svgEn,
+                         ordered_json shares = nullptr) {
+    ordered_json answer{
+        {"report", onMachine(std::move(report), machine)}, {"svgJa", std::move(svgJa)}, {"svgEn", std::move(svgEn)}};
+    if (!shares.is_null()) answer["shares"] = std::move(shares);
+    return textOf(answer);
 }
 
 // The width the charts of the answer being made are drawn for.
@@ -442,7 +448,9 @@ RiskRequest riskRequest(const ParameterTexts& texts, const Texts& t) {
 
 std::string riskAnswer(const analysis::RiskResult& risk, const Machine* machine) {
     return analysisJson(render::riskDocument(risk), machine, render::riskPlotSvg(risk, render::Language::Japanese, chartWidth),
-                        render::riskPlotSvg(risk, render::Language::English, chartWidth));
+                        render::riskPlotSvg(risk, render::Language::English, chartWidth),
+                        {{"ja", {{"ruin", render::ruinShareTexts(risk, render::Language::Japanese)}}},
+                         {"en", {{"ruin", render::ruinShareTexts(risk, render::Language::English)}}}});
 }
 
 // Part k of n of `runs` runs: runs k * runs / n to (k + 1) * runs / n - 1.
@@ -583,7 +591,9 @@ std::string measuredAnswer(const ParameterTexts& texts, const Texts& t, const Pr
     if (!measured) return errorJson(measured.error());
     return analysisJson(render::measuredDocument(*measured), texts.machine,
                         render::measuredPlotSvg(*measured, render::Language::Japanese, chartWidth),
-                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth));
+                        render::measuredPlotSvg(*measured, render::Language::English, chartWidth),
+                        {{"ja", {{"aboveBreakEven", render::aboveBreakEvenText(*measured, render::Language::Japanese)}}},
+                         {"en", {{"aboveBreakEven", render::aboveBreakEvenText(*measured, render::Language::English)}}}});
 }
 
 // ---- the hall table

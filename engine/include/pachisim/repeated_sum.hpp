@@ -12,9 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <span>
-
-#include "pachisim/fast_generator.hpp"
 
 namespace pachisim {
 
@@ -137,10 +134,5 @@ inline double addSteps(double x, const SteppedAddend& d, std::int64_t n) {
     }
     return x;
 }
-
-// x[i] after n rounded additions of *d[i], for every i below the smaller
-// size, exactly as addSteps gives them; with AVX2 at `level` (where it is
-// supported) four values at a time in the lanes of a vector.
-void addStepsTogether(std::span<double> x, std::span<const SteppedAddend* const> d, std::int64_t n, SimdLevel level);
 
 }  // namespace pachisim

@@ -28,6 +28,9 @@ nlohmann::ordered_json measuredDocument(const analysis::MeasuredResult& measured
 // The posterior density of the spin rate, its 95 % interval and median,
 // and the break-even with the probability above it, drawn for `width` (svg.hpp).
 std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language);
+// The chance of beating the border as the text writes it ("76.0 %",
+// "below 0.1 %", "above 99.9 %"), or "" without a border.
+std::string aboveBreakEvenText(const analysis::MeasuredResult& measured, Language language);
 std::string measuredPlotSvg(const analysis::MeasuredResult& measured, Language language, int width);
 
 }  // namespace pachisim::render

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "pachisim/analysis/risk.hpp"
 #include "pachisim/render/messages.hpp"
@@ -26,6 +27,10 @@ std::string riskCsv(const analysis::RiskResult& risk);
 std::string riskJson(const analysis::RiskResult& risk);
 // The same document as JSON, for an answer that holds it.
 nlohmann::ordered_json riskDocument(const analysis::RiskResult& risk);
+
+// Each bankroll's risk of ruin as the text writes it, with the counts:
+// "12.5 %", "0 of 200", "below 0.1 % (1 of 2000)"; one per bankroll.
+std::vector<std::string> ruinShareTexts(const analysis::RiskResult& risk, Language language);
 
 // The 5th-95th and 25th-75th percentile bands of each run's lowest cash in
 // hand so far (-need_t, what ruin is about) over the days, its median, and

@@ -44,6 +44,7 @@ struct SweepPlot {
     std::vector<double> values;     // grid values, ascending
     std::vector<double> means;      // mean daily net gain at each value, in yen
     std::vector<double> low, high;  // the band: 5th and 95th percentiles
+    std::int64_t bandRunsNeeded = 0;  // not 0: too few runs for the band, which is not drawn
     std::optional<analysis::BreakEven> breakEven;
     std::string breakEvenText;      // the break-even value as the label shows it
     std::string intervalText;       // its interval as the label shows it

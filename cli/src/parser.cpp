@@ -1,10 +1,21 @@
-// The pre-pass over the command line: commands, global options, each
-// option once with its value, and errors that name what is wrong.
+// The parser's side of the command line, the one file that speaks to CLI11:
+// the reading of the arguments (arguments.hpp), the declarations of
+// declare.hpp, the help in the language of the output, and the program with
+// its global options.
 
 #include "arguments.hpp"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <utility>
+
+#include "command_tree.hpp"
+#include "exit_codes.hpp"
+#include "pachisim/render/escape.hpp"
+#include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
 namespace {
@@ -325,9 +336,251 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
 }
 
 void bindValues(const Request& request) {
-    for (const auto& [option, value] : request.values) option->add_result(value);
-    for (CLI::Option* option : request.command->get_options())
-        if (option->count() > 0) option->run_callback();
+    try {
+        for (const auto& [option, value] : request.values) option->add_result(value);
+        for (CLI::Option* option : request.command->get_options())
+            if (option->count() > 0) option->run_callback();
+    } catch (const CLI::Error& e) {  // a check of CLI11's own; the options here have none
+        throw UsageError(e.what());
+    }
+}
+
+}  // namespace pachisim::cli
+
+namespace pachisim::cli {
+namespace {
+
+// The help texts, translated where the catalogue has them; descriptions,
+// group names and footers are catalogue keys (a text that is not a key is
+// shown as it stands).
+class HelpFormatter : public CLI::Formatter {
+public:
+    explicit HelpFormatter(render::Language language);
+
+    std::string make_group(std::string group, bool is_positional, std::vector<const CLI::Option*> opts) const override;
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override;
+    std::string make_subcommand(const CLI::App* sub) const override;
+    std::string make_footer(const CLI::App* app) const override;
+    std::string make_description(const CLI::App* app) const override;
+    std::string make_option_desc(const CLI::Option* opt) const override;
+    std::string make_option(const CLI::Option* opt, bool is_positional) const override;
+
+private:
+    std::string translated(std::string_view text) const;
+    std::string optionGroups(const CLI::App* app) const;
+    std::string row(const std::string& name, const std::string& description) const;
+
+    render::Language language_;
+};
+
+HelpFormatter::HelpFormatter(render::Language language) : language_(language) {
+    column_width(31);  // "  --balls-per-round TEXT=71.0" and two spaces
+    for (const char* name : {"Usage", "OPTIONS", "SUBCOMMAND", "Positionals", "REQUIRED", "Subcommands"})
+        label(name, translated(std::string("help.label.") + name));
+}
+
+std::string HelpFormatter::translated(std::string_view text) const {
+    return std::string(render::message(language_, text));
+}
+
+std::string HelpFormatter::make_group(std::string group, bool is_positional,
+                                      std::vector<const CLI::Option*> opts) const {
+    // CLI11's own group names ("Options") have keys "help.group.NAME".
+    const std::string key = "help.group." + group;
+    const std::string name = translated(key);
+    return CLI::Formatter::make_group(name != key ? name : translated(group), is_positional, std::move(opts));
+}
+
+// The option groups in the order they were made, one blank line apart.
+std::string HelpFormatter::optionGroups(const CLI::App* app) const {
+    std::string out;
+    for (const std::string& group : app->get_groups()) {
+        const std::vector<const CLI::Option*> opts = app->get_options(
+            [&](const CLI::Option* opt) { return opt->get_group() == group && opt->nonpositional(); });
+        if (!group.empty() && !opts.empty()) out += make_group(group, false, opts);
+    }
+    return out;
+}
+
+// Description, usage, arguments, options, commands, footer. In Japanese
+// the headings end in the full-width colon, as the Japanese texts write it.
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode) const {
+    std::string head = make_usage(app, std::move(name)) + make_positionals(app) + optionGroups(app) +
+                       make_subcommands(app, CLI::AppFormatMode::Normal);
+    if (language_ == render::Language::Japanese) {
+        std::string out;
+        std::size_t start = 0;
+        while (start < head.size()) {
+            const std::size_t end = std::min(head.find('\n', start), head.size());
+            std::string line = head.substr(start, end - start);
+            if (!line.empty() && line[0] != ' ') {
+                if (line.back() == ':') {
+                    line.pop_back();
+                    line += "：";
+                } else if (const std::size_t colon = line.find(": "); colon != std::string::npos) line.replace(colon, 2, "：");
+            }
+            out += line + (end < head.size() ? "\n" : "");
+            start = end + 1;
+        }
+        head = std::move(out);
+    }
+    return make_description(app) + head + '\n' + make_footer(app);
+}
+
+std::string HelpFormatter::make_subcommands(const CLI::App* app, CLI::AppFormatMode) const {
+    const std::vector<const CLI::App*> subcommands =
+        app->get_subcommands([](const CLI::App* sub) { return !sub->get_disabled() && !sub->get_name().empty(); });
+    if (subcommands.empty()) return {};
+    std::string out = "\n" + get_label("Subcommands") + ":\n";
+    for (const CLI::App* sub : subcommands) out += make_subcommand(sub);
+    return out;
+}
+
+// "  NAME        description": the name padded to the column of the
+// descriptions (counted in terminal columns), or alone on its line when it
+// leaves less than two spaces before that column.
+std::string HelpFormatter::row(const std::string& name, const std::string& description) const {
+    const std::string line = "  " + name;
+    if (description.empty()) return line + '\n';
+    if (render::displayWidth(line) + 2 > column_width_)
+        return line + '\n' + std::string(column_width_, ' ') + description + '\n';
+    return render::padRight(line, column_width_) + description + '\n';
+}
+
+std::string HelpFormatter::make_option(const CLI::Option* opt, bool is_positional) const {
+    return row(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+}
+
+std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
+    return row(sub->get_display_name(true), translated(sub->get_description()));
+}
+
+std::string HelpFormatter::make_footer(const CLI::App* app) const {
+    std::string footer = app->get_footer().empty() ? std::string() : translated(app->get_footer()) + "\n";
+    if (app->get_parent() != nullptr) footer += translated("help.globalOptions") + "\n";
+    // "Exit codes: 0 done; 1 ...", from the one table of exit codes.
+    std::string codes;
+    for (const ExitCode& exit : exitCodes) {
+        const std::string item = std::to_string(exit.code) + " " + translated(exit.helpKey);
+        codes = codes.empty() ? item : render::message(language_, "help.exitCodes.join", {codes, item});
+    }
+    return footer + render::message(language_, "help.exitCodes", {codes}) + "\n";
+}
+
+std::string HelpFormatter::make_description(const CLI::App* app) const {
+    const std::string description = translated(app->get_description());
+    return description.empty() ? std::string() : description + "\n";
+}
+
+std::string HelpFormatter::make_option_desc(const CLI::Option* opt) const { return translated(opt->get_description()); }
+
+}  // namespace
+}  // namespace pachisim::cli
+
+namespace pachisim::cli {
+
+DeclaredOption& DeclaredOption::typeName(const std::string& name) {
+    option_->type_name(name);
+    return *this;
+}
+
+DeclaredOption& DeclaredOption::defaultText(const std::string& text) {
+    option_->default_str(text);
+    return *this;
+}
+
+DeclaredOption& DeclaredOption::group(const std::string& key) {
+    option_->group(key);
+    return *this;
+}
+
+DeclaredOption& DeclaredOption::required() {
+    option_->required();
+    return *this;
+}
+
+DeclaredOption& DeclaredOption::check(std::function<void(const std::string&)> check) {
+    option_->each(std::move(check));
+    return *this;
+}
+
+DeclaredCommand DeclaredCommand::command(const std::string& name, const std::string& helpKey) {
+    return DeclaredCommand(app_->add_subcommand(name, helpKey));
+}
+
+DeclaredCommand& DeclaredCommand::footer(const std::string& key) {
+    app_->footer(key);
+    return *this;
+}
+
+DeclaredOption DeclaredCommand::text(const std::string& name, std::string& value, const std::string& helpKey) {
+    return DeclaredOption(app_->add_option(name, value, helpKey));
+}
+
+DeclaredOption DeclaredCommand::texts(const std::string& name, std::vector<std::string>& values,
+                                      const std::string& helpKey) {
+    return DeclaredOption(app_->add_option(name, values, helpKey)->allow_extra_args(false));
+}
+
+DeclaredOption DeclaredCommand::action(const std::string& name, std::function<void(const std::string&)> take,
+                                       const std::string& helpKey) {
+    return DeclaredOption(app_->add_option_function<std::string>(name, std::move(take), helpKey));
+}
+
+std::optional<std::string> DeclaredCommand::given(std::string_view name) const {
+    const CLI::Option* option = app_->get_option_no_throw(std::string(name));
+    if (option == nullptr || option->count() == 0) return std::nullopt;
+    return option->results().front();
+}
+
+
+CommandTree commandTree(const DeclaredCommand& program) {
+    const CLI::App& app = *program.app();
+    const auto optionsOf = [](const CLI::App& command) {
+        std::vector<CommandTree::Option> options;
+        for (const CLI::Option* option : command.get_options()) {
+            CommandTree::Option& entry = options.emplace_back();
+            if (option->nonpositional()) entry.longNames = option->get_lnames();
+            entry.positional = option->get_positional();
+            entry.takesValue = option->get_expected_min() > 0;
+            entry.typeName = option->get_type_name();
+            entry.helpKey = option->get_description();
+        }
+        return options;
+    };
+    CommandTree tree;
+    tree.options = optionsOf(app);
+    for (const CLI::App* sub : app.get_subcommands({}))
+        tree.commands.push_back({sub->get_name(), sub->get_description(),
+                                 !sub->get_disabled() && !sub->get_name().empty(), optionsOf(*sub)});
+    return tree;
+}
+
+CommandLine::CommandLine(render::Language language) : app_(std::make_unique<CLI::App>("help.program", "pachisim")) {
+    app_->formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
+    app_->set_help_flag("-h,--help", "help.flag.help");
+    app_->set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
+    app_->add_option("--lang", languageText_, "help.flag.lang")->type_name("ja|en");
+    app_->require_subcommand(1);
+    app_->fallthrough(false);
+}
+
+CommandLine::~CommandLine() = default;
+
+DeclaredCommand CommandLine::program() { return DeclaredCommand(app_.get()); }
+
+Request CommandLine::read(const std::vector<std::string>& args) { return readArguments(*app_, args); }
+
+std::string CommandLine::help(const Request& request) const {
+    return request.command == nullptr ? app_->help() : request.command->help("pachisim");
+}
+
+std::string usageHint(const CLI::App* command, render::Language language) {
+    const std::string program = command == nullptr || command->get_parent() == nullptr
+                                    ? std::string("pachisim")
+                                    : "pachisim " + command->get_name();
+    return render::message(language, "hint.usage", {program}) + '\n';
 }
 
 }  // namespace pachisim::cli
