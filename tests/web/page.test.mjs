@@ -625,13 +625,13 @@ short-spins = 300
 `;
   // ライトミドルST's figures as its spec sheet gives them.
   const LIGHT_MIDDLE = {
-    "spec.name": "", "spec.normalOdds": "199.8", "spec.highOdds": "60.0", "spec.shortOdds": "", "spec.highSpinCap": "130",
+    "spec.name": "", "spec.normalOdds": "199.8", "spec.highOdds": "60.0", "spec.shortOdds": "", "spec.highSpinCap": "110",
     "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "", "spec.triggerShort": "",
     ballsPerRound: "140",
   };
   const LIGHT_MIDDLE_ROWS = {
     normal: [["0.5", "10", "high", ""], ["50", "3", "high", ""], ["49.5", "3", "short", ""]],
-    support: [["30", "10", "high", ""], ["70", "3", "high", ""]],
+    support: [["20", "10", "high", ""], ["80", "3", "high", ""]],
   };
 
   // Chooses the form and types the sheet: its fields, then its rows (rows
