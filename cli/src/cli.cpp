@@ -19,7 +19,6 @@
 #include "completion.hpp"
 #include "output_file.hpp"
 #include "wrap.hpp"
-#include "pachisim/render/escape.hpp"
 
 namespace pachisim::cli {
 namespace {
