@@ -35,10 +35,12 @@ function rewritten(text) {
   return text;
 }
 
-// The page's own scripts are sent without their whole-line comments (the
-// sources keep them): fewer bytes on the first visit, the same code.
+// The page's own scripts are sent without their whole-line comments and
+// their indentation (the sources keep both): fewer bytes on the first
+// visit, the same code. None of them has a text literal over several lines.
 const OWN_SCRIPTS = new Set(["app.js", "i18n.js", "worker.js"]);
-const uncommented = (data) => Buffer.from(data.toString("utf8").split("\n").filter((line) => !/^\s*\/\//.test(line)).join("\n"));
+const uncommented = (data) => Buffer.from(data.toString("utf8").split("\n").filter((line) => !/^\s*\/\//.test(line))
+  .map((line) => line.replace(/^[ \t]+/, "")).join("\n"));
 
 function read(name) {
   let data = fs.readFileSync(path.join(stage, name));

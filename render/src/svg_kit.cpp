@@ -220,19 +220,26 @@ std::vector<std::string> wrapped(std::string_view text, double fontSize, double 
     std::vector<std::string> lines;
     std::size_t start = 0;        // of the line being filled
     std::size_t cut = 0, resume = 0;  // where it may end last, and where the next one then starts
+    // Japanese characters since the last digit (a number's counter: 日, 日目,
+    // 回中), or more than 2 when no number comes just before.
+    int afterNumber = 3;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = sequenceLength(text, i), next = i + n;
+        if (text[i] >= '0' && text[i] <= '9') afterNumber = 0;
+        else if (isWideAt(text, i, n)) afterNumber = afterNumber < 3 ? afterNumber + 1 : 3;
+        else if (text[i] != ',' && text[i] != '.') afterNumber = 3;
         if (text[i] == ' ') cut = i, resume = next;  // a space ends a line and is dropped
         if (cut > start && textWidth(text.substr(start, next - start), fontSize) > width) {
             lines.emplace_back(text.substr(start, cut - start));
             start = resume;
         }
         // A line may end between two characters when one is Japanese, but
-        // not before a closing mark nor after an opening one.
+        // not before a closing mark nor after an opening one, nor inside a
+        // number with its counter ("317日目", "200回中").
         if (next < text.size() && text[next] != ' ') {
             const std::size_t m = sequenceLength(text, next);
             if ((isWideAt(text, i, n) || isWideAt(text, next, m)) && !closing(text.substr(next, m)) &&
-                !opening(text.substr(i, n)))
+                !opening(text.substr(i, n)) && afterNumber >= 2)
                 cut = next, resume = next;
         }
         i = next;

@@ -537,6 +537,22 @@ for (const [size, phone] of Object.entries(PHONES)) {
         assert.deepEqual(await page.$$eval(".pane:not([hidden]) .table-wrap", (wraps) => wraps
           .filter((w) => w.getClientRects().length > 0 && w.scrollWidth > w.clientWidth + 1)
           .map((w) => `${w.querySelector("table").id} ${w.scrollWidth} in ${w.clientWidth}`)), [], "tables wider than the screen");
+        // A table's column headers break between words only (at a space or a
+        // zero-width space), never inside one ("回転｜率").
+        assert.deepEqual(await page.$$eval(".pane:not([hidden]) thead th", (cells) => cells.flatMap((cell) => {
+          const broken = [];
+          const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (const word of node.textContent.matchAll(/[^\s\u200b]+/g)) {
+              const range = document.createRange();
+              range.setStart(node, word.index);
+              range.setEnd(node, word.index + word[0].length);
+              const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+              if (tops.size > 1) broken.push(word[0]);
+            }
+          }
+          return broken;
+        })), [], "headers broken inside a word");
         // No option name of the command line on the page.
         const words = await page.$eval(`.pane[data-pane="${row.pane}"]`, (pane) => pane.innerText);
         assert.doesNotMatch(words, /--[a-z]|\b[a-z]+(-[a-z]+)+=/, "option names");
