@@ -1,4 +1,4 @@
-// Fuzz target: machines in JSON, as the page's spec-sheet form and requests
+// Fuzz target: machines in JSON, as the page's machine-sheet form and requests
 // give them. A text that the reader refuses must name a problem (with a
 // catalogue key); a text it accepts must describe a machine that the checks
 // accept, that compiles and has finite exact values, and whose machine

@@ -36,8 +36,8 @@
   const machineSelect = document.getElementById("f-machine");
   const machineFigures = document.getElementById("machine-figures");
   const heading = document.getElementById("heading");
-  const specBox = document.getElementById("spec");
-  const specCopy = document.getElementById("spec-copy");
+  const sheetBox = document.getElementById("sheet");
+  const sheetCopy = document.getElementById("sheet-copy");
 
   let language = "ja";
   let worker = null;
@@ -111,7 +111,7 @@
     drawCarryOver();
     drawMachines();
     drawHeading();
-    if (spec) spec.drawSpecLabels();
+    if (sheet) sheet.drawSheetLabels();
     drawAnswerMachines();
     drawRunSummary();
     drawVerdict();
@@ -263,7 +263,7 @@
   function settingsQuery(seed, run, paneName = "run") {
     const query = new URLSearchParams();
     query.set("machine", machineSelect.value);
-    if (specChosen() && spec) for (const name of spec.specInputNames()) query.set(name, paneInput(name).value);
+    if (sheetChosen() && sheet) for (const name of sheet.sheetInputNames()) query.set(name, paneInput(name).value);
     for (const key of FIELD_KEYS) query.set(key, input(key).value);
     if (input("ballsPer100Yen").value !== "") query.set("ballsPer100Yen", input("ballsPer100Yen").value);
     if (seed !== undefined) query.set("seed", String(seed));
@@ -343,9 +343,9 @@
     const query = new URLSearchParams(location.search);
     if (query.has("machine")) chooseMachine(query.get("machine"));
     // The form's rows come with its code; a run the address asks for waits for them.
-    if (specChosen()) {
-      ensureSpec().then((form) => {
-        form.readSpec(query);
+    if (sheetChosen()) {
+      ensureSheet().then((form) => {
+        form.readSheet(query);
         drawHeading();
       }, () => showStatus(["loadFailed"]));
     }
@@ -409,7 +409,7 @@
       option.textContent = language === "ja" ? m.name : `${m.name} (${m.id})`;
       return option;
     }));
-    machineSelect.append(specOption());
+    machineSelect.append(sheetOption());
     if (unknown && !machineOption(unknown.value)) machineSelect.append(unknown);
     const found = machineOption(chosen);
     machineSelect.value = found ? found.value : chosen;
@@ -425,14 +425,14 @@
       if (stale.value !== machineSelect.value) stale.remove();
     }
     drawMachines();
-    if (specChosen()) ensureSpec().catch(() => showStatus(["loadFailed"]));
+    if (sheetChosen()) ensureSheet().catch(() => showStatus(["loadFailed"]));
     else followMachineBalls();
   });
 
   // The machine's name for the page's heading and its answers': the
-  // picker's machine, or the spec-sheet form's.
+  // picker's machine, or the machine-sheet form's.
   function machineName() {
-    if (specChosen()) return specName();
+    if (sheetChosen()) return sheetName();
     const m = machines && machines.find((entry) => entry.id === machineSelect.value);
     if (m) return m.name;
     const option = machineSelect.selectedOptions[0];
@@ -443,8 +443,8 @@
     const name = machineName();
     heading.textContent = text("heading", name);
     document.title = text("title", name);
-    specBox.hidden = !specChosen();
-    specCopy.hidden = specChosen() || !machines;
+    sheetBox.hidden = !sheetChosen();
+    sheetCopy.hidden = sheetChosen() || !machines;
   }
 
   // Each answer shown names the machine it was played on.
@@ -459,7 +459,7 @@
   // Picking a built-in machine sets 1R出玉 to the machine's balls per round
   // (its default of that condition), as the command line plays a machine
   // without --balls-per-round; a value typed afterwards overrides it. The
-  // spec-sheet form's machine takes its balls per round from the field. The
+  // machine-sheet form's machine takes its balls per round from the field. The
   // address keeps the field's text, so a link replays the same result.
   function followMachineBalls(description) {
     const m = machines && machines.find((entry) => entry.id === machineSelect.value);
@@ -469,51 +469,51 @@
     input("ballsPerRound").dispatchEvent(new Event("input", { bubbles: true }));
   }
 
-  // ---- the spec-sheet form (スペック表): its code is sheet.js, loaded the
+  // ---- the machine-sheet form (スペック表): its code is sheet.js, loaded the
   // first time the form is chosen, so that a first visit does not fetch it.
 
-  const SPEC_NAME = "入力スペック";  // the name of a machine whose name field is blank
-  const specChosen = () => machineSelect.value === "spec";
-  const specName = () => (spec ? paneInput("spec.name").value.trim() : "") || SPEC_NAME;
-  let spec = null;  // the form's code, once loaded
-  let specLoading = null;
+  const SHEET_NAME = "入力スペック";  // the name of a machine whose name field is blank
+  const sheetChosen = () => machineSelect.value === "sheet";
+  const sheetName = () => (sheet ? paneInput("sheet.name").value.trim() : "") || SHEET_NAME;
+  let sheet = null;  // the form's code, once loaded
+  let sheetLoading = null;
 
   // The form's code, loaded once (a failed load is tried again next time).
-  function ensureSpec() {
-    if (!specLoading) {
-      specLoading = new Promise((resolve, reject) => {
+  function ensureSheet() {
+    if (!sheetLoading) {
+      sheetLoading = new Promise((resolve, reject) => {
         const script = document.createElement("script");
         script.src = "sheet.js";
         script.onload = () => {
-          spec = self.PACHISIM_SPEC({ text, input, paneInput, MAX_TEXT, specBox, specName, drawHeading });
-          spec.drawSpecLabels();
-          resolve(spec);
+          sheet = self.PACHISIM_SHEET({ text, input, paneInput, MAX_TEXT, sheetBox, sheetName, drawHeading });
+          sheet.drawSheetLabels();
+          resolve(sheet);
         };
         script.onerror = () => {
-          specLoading = null;
+          sheetLoading = null;
           script.remove();
           reject(new Error("sheet.js"));
         };
         document.head.append(script);
       });
     }
-    return specLoading;
+    return sheetLoading;
   }
 
-  function specOption() {
+  function sheetOption() {
     const option = document.createElement("option");
-    option.value = "spec";
-    option.dataset.text = "spec.option";
-    option.textContent = text("spec.option");
+    option.value = "sheet";
+    option.dataset.text = "sheet.option";
+    option.textContent = text("sheet.option");
     return option;
   }
 
-  specCopy.addEventListener("click", () => {
+  sheetCopy.addEventListener("click", () => {
     const m = machines && machines.find((entry) => entry.id === machineSelect.value);
     if (!m) return;
-    ensureSpec().then((form) => {
-      form.fillSpec(m.machine);
-      machineSelect.value = "spec";
+    ensureSheet().then((form) => {
+      form.fillSheet(m.machine);
+      machineSelect.value = "sheet";
       drawMachines();
       followMachineBalls(m.machine);
     }, () => showStatus(["loadFailed"]));
@@ -724,9 +724,9 @@
   // `role`, and `next`, the request that follows a good answer), if any.
   function send(kind, request, inputs, step = null) {
     if (current) return;
-    // The spec-sheet form's machine needs the form's code.
-    if (specChosen() && !spec) {
-      ensureSpec().then(() => send(kind, request, inputs, step), () => showStatus(["loadFailed"]));
+    // The machine-sheet form's machine needs the form's code.
+    if (sheetChosen() && !sheet) {
+      ensureSheet().then(() => send(kind, request, inputs, step), () => showStatus(["loadFailed"]));
       return;
     }
     if (!step || !step.following) {
@@ -738,7 +738,7 @@
     if (workerBroken) replaceWorker();
     current = { id: nextId++, kind, step, machineName: machineName() };
     showStatus(workerLevel ? ["running"] : ["loading"]);
-    const machine = specChosen() ? { machineJson: spec.specMachine().json } : { machine: machineSelect.value };
+    const machine = sheetChosen() ? { machineJson: sheet.sheetMachine().json } : { machine: machineSelect.value };
     const balls = input("ballsPer100Yen").value;
     const message = {
       type: "answer", id: current.id,
@@ -767,7 +767,7 @@
   // The conditions' texts and the seed's, by input name.
   const conditionInputs = () => Object.fromEntries([
     ...[...FIELD_KEYS, "ballsPer100Yen", "seed"].map((key) => [key, input(key).value]),
-    ...(specChosen() && spec ? spec.specInputNames().map((name) => [name, paneInput(name).value]) : []),
+    ...(sheetChosen() && sheet ? sheet.sheetInputNames().map((name) => [name, paneInput(name).value]) : []),
   ]);
 
   // ---- The first screen: この台、打つ？
@@ -865,7 +865,7 @@
   function errorField(error) {
     if (error.kind === "seed") return input("seed");
     if (error.kind === "machine") return machineSelect;
-    if (error.kind === "machineField") return spec ? spec.specField(error.key) : null;
+    if (error.kind === "machineField") return sheet ? sheet.sheetField(error.key) : null;
     if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
     return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
   }
@@ -878,7 +878,7 @@
       marked.removeAttribute("aria-invalid");
       marked.removeAttribute("aria-describedby");
     }
-    const place = field ? field.closest(".field, .spec .table-wrap") || field.parentElement : null;
+    const place = field ? field.closest(".field, .sheet .table-wrap") || field.parentElement : null;
     if (place) {
       const box = field.closest("details");
       if (box) box.open = true;

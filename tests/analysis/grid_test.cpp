@@ -51,7 +51,7 @@ TEST(VaryOption, LargestGridIsAllowed) {
     EXPECT_EQ(parseVary("saved-balls=0:999:1").value().grid.size(), kMaxGridValues);
 }
 
-TEST(VaryOption, BadSpecsAreUsageErrorsWithTheirReason) {
+TEST(VaryOption, BadVaryTextsAreUsageErrorsWithTheirReason) {
     struct Case { const char* vary; const char* reason; };
     const Case cases[] = {
         {"", "NAME=FROM:TO:STEP"},                              // nothing

@@ -33,7 +33,7 @@ test("the first result of the default run needs at most 250 KB gzipped", async (
     // browser asks for whenever it likes (before the result or after it):
     // the service worker's script (what it keeps is already in the
     // browser's cache, a 304 without a body), the icons, the manifest, and
-    // the spec-sheet form's code (sheet.js), which the page loads only when
+    // the machine-sheet form's code (sheet.js), which the page loads only when
     // the form is chosen and the service worker keeps for offline use.
     const fetched = server.log.filter(([url]) => !noResultWaitsFor.test(url));
     const bytes = fetched.reduce((sum, [, , , sent]) => sum + sent, 0);

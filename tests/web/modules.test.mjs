@@ -32,7 +32,7 @@ const SWEEPS = [
 
 // The player's analyses, small, with a bad request of each kind.
 const SHORT = ["3.0", "20.0", "71.0", "0", "12", "2500", "1", "40"];
-const SPEC_MACHINE = JSON.stringify({
+const SHEET_MACHINE = JSON.stringify({
   "name": "入力スペック", "normal-odds": 199.8, "high-odds": 60.0, "short-odds": 99.9, "lottery-scale": 1000,
   "balls-per-round": 140, "high-spin-cap": 130, "short-spins": 100, "short-spins-after-cap": 0,
   "normal-outcome": [{ "share": 505, "rounds": 3, "next": "high" }, { "share": 495, "rounds": 3, "next": "short" }],
@@ -69,12 +69,12 @@ const ANALYSES = [
   { kind: "measured", texts: SHORT, spins: "95", yen: "4000", breakEven: "18.5", runs: "1", seed: "1", machine: "amadigi" },
   { kind: "table", texts: SHORT, runs: "1", seed: "1", machine: "ライトミドルST" },
   { kind: "sweep", texts: SHORT, from: "16", to: "20", step: "2", runs: "2", seed: "3", machine: "middle-loop" },
-  // Machines given as JSON, as the spec-sheet form writes them (odds of their
+  // Machines given as JSON, as the machine-sheet form writes them (odds of their
   // own in 時短, separate support rows, ST caps, 0-spin 時短, a time trigger),
   // and machines refused with their key.
-  { kind: "run", texts: SHORT, seed: "5489", machineJson: SPEC_MACHINE },
-  { kind: "risk", texts: SHORT, runs: "4", bankrolls: "30000", seed: "8", machineJson: SPEC_MACHINE },
-  { kind: "run", texts: SHORT, seed: "1", machineJson: SPEC_MACHINE.replace('"share":700', '"share":70.0') },
+  { kind: "run", texts: SHORT, seed: "5489", machineJson: SHEET_MACHINE },
+  { kind: "risk", texts: SHORT, runs: "4", bankrolls: "30000", seed: "8", machineJson: SHEET_MACHINE },
+  { kind: "run", texts: SHORT, seed: "1", machineJson: SHEET_MACHINE.replace('"share":700', '"share":70.0') },
   { kind: "run", texts: SHORT, seed: "1", machineJson: '{"name":"x","normal-odds":"1/99.9"}' },
   { kind: "run", texts: SHORT, seed: "1", machineJson: "{" },
 ];

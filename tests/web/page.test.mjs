@@ -576,17 +576,17 @@ describe("machines", () => {
   });
 });
 
-describe("the spec-sheet form", () => {
+describe("the machine-sheet form", () => {
   const texts = KEYS.map((key, i) => (key === "dayCount" ? "60" : DEFAULTS[i]));
   const conditions = Object.fromEntries(KEYS.map((key, i) => [key, texts[i]]));
-  // A machine unlike the built-in ones, as a player types it off a spec
+  // A machine unlike the built-in ones, as a player types it off a sheet
   // sheet (odds as 1/x, shares in percent, one with a decimal), and the
   // same machine as a file: odds of its own in 時短, separate support rows,
   // an ST count per row, a 0-spin 時短, a time trigger.
   const SHEET = {
-    "spec.name": "テストST", "spec.normalOdds": "1/199.8", "spec.highOdds": "60", "spec.shortOdds": "1/99.9",
-    "spec.highSpinCap": "130", "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "500",
-    "spec.triggerShort": "300", ballsPerRound: "140",
+    "sheet.name": "テストST", "sheet.normalOdds": "1/199.8", "sheet.highOdds": "60", "sheet.shortOdds": "1/99.9",
+    "sheet.highSpinCap": "130", "sheet.shortSpins": "100", "sheet.shortSpinsAfterCap": "0", "sheet.triggerNormal": "500",
+    "sheet.triggerShort": "300", ballsPerRound: "140",
   };
   const SHEET_ROWS = {
     normal: [["50.5", "3", "high", ""], ["49.5", "3", "short", ""], ["", "", "high", ""]],
@@ -623,10 +623,10 @@ short-spins = 0
 normal-spins = 500
 short-spins = 300
 `;
-  // ライトミドルST's figures as its spec sheet gives them.
+  // ライトミドルST's figures as its machine sheet gives them.
   const LIGHT_MIDDLE = {
-    "spec.name": "", "spec.normalOdds": "199.8", "spec.highOdds": "60.0", "spec.shortOdds": "", "spec.highSpinCap": "110",
-    "spec.shortSpins": "100", "spec.shortSpinsAfterCap": "0", "spec.triggerNormal": "", "spec.triggerShort": "",
+    "sheet.name": "", "sheet.normalOdds": "199.8", "sheet.highOdds": "60.0", "sheet.shortOdds": "", "sheet.highSpinCap": "110",
+    "sheet.shortSpins": "100", "sheet.shortSpinsAfterCap": "0", "sheet.triggerNormal": "", "sheet.triggerShort": "",
     ballsPerRound: "140",
   };
   const LIGHT_MIDDLE_ROWS = {
@@ -637,18 +637,18 @@ short-spins = 300
   // Chooses the form and types the sheet: its fields, then its rows (rows
   // added as needed; the values of rows beyond `rows` stay).
   async function typeSheet(page, fields, rows) {
-    await page.select("#f-machine", "spec");
-    await page.waitForSelector('[name="spec.normal.1.share"]', WAIT);  // the form's rows come with its code
+    await page.select("#f-machine", "sheet");
+    await page.waitForSelector('[name="sheet.normal.1.share"]', WAIT);  // the form's rows come with its code
     await setFields(page, fields);
     for (const [table, values] of Object.entries(rows)) {
       for (let i = 1; i <= values.length; ++i) {
-        if (!(await page.$(`[name="spec.${table}.${i}.share"]`))) {
-          await page.click(`[data-table="${table}"] .spec-add`);
+        if (!(await page.$(`[name="sheet.${table}.${i}.share"]`))) {
+          await page.click(`[data-table="${table}"] .sheet-add`);
         }
         const [share, rounds, next, spins] = values[i - 1];
-        await setFields(page, { [`spec.${table}.${i}.share`]: share, [`spec.${table}.${i}.rounds`]: rounds,
-          [`spec.${table}.${i}.spins`]: spins });
-        await page.select(`[name="spec.${table}.${i}.next"]`, next);
+        await setFields(page, { [`sheet.${table}.${i}.share`]: share, [`sheet.${table}.${i}.rounds`]: rounds,
+          [`sheet.${table}.${i}.spins`]: spins });
+        await page.select(`[name="sheet.${table}.${i}.next"]`, next);
       }
     }
   }
@@ -677,15 +677,15 @@ short-spins = 300
       assert.equal(await page.$eval("#heading", (e) => e.textContent), "テストST");
       assert.equal(await page.$eval('[data-answer-machine="run"]', (e) => e.textContent), "機種：テストST");
       const address = new URL(page.url()).searchParams;
-      assert.equal(address.get("machine"), "spec");
-      assert.equal(address.get("spec.normal.1.share"), "50.5");
+      assert.equal(address.get("machine"), "sheet");
+      assert.equal(address.get("sheet.normal.1.share"), "50.5");
       const link = await page.$eval("#share", (a) => a.href);
       await page.closeAll();
       // The link plays the same machine again, the blank third row included.
       const again = await openPage(new URL(link).search);
       await again.waitForFunction(() => document.querySelector('[data-figure="averageNetGain"]').textContent !== "", WAIT);
       assert.deepEqual(await figures(again), expected);
-      assert.equal(await again.$eval('[name="spec.normal.3.share"]', (e) => e.value), "");
+      assert.equal(await again.$eval('[name="sheet.normal.3.share"]', (e) => e.value), "");
       assert.deepEqual(again.problems, []);
       await again.closeAll();
     } finally {
@@ -704,9 +704,9 @@ short-spins = 300
     await page.waitForSelector('#f-machine option[value="middle-time-trigger"]', WAIT);
     await page.$eval("#conditions-box", (box) => { box.open = true; });
     await page.select("#f-machine", "middle-time-trigger");
-    await page.click("#spec-copy");
-    assert.equal(await page.$eval("#f-machine", (e) => e.value), "spec");
-    assert.equal(await page.$eval('[name="spec.triggerNormal"]', (e) => e.value), "950");
+    await page.click("#sheet-copy");
+    assert.equal(await page.$eval("#f-machine", (e) => e.value), "sheet");
+    assert.equal(await page.$eval('[name="sheet.triggerNormal"]', (e) => e.value), "950");
     await setFields(page, { ballsPerRound: "140" });
     await press(page, "#start");
     assert.deepEqual(await figures(page), nativeFigures(["--machine=middle-time-trigger"], "77"));
@@ -716,26 +716,26 @@ short-spins = 300
 
   test("bad figures get the engine's message at their field, in the page's language, and nothing runs", async () => {
     const rows = [
-      { set: { "spec.normalOdds": "1/abc" }, field: "spec.normalOdds",
+      { set: { "sheet.normalOdds": "1/abc" }, field: "sheet.normalOdds",
         ja: "normal-odds: は数で書いてください", en: "normal-odds: must be a number" },
-      { set: { "spec.normal.2.rounds": "4.0" }, field: "spec.normal.2.rounds",
+      { set: { "sheet.normal.2.rounds": "4.0" }, field: "sheet.normal.2.rounds",
         ja: "normal-outcome[2].rounds: は整数で書いてください（40.0 ではなく 40）",
         en: "normal-outcome[2].rounds: must be a whole number (such as 40, not 40.0)" },
-      { set: { "spec.normal.1.share": "20" }, field: "spec.normal.1.share",
+      { set: { "sheet.normal.1.share": "20" }, field: "sheet.normal.1.share",
         ja: "normal-outcome: share の合計が 110 で、lottery-scale の 100 になっていません",
         en: "normal-outcome: the shares add up to 110, not to lottery-scale 100" },
-      { set: { "spec.shortSpins": "20000" }, field: "spec.shortSpins",
+      { set: { "sheet.shortSpins": "20000" }, field: "sheet.shortSpins",
         ja: "short-spins: 0 から 10000 までの整数にしてください", en: "short-spins: must be a whole number from 0 to 10000" },
-      { set: { "spec.triggerNormal": "950" }, field: "spec.triggerShort",
+      { set: { "sheet.triggerNormal": "950" }, field: "sheet.triggerShort",
         ja: "time-trigger.short-spins: が必要です", en: "time-trigger.short-spins: is required" },
     ];
     const page = await openPage();
     await setFields(page, { ...conditions, seed: "1" });
-    await page.select("#f-machine", "spec");
+    await page.select("#f-machine", "sheet");
     await press(page, "#start");
     const shown = await figures(page);
     for (const row of rows) {
-      const before = await page.$$eval("#spec input", (inputs) => inputs.map((e) => e.value));
+      const before = await page.$$eval("#sheet input", (inputs) => inputs.map((e) => e.value));
       await setFields(page, row.set);
       await press(page, "#start");
       assert.equal(await alertText(page), row.ja, row.field);
@@ -745,7 +745,7 @@ short-spins = 300
       assert.equal(await alertText(page), row.en, row.field);
       await page.click("#language");
       // Put right again, the form plays as before.
-      await page.$$eval("#spec input", (inputs, values) => inputs.forEach((e, i) => { e.value = values[i]; }), before);
+      await page.$$eval("#sheet input", (inputs, values) => inputs.forEach((e, i) => { e.value = values[i]; }), before);
       await press(page, "#start");
       assert.equal(await alertText(page), "");
       assert.deepEqual(await figures(page), shown);
@@ -839,9 +839,9 @@ test("after the first visit the page works offline", async (t) => {
   await press(page, "#start");
   const texts = KEYS.map((k, i) => (k === "dayCount" ? "25" : DEFAULTS[i]));
   assert.deepEqual(await figures(page), expectedFigures(texts, "99"));
-  // The spec-sheet form's code is kept as well: its first machine (the rows
+  // The machine-sheet form's code is kept as well: its first machine (the rows
   // of ミドル確変ループ) plays offline.
-  await page.select("#f-machine", "spec");
+  await page.select("#f-machine", "sheet");
   await press(page, "#start");
   const native = nativeCommand("run", texts, "99", ["--format=json", "--machine=middle-loop"]);
   const results = JSON.parse(native.stdout).results;

@@ -84,7 +84,7 @@ std::string mergeJson(std::string_view request, std::string_view parts);
 const Machine* builtinMachineNamed(std::string_view name);
 
 // A machine given in JSON with exactly the keys and nesting of its file,
-// as the page's spec-sheet form writes it: the compiled machine (alive
+// as the page's machine-sheet form writes it: the compiled machine (alive
 // until the next call) and no error, or no machine and the error
 // {"error":{"kind":"machineField","key":KEY,"messageKey","messageJa",
 // "messageEn"}}, KEY the path of the key at fault (such as
