@@ -10,11 +10,13 @@
 #include <toml++/toml.h>
 
 #include "pachisim/machine_file.hpp"
+#include "machine_keys.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "pachisim/parameters.hpp"
@@ -85,7 +87,7 @@ struct Reader {
     }
 
     // Every key of `table` is one of `allowed`.
-    void onlyKeys(const toml::table& table, const std::string& prefix, std::initializer_list<std::string_view> allowed) {
+    void onlyKeys(const toml::table& table, const std::string& prefix, std::span<const std::string_view> allowed) {
         for (auto&& [name, node] : table) {
             bool known = false;
             for (const std::string_view a : allowed) known = known || name.str() == a;
@@ -170,7 +172,7 @@ struct Reader {
             const std::string prefix = name + "[" + std::to_string(i + 1) + "].";
             const std::int64_t at = lineOf(row);
             lines[prefix.substr(0, prefix.size() - 1)] = at;
-            onlyKeys(row, prefix, {"share", "rounds", "next", "high-spins", "short-spins"});
+            onlyKeys(row, prefix, machine_keys::row);
             OutcomeRow r;
             r.share = whole(row, prefix, "share", true, at).value_or(0);
             r.rounds = whole(row, prefix, "rounds", true, at).value_or(0);
@@ -406,10 +408,7 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
     }
     const toml::table& root = parsed.table();
     Reader reader{text, {}, std::nullopt};
-    reader.onlyKeys(root, "",
-                    {"name", "description", "normal-odds", "high-odds", "short-odds", "lottery-scale", "normal-outcome",
-                     "support-outcome", "high-spin-cap", "short-spins", "short-spins-after-cap", "time-trigger",
-                     "balls-per-round"});
+    reader.onlyKeys(root, "", machine_keys::top);
     MachineDescription d;
     if (auto name = reader.string(root, "name", true)) d.name = *name;
     if (auto description = reader.string(root, "description", false)) d.description = *description;
@@ -425,7 +424,7 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
     if (auto balls = reader.number(root, "", "balls-per-round", false, 0)) d.ballsPerRound = *balls;
     if (const toml::node* trigger = reader.lookUp(root, "time-trigger", "time-trigger", false, 0)) {
         if (const auto* t = trigger->as_table()) {
-            reader.onlyKeys(*t, "time-trigger.", {"normal-spins", "short-spins"});
+            reader.onlyKeys(*t, "time-trigger.", machine_keys::timeTrigger);
             const std::int64_t at = lineOf(*t);
             const auto normal = reader.whole(*t, "time-trigger.", "normal-spins", true, at);
             const auto spins = reader.whole(*t, "time-trigger.", "short-spins", true, at);

@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pachisim/json_reader.hpp"
 #include "pachisim/machine_file.hpp"
+#include "machine_keys.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim {
@@ -257,7 +258,7 @@ struct Reader {
         if (!error) error = keyError(std::move(key), messageKey, std::move(arguments), std::move(english));
     }
 
-    void onlyKeys(const Value& object, const std::string& prefix, std::initializer_list<std::string_view> allowed) {
+    void onlyKeys(const Value& object, const std::string& prefix, std::span<const std::string_view> allowed) {
         for (const std::string& name : object.names) {
             if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
                 fail(prefix + name, "machine.error.unknownKey", {}, "is not a key of a machine file");
@@ -319,7 +320,7 @@ struct Reader {
         for (std::size_t i = 0; i < rows->items.size() && !error; ++i) {
             const Value& row = rows->items[i];
             const std::string prefix = name + "[" + std::to_string(i + 1) + "].";
-            onlyKeys(row, prefix, {"share", "rounds", "next", "high-spins", "short-spins"});
+            onlyKeys(row, prefix, machine_keys::row);
             OutcomeRow r;
             r.share = whole(row, prefix, "share", true).value_or(0);
             r.rounds = whole(row, prefix, "rounds", true).value_or(0);
@@ -364,10 +365,7 @@ std::variant<MachineDescription, MachineFileError> readMachineJson(std::string_v
     }
     if (root.kind != Value::Kind::Object) return keyError("", "machine.error.notObject", {}, "must be a JSON object");
     Reader reader;
-    reader.onlyKeys(root, "",
-                    {"name", "description", "normal-odds", "high-odds", "short-odds", "lottery-scale", "normal-outcome",
-                     "support-outcome", "high-spin-cap", "short-spins", "short-spins-after-cap", "time-trigger",
-                     "balls-per-round"});
+    reader.onlyKeys(root, "", machine_keys::top);
     MachineDescription d;
     if (auto name = reader.text(root, "name", true)) d.name = *name;
     if (auto description = reader.text(root, "description", false)) d.description = *description;
@@ -383,7 +381,7 @@ std::variant<MachineDescription, MachineFileError> readMachineJson(std::string_v
     if (auto balls = reader.number(root, "balls-per-round", false)) d.ballsPerRound = *balls;
     if (const Value* trigger = reader.member(root, "", "time-trigger", false)) {
         if (trigger->kind == Value::Kind::Object) {
-            reader.onlyKeys(*trigger, "time-trigger.", {"normal-spins", "short-spins"});
+            reader.onlyKeys(*trigger, "time-trigger.", machine_keys::timeTrigger);
             const auto normal = reader.whole(*trigger, "time-trigger.", "normal-spins", true);
             const auto spins = reader.whole(*trigger, "time-trigger.", "short-spins", true);
             if (normal && spins) d.timeTrigger = TimeTrigger{*normal, *spins};
