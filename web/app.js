@@ -65,15 +65,12 @@
   let machines = null;
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
-  // The inputs of each pane but the run's, kept in the address with its results.
-  const PANE_INPUTS = {
-    run: ["quickSpins", "quickYen"],
-    border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
-    bankroll: ["riskRuns", "riskBankrolls"],
-    ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
-    measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
-    table: ["tableRuns"],
-  };
+  // The inputs of each pane, kept in the address with its results: those
+  // the form was made with, and B's side of A/B (made below), first.
+  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
+  const PANE_INPUTS = Object.fromEntries([...document.querySelectorAll(".pane")].map((pane) => [pane.dataset.pane,
+    [...pane.querySelectorAll("input[name]")].map((field) => field.name)]));
+  PANE_INPUTS.ab.unshift(...B_FIELDS.map((key) => `compareB.${key}`));
   const paneInput = (name) => document.getElementsByName(name)[0];
 
   // The page's text `key` in the page's language, with its arguments.
@@ -1066,7 +1063,6 @@
 
   // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
 
-  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
   const sideB = (key) => (key === "dayCount" ? input("dayCount") : paneInput(`compareB.${key}`));
 
   function buildSideB() {
