@@ -46,7 +46,7 @@ constexpr QuestionOption kDaysOptions[] = {
 };
 
 constexpr QuestionOption kSweepOptions[] = {
-    {.name = "vary", .key = "vary", .kind = Kind::Text, .helpKey = "help.sweep.vary", .valueName = "NAME=FROM:TO:STEP", .required = true},
+    {.name = "vary", .key = "vary", .kind = Kind::Text, .helpKey = "help.sweep.vary", .valueName = "NAME=FROM:TO:STEP", .pageText = "spin-rate=16:24:1", .required = true},
     conditionsOption,
     {.name = "runs", .key = "runs", .kind = Kind::WholeNumber, .helpKey = "help.sweep.runs", .valueName = "N", .defaultText = "100", .least = 1, .most = maxSweepRuns},
     {.name = "seed", .key = "seed", .kind = Kind::Seed, .helpKey = "help.sweep.seed"},
@@ -79,8 +79,8 @@ constexpr QuestionOption kCompareOptions[] = {
 };
 
 constexpr QuestionOption kMeasuredOptions[] = {
-    {.name = "spins", .key = "spins", .kind = Kind::Text, .helpKey = "help.measured.spins", .valueName = "S", .required = true},
-    {.name = "yen", .key = "yen", .kind = Kind::Text, .helpKey = "help.measured.yen", .valueName = "Y", .required = true},
+    {.name = "spins", .key = "spins", .kind = Kind::Text, .helpKey = "help.measured.spins", .valueName = "S", .pageText = "210", .required = true},
+    {.name = "yen", .key = "yen", .kind = Kind::Text, .helpKey = "help.measured.yen", .valueName = "Y", .pageText = "10000", .required = true},
     {.name = "break-even", .key = "breakEven", .kind = Kind::Text, .helpKey = "help.measured.breakEven", .valueName = "RATE"},
     conditionsOption,
     {.name = "runs", .key = "runs", .kind = Kind::WholeNumber, .helpKey = "help.measured.runs", .valueName = "N", .defaultText = "100", .least = 1, .most = maxSweepRuns},

@@ -186,7 +186,7 @@ Command addMachinesCommand(DeclaredCommand program) {
     addFormatOption(command, options->format, {"text", "json"});
     command.text("ACTION", options->action, "help.machines.words").typeName("show");
     command.text("NAME", options->name, "help.machines.name").typeName("NAME|FILE");
-    return Command{command.app(), [options](const Io& io) {
+    return Command{command, [options](const Io& io) {
                        if (options->action.empty()) return listMachines(options->format, io);
                        if (options->action == "show" && !options->name.empty()) return showMachine(options->name, io);
                        throw UsageError("error.machines.words", {});

@@ -54,7 +54,7 @@ struct Io {
 
 // A subcommand and what runs it once its arguments are parsed.
 struct Command {
-    CLI::App* app = nullptr;
+    DeclaredCommand command;
     std::function<int(const Io& io)> execute;
 };
 

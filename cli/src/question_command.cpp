@@ -25,7 +25,7 @@ using analysis::QuestionOption;
 
 struct QuestionOptions {
     const Question* question = nullptr;
-    DeclaredCommand command{nullptr};
+    DeclaredCommand command;
     ParameterTexts texts;
     std::map<std::string, std::string, std::less<>> values;  // the texts of the question's own options, by key
     std::vector<std::string> list;                           // the TextList option's texts
@@ -151,7 +151,7 @@ Command addQuestionCommand(DeclaredCommand program, const Question& question) {
                 break;
         }
     }
-    return Command{command.app(), [options](const Io& io) { return executeQuestion(*options, io); }};
+    return Command{command, [options](const Io& io) { return executeQuestion(*options, io); }};
 }
 
 }  // namespace pachisim::cli

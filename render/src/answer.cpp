@@ -271,6 +271,8 @@ ordered_json registryJson() {
             }
             ordered_json input{{"key", o.key}, {"option", o.name}, {"kind", kindName(o.kind)}};
             if (!o.defaultText.empty()) input["default"] = o.defaultText;
+            if (!o.pageText.empty()) input["pageText"] = o.pageText;
+            if (!o.valueName.empty()) input["valueName"] = o.valueName;
             if (o.kind == OptionKind::WholeNumber) {
                 input["least"] = o.least;
                 input["most"] = o.most;

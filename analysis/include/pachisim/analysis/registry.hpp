@@ -58,6 +58,9 @@ struct QuestionOption {
     std::string_view helpKey = {};      // catalogue key of its help: "help.risk.runs"
     std::string_view valueName = {};    // how the help shows its value: "YEN[,YEN...]"
     std::string_view defaultText = {};  // the default, as the help shows it; empty: none
+    // The text a page's form starts with where the option has no default:
+    // an example for the player to change ("210" spins counted); empty: none.
+    std::string_view pageText = {};
     std::int64_t least = 0;        // WholeNumber: the smallest value
     std::int64_t most = 0;         // WholeNumber: the largest
     bool required = false;

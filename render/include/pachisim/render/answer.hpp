@@ -58,12 +58,13 @@ nlohmann::ordered_json errorJson(const analysis::Error& error);
 
 // The registry as a front end builds its form from it: {"questions":[{"name",
 // "formats":[...],"manyRuns","pageRuns","inputs":[{"key","option","kind",
-// "default","least","most","required","help"}]}],"conditions":[{"key",
-// "option","label","unit","defaultText"}],"maxRequestBytes","maxTextBytes"}.
+// "default","pageText","valueName","least","most","required","help"}]}],
+// "conditions":[{"key","option","label","unit","defaultText"}],
+// "maxRequestBytes","maxTextBytes"}.
 // A question's inputs are the keys its requests take, in the order of its
 // help: the conditions (kind "condition", then "machine" and
-// "ballsPer100Yen") where its options have them; "default", "least" and
-// "most" only where the option has them. The command line's own options
+// "ballsPer100Yen") where its options have them; "default", "pageText",
+// "valueName", "least" and "most" only where the option has them. The command line's own options
 // (threads, format, plot) are not inputs.
 nlohmann::ordered_json registryJson();
 
