@@ -157,6 +157,9 @@ struct QuestionRequest {
 // a string (a whole number may also be a JSON integer), the TextList
 // option an array of strings; "machine" names a machine by `lookup`. Each
 // value is checked by its kind's rule, in the order of the question's options.
+Outcome<QuestionRequest> readRequest(const nlohmann::ordered_json& request,
+                                     const MachineLookup& lookup = builtinMachineLookup);
+// The same for a request built as nlohmann::json (its members in the order of their names).
 Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const MachineLookup& lookup = builtinMachineLookup);
 
 // The same from the request's text (at most maxRequestBytes of JSON).
