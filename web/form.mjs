@@ -5,10 +5,11 @@
 // from the registry; labels, units and placeholders are catalogue keys,
 // shown in Japanese (the catalogue's text) until the page's script runs.
 //
-//   node form.mjs TEMPLATE FACTS.js JA.txt OUTPUT FACTS.json
+//   node form.mjs TEMPLATE FACTS.js|FACTS.json JA.txt OUTPUT FACTS.json
 //
 // FACTS.js is the build's form_facts program (src/form_facts.cpp), run here
-// by node; what it prints is also kept in FACTS.json for the page's tests.
+// by node; what it prints is also kept in FACTS.json for the page's tests,
+// which may give such a file (NAME.json) in its place.
 //
 // The template's directives, HTML comments each on a line of its own:
 //   <!--@conditions-->        every condition's field, in catalogue order
@@ -41,9 +42,14 @@ const fail = (message) => {
 };
 
 const [templateFile, factsProgram, jaFile, output, factsOutput] = process.argv.slice(2);
-const run = spawnSync(process.execPath, [factsProgram], { encoding: "utf8" });
-if (run.status !== 0) fail(`${factsProgram} failed: ${run.stderr}`);
-const facts = JSON.parse(run.stdout);
+// The facts as the program prints them, or (for the tests) as a file of them.
+const factsText = () => {
+  if (factsProgram.endsWith(".json")) return fs.readFileSync(factsProgram, "utf8");
+  const run = spawnSync(process.execPath, [factsProgram], { encoding: "utf8" });
+  if (run.status !== 0) fail(`${factsProgram} failed: ${run.stderr}`);
+  return run.stdout;
+};
+const facts = JSON.parse(factsText());
 const registry = facts.registry;
 
 // The catalogue's page.* texts, read as i18n.js reads them.

@@ -5,13 +5,14 @@
 // cancelling, working offline, and a phone-sized screenshot. Every wait is
 // for a condition.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-import { assertSameMeasured, formFacts, nativeCommand, nativeRun, pageCatalogue, serveSite, webBuildDir } from "./support.mjs";
+import { assertSameMeasured, formFacts, nativeCommand, nativeRun, pageCatalogue, repo, serveSite, webBuildDir } from "./support.mjs";
 
 const puppeteer = (await import("puppeteer-core")).default;
 
@@ -582,6 +583,67 @@ describe("the form is the registry's", () => {
       await page.closeAll();
     });
   }
+
+  // A ninth condition and a new option of a question, as the registry and
+  // the catalogue would give them, with no edit of the page's files: the
+  // page made from them has the condition's field after the others, its B
+  // side and its place in the address, and the option in its question's
+  // pane at its default.
+  test("a new condition and a new option need no edit of the page's files", async () => {
+    const facts = formFacts();
+    facts.registry.conditions.push({ key: "ballCost", option: "ball-cost", label: "玉単価", unit: "円", defaultText: "4.0" });
+    facts.typing.ballCost = { whole: false, negative: false };
+    facts.registry.questions.find((q) => q.name === "risk").inputs.push({
+      key: "hours", option: "hours", kind: "wholeNumber", default: "8", valueName: "H", least: 1, most: 24,
+      required: false, help: "help.risk.hours",
+    });
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-form-"));
+    try {
+      const file = (name) => path.join(dir, name);
+      fs.writeFileSync(file("facts.json"), JSON.stringify(facts));
+      const added = {
+        ja: ["page.fields.ballCost.label = 玉単価", "page.fields.ballCost.unit = 円／玉", "page.riskFields.hours = 1日の時間",
+          "page.riskUnits.hours = 時間"],
+        en: ["page.fields.ballCost.label = Ball cost", "page.fields.ballCost.unit = yen a ball", "page.riskFields.hours = Hours a day",
+          "page.riskUnits.hours = hours"],
+      };
+      for (const language of ["ja", "en"]) {
+        fs.writeFileSync(file(`${language}.txt`), `${fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8")}\n` +
+          `${added[language].join("\n")}\n`);
+      }
+      const stage = file("stage");
+      fs.cpSync(path.join(webBuildDir, "web/stage"), stage, { recursive: true });
+      for (const args of [
+        ["web/form.mjs", path.join(repo, "web/index.html"), file("facts.json"), file("ja.txt"), path.join(stage, "index.html"),
+          file("made.json")],
+        ["web/catalogue.mjs", file("ja.txt"), file("en.txt"), path.join(stage, "messages.js")],
+        ["web/layout.mjs", stage, file("site")],
+      ]) {
+        const made = spawnSync(process.execPath, [path.join(repo, args[0]), ...args.slice(1)], { encoding: "utf8" });
+        assert.equal(made.status, 0, made.stderr);
+      }
+      const own = await serveSite(file("site"));
+      try {
+        const page = await openPage("?ballCost=3.5&pane=bankroll&riskHours=6", own.url);
+        const form = await shownForm(page);
+        const last = form.conditions.at(-1);
+        assert.deepEqual([form.conditions.length, last.name, last.option, last.value, last.label, last.unit],
+          [registry.conditions.length + 1, "ballCost", "ball-cost", "3.5", "玉単価", "円／玉"]);
+        assert.equal(form.sideB.at(-1), "ballCost");
+        const hours = form.byLabel["riskFields.hours"];
+        assert.deepEqual([hours.name, hours.id, hours.pane, hours.value, hours.unit], ["riskHours", "r-hours", "bankroll", "6", "時間"]);
+        assert.equal(await page.$eval('#ab-fields tr[data-key="ballCost"] th', (e) => e.textContent), "玉単価");
+        await page.click("#language");
+        assert.equal(await page.$eval('label[for="f-ballCost"]', (e) => e.textContent), "Ball cost");
+        assert.deepEqual(page.problems, []);
+        await page.closeAll();
+      } finally {
+        await own.stop();
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });
 
 test("an old A/B link's compareChanges opens the same comparison in B's fields", async () => {
