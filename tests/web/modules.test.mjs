@@ -13,7 +13,7 @@ import { describe, test } from "node:test";
 import vm from "node:vm";
 
 import { ask, assertSameMeasured, entryRequest, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
-  siteFile, webBuildDir } from "./support.mjs";
+  siteFile, formFacts, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -290,7 +290,9 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   }
   const ja = (key, ...args) => context.page.text("ja", key, ...args);
   const en = (key, ...args) => context.page.text("en", key, ...args);
-  const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+  // The page as laid out: its form is made from the registry and the catalogue.
+  const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
+  const { registry } = formFacts();
   assert.equal(catalogue.conditions.length, 8);
   for (const c of catalogue.conditions) {
     const [windows, pageJa, pageEn] = WORDING[c.key];
@@ -318,14 +320,15 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
     for (const line of lines) assert.doesNotMatch(line, /半角|half-width|--[a-z]|[a-z]=[0-9]/, line);
   }
   assert.equal(ja("start"), "シミュレーション開始！");
-  // Every input takes at most the binding's number of characters, and the
-  // page refuses a longer text from the address by the same number.
+  // Every input takes at most the characters that always fit the registry's
+  // limit on a text in bytes (a UTF-16 unit is at most 3 bytes of UTF-8),
+  // and the page refuses a longer text from the address by the same number
+  // (web.page).
   const fields = [...html.matchAll(/<(input|textarea)\b[^>]*>/g)].map(([tag]) => tag);
   assert.ok(fields.length > 15);
-  for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${catalogue.maxTextCharacters}"`), tag);
-  assert.match(fs.readFileSync(path.join(repo, "web/app.js"), "utf8"),
-    new RegExp(`const MAX_TEXT = ${catalogue.maxTextCharacters};`));
-  assert.ok(3 * catalogue.maxTextCharacters <= catalogue.maxTextBytes);
+  const characters = Math.floor(registry.maxTextBytes / 3);
+  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes && 3 * characters <= catalogue.maxTextBytes);
+  for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${characters}"`), tag);
   // What the page shows before its script runs is the Japanese of the catalogue.
   const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];
   assert.ok(inline.length > 50, `${inline.length} texts`);
