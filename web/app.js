@@ -5,13 +5,12 @@
 "use strict";
 
 (() => {
-  const FIELD_KEYS = [
-    "exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta",
-    "playHours", "savedBalls", "carryOver", "dayCount",
-  ];
-  const FIGURE_KEYS = [
-    "longestChain", "averagePayout", "bestWin", "averageInvestment", "maxInvestment", "averageNetGain",
-  ];
+  // The form is made at build time from the registry of questions and the
+  // catalogue: the conditions are its inputs with a command-line option
+  // name (data-option), in field order; the figures its data-figure slots.
+  const CONDITION_INPUTS = [...document.querySelectorAll("#conditions input[data-option]")];
+  const FIELD_KEYS = CONDITION_INPUTS.map((field) => field.name);
+  const FIGURE_KEYS = [...document.querySelectorAll("[data-figure]")].map((slot) => slot.dataset.figure);
   // The smallest module with a SIMD128 instruction (i32x4.splat): a browser
   // that validates it can run the SIMD build of the engine.
   const SIMD_PROBE = new Uint8Array([
@@ -51,8 +50,8 @@
   let helpers = [];
   let splits = [];  // the kinds of request the engine splits
   let moduleBytes = null;  // the engine module's bytes, for the helpers
-  // The longest text an input takes (its maxlength), as the binding's limit allows.
-  const MAX_TEXT = 1000;
+  // The longest text an input takes (its maxlength), as the registry's limit allows.
+  const MAX_TEXT = CONDITION_INPUTS[0].maxLength;
   let nextId = 1;
   let current = null;  // the request under way: {id, kind}
   let pane = "run";
@@ -66,15 +65,15 @@
   let machines = null;
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
-  // The inputs of each pane but the run's, kept in the address with its results.
-  const PANE_INPUTS = {
-    run: ["quickSpins", "quickYen"],
-    border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
-    bankroll: ["riskRuns", "riskBankrolls"],
-    ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
-    measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
-    table: ["tableRuns"],
-  };
+  // A question the page has no pane of its own for has a plain one (made
+  // with the form): its inputs by their request keys, its answer's JSON.
+  for (const pane of document.querySelectorAll("[data-question]")) ANALYSES[pane.dataset.pane] = pane.dataset.pane;
+  // The inputs of each pane, kept in the address with its results: those
+  // the form was made with, and B's side of A/B (made below), first.
+  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
+  const PANE_INPUTS = Object.fromEntries([...document.querySelectorAll(".pane")].map((pane) => [pane.dataset.pane,
+    [...pane.querySelectorAll("input[name]")].map((field) => field.name)]));
+  PANE_INPUTS.ab.unshift(...B_FIELDS.map((key) => `compareB.${key}`));
   const paneInput = (name) => document.getElementsByName(name)[0];
 
   // The page's text `key` in the page's language, with its arguments.
@@ -314,8 +313,7 @@
 
   // The command line's names of the conditions, in field order, as the
   // page's A/B changes once named them.
-  const OPTION_NAMES = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
-    "saved-balls", "carry-over", "days"];
+  const OPTION_NAMES = CONDITION_INPUTS.map((field) => field.dataset.option);
 
   // An address of the page before B had fields of its own: its
   // compareChanges, NAME=VALUE changes one a line or separated by commas,
@@ -1068,7 +1066,6 @@
 
   // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
 
-  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
   const sideB = (key) => (key === "dayCount" ? input("dayCount") : paneInput(`compareB.${key}`));
 
   function buildSideB() {
@@ -1136,6 +1133,7 @@
       });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
+    for (const field of document.querySelectorAll(`[form="${kind}"][data-key]`)) request[field.dataset.key] = field.value;
     if (kind === "measured") {
       Object.assign(request, {
         spins: value("measuredSpins"), yen: value("measuredYen"), breakEven: value("measuredBreakEven"),
@@ -1190,14 +1188,14 @@
       setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
     } else if (kind === "table") {
       drawTable(answer);
-    } else {
+    } else if (kind === "measured") {
       const r = report.spinRate;
       setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
       setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
         : text("measuredChance", rate(report.breakEven), answer.shares[language].aboveBreakEven));
     }
     const english = language === "en";
-    if (kind !== "table") placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
+    if (answer.svgJa) placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
     // The command line's --format=json of the same request, to keep or to check.
     document.getElementById(`${kind}-json`).href =
       `data:application/json;charset=utf-8,${encodeURIComponent(JSON.stringify(report))}`;

@@ -11,15 +11,15 @@
 const SHEET_HTML = `
   <legend data-text="sheet.legend"></legend>
   <p class="small" data-text="sheet.intro"></p>
-  <div class="field"><label for="s-name" data-text="sheet.name"></label><input maxlength="1000" id="s-name" name="sheet.name" value="入力スペック" inputmode="text" spellcheck="false"></div>
-  <div class="field odds"><label for="s-normalOdds" data-text="sheet.normalOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-normalOdds" name="sheet.normalOdds" value="319.7" inputmode="decimal" spellcheck="false"></div>
-  <div class="field odds"><label for="s-highOdds" data-text="sheet.highOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-highOdds" name="sheet.highOdds" value="39.9" inputmode="decimal" spellcheck="false" data-placeholder="sheet.highOddsBlank"></div>
-  <div class="field odds"><label for="s-shortOdds" data-text="sheet.shortOdds"></label><span class="unit">1/</span><input maxlength="1000" id="s-shortOdds" name="sheet.shortOdds" value="" inputmode="decimal" spellcheck="false" data-placeholder="sheet.shortOddsBlank"></div>
-  <div class="field"><label for="s-highSpinCap" data-text="sheet.highSpinCap"></label><input maxlength="1000" id="s-highSpinCap" name="sheet.highSpinCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.highSpinCapBlank"><span class="unit" data-text="sheet.highSpinCapUnit"></span></div>
-  <div class="field"><label for="s-shortSpins" data-text="sheet.shortSpins"></label><input maxlength="1000" id="s-shortSpins" name="sheet.shortSpins" value="100" inputmode="numeric" spellcheck="false"><span class="unit" data-text="sheet.shortSpinsUnit"></span></div>
-  <div class="field"><label for="s-shortSpinsAfterCap" data-text="sheet.shortSpinsAfterCap"></label><input maxlength="1000" id="s-shortSpinsAfterCap" name="sheet.shortSpinsAfterCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.shortSpinsAfterCapBlank"><span class="unit" data-text="sheet.shortSpinsAfterCapUnit"></span></div>
-  <div class="field"><label for="s-triggerNormal" data-text="sheet.triggerNormal"></label><input maxlength="1000" id="s-triggerNormal" name="sheet.triggerNormal" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.triggerNormalBlank"><span class="unit" data-text="sheet.triggerNormalUnit"></span></div>
-  <div class="field"><label for="s-triggerShort" data-text="sheet.triggerShort"></label><input maxlength="1000" id="s-triggerShort" name="sheet.triggerShort" value="" inputmode="numeric" spellcheck="false"><span class="unit" data-text="sheet.triggerShortUnit"></span></div>
+  <div class="field"><label for="s-name" data-text="sheet.name"></label><input id="s-name" name="sheet.name" value="入力スペック" inputmode="text" spellcheck="false"></div>
+  <div class="field odds"><label for="s-normalOdds" data-text="sheet.normalOdds"></label><span class="unit">1/</span><input id="s-normalOdds" name="sheet.normalOdds" value="319.7" inputmode="decimal" spellcheck="false"></div>
+  <div class="field odds"><label for="s-highOdds" data-text="sheet.highOdds"></label><span class="unit">1/</span><input id="s-highOdds" name="sheet.highOdds" value="39.9" inputmode="decimal" spellcheck="false" data-placeholder="sheet.highOddsBlank"></div>
+  <div class="field odds"><label for="s-shortOdds" data-text="sheet.shortOdds"></label><span class="unit">1/</span><input id="s-shortOdds" name="sheet.shortOdds" value="" inputmode="decimal" spellcheck="false" data-placeholder="sheet.shortOddsBlank"></div>
+  <div class="field"><label for="s-highSpinCap" data-text="sheet.highSpinCap"></label><input id="s-highSpinCap" name="sheet.highSpinCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.highSpinCapBlank"><span class="unit" data-text="sheet.highSpinCapUnit"></span></div>
+  <div class="field"><label for="s-shortSpins" data-text="sheet.shortSpins"></label><input id="s-shortSpins" name="sheet.shortSpins" value="100" inputmode="numeric" spellcheck="false"><span class="unit" data-text="sheet.shortSpinsUnit"></span></div>
+  <div class="field"><label for="s-shortSpinsAfterCap" data-text="sheet.shortSpinsAfterCap"></label><input id="s-shortSpinsAfterCap" name="sheet.shortSpinsAfterCap" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.shortSpinsAfterCapBlank"><span class="unit" data-text="sheet.shortSpinsAfterCapUnit"></span></div>
+  <div class="field"><label for="s-triggerNormal" data-text="sheet.triggerNormal"></label><input id="s-triggerNormal" name="sheet.triggerNormal" value="" inputmode="numeric" spellcheck="false" data-placeholder="sheet.triggerNormalBlank"><span class="unit" data-text="sheet.triggerNormalUnit"></span></div>
+  <div class="field"><label for="s-triggerShort" data-text="sheet.triggerShort"></label><input id="s-triggerShort" name="sheet.triggerShort" value="" inputmode="numeric" spellcheck="false"><span class="unit" data-text="sheet.triggerShortUnit"></span></div>
   <div class="sheet-table" data-table="normal">
     <h3 data-text="sheet.normalTable"></h3>
     <div class="table-wrap"><table><thead><tr><th scope="col" data-text="sheet.share"></th><th scope="col" data-text="sheet.rounds"></th><th scope="col" data-text="sheet.next"></th><th scope="col" data-text="sheet.spins"></th></tr></thead><tbody></tbody></table></div>
@@ -36,6 +36,8 @@ const SHEET_HTML = `
 
 self.PACHISIM_SHEET = ({ text, input, paneInput, MAX_TEXT, sheetBox, sheetName, drawHeading }) => {
   sheetBox.innerHTML = SHEET_HTML;
+  // Every text as long as the page's other inputs take (the registry's limit).
+  for (const field of sheetBox.querySelectorAll("input")) field.maxLength = MAX_TEXT;
   for (const element of sheetBox.querySelectorAll("[data-text]")) element.textContent = text(element.dataset.text);
   for (const element of sheetBox.querySelectorAll("[data-placeholder]")) element.placeholder = text(element.dataset.placeholder);
   paneInput("sheet.name").addEventListener("input", drawHeading);

@@ -46,7 +46,7 @@ constexpr QuestionOption kDaysOptions[] = {
 };
 
 constexpr QuestionOption kSweepOptions[] = {
-    {.name = "vary", .key = "vary", .kind = Kind::Text, .helpKey = "help.sweep.vary", .valueName = "NAME=FROM:TO:STEP", .required = true},
+    {.name = "vary", .key = "vary", .kind = Kind::Text, .helpKey = "help.sweep.vary", .valueName = "NAME=FROM:TO:STEP", .pageText = "spin-rate=16:24:1", .required = true},
     conditionsOption,
     {.name = "runs", .key = "runs", .kind = Kind::WholeNumber, .helpKey = "help.sweep.runs", .valueName = "N", .defaultText = "100", .least = 1, .most = maxSweepRuns},
     {.name = "seed", .key = "seed", .kind = Kind::Seed, .helpKey = "help.sweep.seed"},
@@ -79,8 +79,8 @@ constexpr QuestionOption kCompareOptions[] = {
 };
 
 constexpr QuestionOption kMeasuredOptions[] = {
-    {.name = "spins", .key = "spins", .kind = Kind::Text, .helpKey = "help.measured.spins", .valueName = "S", .required = true},
-    {.name = "yen", .key = "yen", .kind = Kind::Text, .helpKey = "help.measured.yen", .valueName = "Y", .required = true},
+    {.name = "spins", .key = "spins", .kind = Kind::Text, .helpKey = "help.measured.spins", .valueName = "S", .pageText = "210", .required = true},
+    {.name = "yen", .key = "yen", .kind = Kind::Text, .helpKey = "help.measured.yen", .valueName = "Y", .pageText = "10000", .required = true},
     {.name = "break-even", .key = "breakEven", .kind = Kind::Text, .helpKey = "help.measured.breakEven", .valueName = "RATE"},
     conditionsOption,
     {.name = "runs", .key = "runs", .kind = Kind::WholeNumber, .helpKey = "help.measured.runs", .valueName = "N", .defaultText = "100", .least = 1, .most = maxSweepRuns},
@@ -273,9 +273,10 @@ std::string QuestionRequest::text(std::string_view key) const {
 namespace {
 
 // The text of member `key`, or the error that says why it is none.
-Outcome<std::string> memberText(const nlohmann::json& value, std::string_view key) {
+template <class Json>
+Outcome<std::string> memberText(const Json& value, std::string_view key) {
     std::string text;
-    if (value.is_string()) text = value.get<std::string>();
+    if (value.is_string()) text = value.template get<std::string>();
     else if (value.is_number_integer()) text = value.dump();
     else return requestError("error.request.notText", "{0}: its value must be a text", {std::string(key)});
     if (text.size() > maxTextBytes)
@@ -303,25 +304,24 @@ std::optional<Error> checkOption(const QuestionOption& option, const std::string
     return std::nullopt;
 }
 
-}  // namespace
-
-Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const MachineLookup& lookup) {
+template <class Json>
+Outcome<QuestionRequest> readRequestOf(const Json& request, const MachineLookup& lookup) {
     if (!request.is_object())
         return requestError("error.request.notObject", "a request is a JSON object such as {0}",
                             {R"({"question":"run","seed":"1"})"});
     const auto named = request.find(kQuestionKey);
     std::string names;
     for (const Question& q : kQuestions) names += (names.empty() ? "" : ", ") + std::string(q.name);
-    if (named == request.end() || !named->is_string() || questionNamed(named->get<std::string>()) == nullptr)
+    if (named == request.end() || !named->is_string() || questionNamed(named->template get<std::string>()) == nullptr)
         return requestError("error.request.question", "a request names its question, one of {0}", {names});
     QuestionRequest read;
-    read.question = questionNamed(named->get<std::string>());
+    read.question = questionNamed(named->template get<std::string>());
     const Question& question = *read.question;
 
     // Every member names an input of the question.
     for (const auto& member : request.items()) {
         const std::string& key = member.key();
-        const nlohmann::json& value = member.value();
+        const Json& value = member.value();
         if (key == kQuestionKey) continue;
         const QuestionOption* option = question.optionByKey(key);
         const bool condition = key == kMachineKey || key == kBallsPer100YenKey ||
@@ -351,25 +351,7 @@ Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const Machin
     // Each value by its rule, in the order of the question's options.
     for (const QuestionOption& option : question.options) {
         if (option.kind == Kind::Conditions) {
-            for (std::size_t i = 0; i < conditionCount; ++i) {
-                if (const auto given = read.values.find(conditionFields[i].key); given != read.values.end())
-                    read.texts.texts[i] = given->second;
-            }
-            const std::size_t balls = indexOf(Condition::BallsPerRound);
-            if (const auto machine = read.values.find(kMachineKey); machine != read.values.end()) {
-                const auto found = lookup(machine->second);
-                if (!found) return found.error();
-                read.texts.machine = *found;
-                // The machine's own balls per round, unless the condition is given.
-                if (!read.given(conditionFields[balls].key) && !isDefaultMachine(*found))
-                    read.texts.texts[balls] = shortestText((*found)->description.ballsPerRound);
-            }
-            if (const auto n = read.values.find(kBallsPer100YenKey); n != read.values.end()) {
-                const std::size_t rate = indexOf(Condition::ExchangeRate);
-                const auto value = ballsPer100YenRate(n->second, read.given(conditionFields[rate].key));
-                if (!value) return value.error();
-                read.texts.texts[rate] = shortestText(*value);
-            }
+            if (auto error = readConditions(read, lookup)) return *std::move(error);
             continue;
         }
         const auto given = read.values.find(option.key);
@@ -385,11 +367,44 @@ Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const Machin
     return read;
 }
 
+}  // namespace
+
+Outcome<QuestionRequest> readRequest(const nlohmann::ordered_json& request, const MachineLookup& lookup) {
+    return readRequestOf(request, lookup);
+}
+
+Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const MachineLookup& lookup) {
+    return readRequestOf(request, lookup);
+}
+
+std::optional<Error> readConditions(QuestionRequest& request, const MachineLookup& lookup) {
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        if (const auto given = request.values.find(conditionFields[i].key); given != request.values.end())
+            request.texts.texts[i] = given->second;
+    }
+    const std::size_t balls = indexOf(Condition::BallsPerRound);
+    if (const auto machine = request.values.find(kMachineKey); machine != request.values.end()) {
+        const auto found = lookup(machine->second);
+        if (!found) return found.error();
+        request.texts.machine = *found;
+        // The machine's own balls per round, unless the condition is given.
+        if (!request.given(conditionFields[balls].key) && !isDefaultMachine(*found))
+            request.texts.texts[balls] = shortestText((*found)->description.ballsPerRound);
+    }
+    if (const auto n = request.values.find(kBallsPer100YenKey); n != request.values.end()) {
+        const std::size_t rate = indexOf(Condition::ExchangeRate);
+        const auto value = ballsPer100YenRate(n->second, request.given(conditionFields[rate].key));
+        if (!value) return value.error();
+        request.texts.texts[rate] = shortestText(*value);
+    }
+    return std::nullopt;
+}
+
 Outcome<QuestionRequest> readRequest(std::string_view requestText, const MachineLookup& lookup) {
     if (requestText.size() > maxRequestBytes)
         return requestError("error.request.tooLarge", "a request of {0} bytes is too large; it may have at most {1} bytes",
                             {std::to_string(requestText.size()), std::to_string(maxRequestBytes)});
-    const nlohmann::json request = nlohmann::json::parse(requestText, nullptr, false);
+    const nlohmann::ordered_json request = nlohmann::ordered_json::parse(requestText, nullptr, false);
     if (request.is_discarded())
         return requestError("error.request.notObject", "a request is a JSON object such as {0}",
                             {R"({"question":"run","seed":"1"})"});

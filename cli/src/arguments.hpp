@@ -1,9 +1,9 @@
 // The command line read once, with the same rules for every option of
 // every command: which command, the global options (--lang, --help,
 // --version, before or after the command), each option once with exactly
-// one value. CLI11 (in parser.cpp alone) holds the options, their help and
-// their checks; it never parses the line itself: bindValues gives each
-// option its value.
+// one value. The parser (parser.cpp alone) holds the options, their help
+// and their checks; it never parses the line itself: CommandLine::bind gives
+// each option its value.
 #pragma once
 
 #include <memory>
@@ -22,23 +22,17 @@ namespace pachisim::cli {
 struct Request {
     enum class Kind { Run, Help, Version };
     Kind kind = Kind::Run;
-    CLI::App* command = nullptr;         // the command to run, or whose help to show (null: the program's)
-    std::vector<std::string> arguments;  // for Run: the command's name, then "--NAME" and the value of each option
+    std::optional<DeclaredCommand> command;  // the command to run, or whose help to show (none: the program's)
+    std::vector<std::string> arguments;      // for Run: the command's name, then "--NAME" and the value of each option
     // For Run: each value read, with the option of `command` it is for, in the order given.
-    std::vector<std::pair<CLI::Option*, std::string>> values;
+    std::vector<std::pair<DeclaredOption, std::string>> values;
 };
 
-// Gives the values of `request` to their options and runs each option's
-// check and callback once, in the order the command declares them: the one
-// binding of what readArguments read (the UsageError of a refused value
-// comes out of it).
-void bindValues(const Request& request);
-
-// A usage error of the command line; `command` is the command named before
-// it, if any, for the hint to its help.
+// A usage error of the command line; `command` is the name of the command
+// named before it, if any (empty: none), for the hint to its help.
 struct ArgumentError : UsageError {
-    ArgumentError(std::string key, std::vector<std::string> arguments, const CLI::App* command);
-    const CLI::App* command;
+    ArgumentError(std::string key, std::vector<std::string> arguments, std::string command);
+    std::string command;
 };
 
 // The program on the parser: its global options (--lang, -h/--help,
@@ -51,32 +45,38 @@ public:
     CommandLine& operator=(const CommandLine&) = delete;
 
     DeclaredCommand program();
-    Request read(const std::vector<std::string>& args);  // readArguments on the program
-    std::string help(const Request& request) const;      // of the command asked for, or the program's
+
+    // Reads `args` against the commands declared (the subcommand "help"
+    // shows help); throws ArgumentError:
+    // - an unknown command or option, with the closest name when one is near;
+    // - an option of another command, naming that command;
+    // - an option without its value: at the end, or followed by an argument
+    //   that starts with "--" and a letter ("--days --seed=1"), or by -h or
+    //   -V; a value written with "=" may be empty ("--exchange-rate=");
+    // - an option given twice, a value given to a flag, an argument that is
+    //   not an option, a required option missing.
+    // --help and -h anywhere give the help of the command named (or the
+    // program's), whatever else is wrong, except an unknown command.
+    Request read(const std::vector<std::string>& args);
+
+    // Gives the values of `request` to their options and runs each option's
+    // check and callback once, in the order the command declares them: the
+    // one binding of what read() read (the UsageError of a refused value
+    // comes out of it).
+    void bind(const Request& request);
+
+    std::string help(const Request& request) const;  // of the command asked for, or the program's
 
 private:
-    std::unique_ptr<CLI::App> app_;
-    std::string languageText_;  // --lang, read by readArguments; shown in the help
+    std::unique_ptr<Parser> parser_;
 };
 
-// "Run 'pachisim days --help' for usage." for the command named, if any.
-std::string usageHint(const CLI::App* command, render::Language language);
+// "Run 'pachisim days --help' for usage." for the command named (empty:
+// the program's).
+std::string usageHint(std::string_view command, render::Language language);
 
 // The language --lang asks for, if it is given as ja or en.
 std::optional<render::Language> languageOption(const std::vector<std::string>& args);
-
-// Reads `args` against the commands of `app` (the subcommand "help" shows
-// help); throws ArgumentError:
-// - an unknown command or option, with the closest name when one is near;
-// - an option of another command, naming that command;
-// - an option without its value: at the end, or followed by an argument that
-//   starts with "--" and a letter ("--days --seed=1"), or by -h or -V; a value
-//   written with "=" may be empty ("--exchange-rate=");
-// - an option given twice, a value given to a flag, an argument that is not
-//   an option, a required option missing.
-// --help and -h anywhere give the help of the command named (or the
-// program's), whatever else is wrong, except an unknown command.
-Request readArguments(CLI::App& app, const std::vector<std::string>& args);
 
 // The name among `candidates` that `name` most likely means: the one it is
 // the start of, when there is exactly one ("--spin"), or else the nearest

@@ -39,7 +39,7 @@ Command addCompletionCommand(DeclaredCommand program) {
                 throw UsageError("error.notAChoice", {"completion", text, "bash, zsh, fish"});
         });
     command.footer("help.completion.footer");
-    return Command{command.app(), [shell, program](const Io& io) {
+    return Command{command, [shell, program](const Io& io) {
                        io.out << completionScript(commandTree(program), *shell, io.language);
                        return kExitOk;
                    }};
@@ -159,23 +159,23 @@ int dispatch(const std::vector<std::string>& args, const Streams& streams, bool 
     }
 
     try {
-        bindValues(request);
+        program->line.bind(request);
     } catch (const UsageError& e) {  // a value that its option refuses
-        err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command, language);
+        err << "pachisim: " << e.text(language) << '\n' << usageHint(request.command->name(), language);
         return kExitUsage;
     }
 
     for (const Command& c : commands) {
-        if (c.app != request.command) continue;
-        err << partlyReadWarnings(DeclaredCommand(c.app), language);
+        if (c.command != request.command) continue;
+        err << partlyReadWarnings(c.command, language);
         try {
-            std::ostream& out = dataFormat(DeclaredCommand(c.app)) ? streams.out : streams.text;
+            std::ostream& out = dataFormat(c.command) ? streams.out : streams.text;
             return c.execute(Io{out, err, language, errIsTerminal, plainTerminal});
         } catch (const RuleError& e) {
-            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(DeclaredCommand(c.app), language) : std::string());
+            err << "pachisim: " << e.text(language) << '\n' << (e.rule == 0 ? exchangeRateHint(c.command, language) : std::string());
             return kExitBadParameter;
         } catch (const UsageError& e) {
-            err << "pachisim: " << e.text(language) << '\n' << usageHint(c.app, language);
+            err << "pachisim: " << e.text(language) << '\n' << usageHint(c.command.name(), language);
             return kExitUsage;
         } catch (const WriteError& e) {
             err << "pachisim: " << e.what() << '\n';

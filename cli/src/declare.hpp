@@ -4,23 +4,24 @@
 // and footers are catalogue keys.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
-
 namespace pachisim::cli {
 
-// An option as it is declared, to say more of it.
+// The parser's side of the declarations: the program, its commands and
+// their options, each by its place in the parser's tables.
+class Parser;
+
+// An option as it is declared, to say more of it; it also names the option
+// a value read is for.
 class DeclaredOption {
 public:
-    explicit DeclaredOption(CLI::Option* option) : option_(option) {}
+    DeclaredOption(Parser& parser, std::size_t index) : parser_(&parser), index_(index) {}
     DeclaredOption& typeName(const std::string& name);     // "N", "ja|en", ... in the help
     DeclaredOption& defaultText(const std::string& text);  // "=3.0" in the help
     DeclaredOption& group(const std::string& key);
@@ -28,14 +29,20 @@ public:
     // Called with each value given, before it is stored; throws to refuse it.
     DeclaredOption& check(std::function<void(const std::string&)> check);
 
+    std::size_t index() const { return index_; }  // its place among the options of the parser
+    bool operator==(const DeclaredOption&) const = default;
+
 private:
-    CLI::Option* option_;
+    Parser* parser_;
+    std::size_t index_;
 };
 
-// A command as it is declared, and what was given to it once read.
+// A command as it is declared (or the program, index 0), and what was given
+// to it once read.
 class DeclaredCommand {
 public:
-    explicit DeclaredCommand(CLI::App* app) : app_(app) {}
+    DeclaredCommand() = default;  // none yet
+    DeclaredCommand(Parser& parser, std::size_t index) : parser_(&parser), index_(index) {}
     // A command of the program (this one being the program).
     DeclaredCommand command(const std::string& name, const std::string& helpKey);
     DeclaredCommand& footer(const std::string& key);
@@ -49,10 +56,14 @@ public:
     // The first value given to option `name`; none when it is not given.
     std::optional<std::string> given(std::string_view name) const;
 
-    CLI::App* app() const { return app_; }
+    std::string name() const;                     // "run"; the program's is "pachisim"
+    std::size_t index() const { return index_; }  // its place among the commands of the parser
+    Parser& parser() const { return *parser_; }
+    bool operator==(const DeclaredCommand&) const = default;
 
 private:
-    CLI::App* app_;
+    Parser* parser_ = nullptr;
+    std::size_t index_ = 0;
 };
 
 }  // namespace pachisim::cli

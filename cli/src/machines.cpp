@@ -155,21 +155,10 @@ const Machine& resolveMachine(std::string_view value) {
     throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
 }
 
-void addMachineOption(DeclaredCommand command, ParameterTexts& texts) {
+void addMachineOption(DeclaredCommand command, const Machine*& machine) {
     command
         .action(
-            "--machine",
-            [&texts, command](const std::string& value) {
-                const std::size_t balls = indexOf(Condition::BallsPerRound);
-                const Machine& machine = resolveMachine(value);
-                texts.machine = &machine;
-                // The machine's own balls per round, unless the condition is given.
-                if (!command.given("--" + std::string(conditionFields[balls].option)) &&
-                    !isDefaultMachine(&machine)) {
-                    texts.texts[balls] = render::formatNumber(machine.description.ballsPerRound);
-                }
-            },
-            "help.machine")
+            "--machine", [&machine](const std::string& value) { machine = &resolveMachine(value); }, "help.machine")
         .typeName("NAME|FILE")
         .group("help.group.parameters");
 }
@@ -186,7 +175,7 @@ Command addMachinesCommand(DeclaredCommand program) {
     addFormatOption(command, options->format, {"text", "json"});
     command.text("ACTION", options->action, "help.machines.words").typeName("show");
     command.text("NAME", options->name, "help.machines.name").typeName("NAME|FILE");
-    return Command{command.app(), [options](const Io& io) {
+    return Command{command, [options](const Io& io) {
                        if (options->action.empty()) return listMachines(options->format, io);
                        if (options->action == "show" && !options->name.empty()) return showMachine(options->name, io);
                        throw UsageError("error.machines.words", {});

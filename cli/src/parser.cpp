@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "command_tree.hpp"
 #include "exit_codes.hpp"
@@ -18,6 +19,45 @@
 #include "pachisim/render/format.hpp"
 
 namespace pachisim::cli {
+
+// The program, its commands and their options as CLI11 holds them; a
+// DeclaredCommand or DeclaredOption is a place in these tables.
+class Parser {
+public:
+    explicit Parser(render::Language language);
+
+    // CommandLine::read, which throws the error: so that a refused line
+    // unwinds no frame of the long reading.
+    using Reading = std::variant<Request, ArgumentError>;
+    Reading read(const std::vector<std::string>& args);
+
+    DeclaredCommand add(CLI::App* command) {
+        commandTable.push_back(command);
+        return DeclaredCommand(*this, commandTable.size() - 1);
+    }
+    DeclaredOption add(CLI::Option* option) {
+        optionTable.push_back(option);
+        return DeclaredOption(*this, optionTable.size() - 1);
+    }
+    CLI::App& app(const DeclaredCommand& command) const { return *commandTable[command.index()]; }
+    CLI::Option& option(const DeclaredOption& declared) const { return *optionTable[declared.index()]; }
+
+    // The command or option declared as `app` or `option` (every one that a read value is for).
+    DeclaredCommand declared(const CLI::App* app) { return DeclaredCommand(*this, placeOf(commandTable, app)); }
+    DeclaredOption declared(const CLI::Option* option) { return DeclaredOption(*this, placeOf(optionTable, option)); }
+
+    std::string languageText;  // --lang, read by read(); shown in the help
+    std::unique_ptr<CLI::App> program;
+    std::vector<CLI::App*> commandTable;     // the program, then each command in the order declared
+    std::vector<CLI::Option*> optionTable;   // each option declared on a command, in order
+
+private:
+    template <typename T>
+    static std::size_t placeOf(const std::vector<T*>& table, const T* entry) {
+        return static_cast<std::size_t>(std::find(table.begin(), table.end(), entry) - table.begin());
+    }
+};
+
 namespace {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -135,10 +175,13 @@ std::optional<std::string> shortFlagNear(std::string_view name) {
 // Options that take more than one value may be given more than once.
 bool takesSeveral(const CLI::Option& opt) { return opt.get_items_expected_max() > 1; }
 
+// The name of `command` for ArgumentError; empty for none.
+std::string nameOf(const CLI::App* command) { return command == nullptr ? std::string() : command->get_name(); }
+
 }  // namespace
 
-ArgumentError::ArgumentError(std::string messageKey, std::vector<std::string> messageArguments, const CLI::App* named)
-    : UsageError(std::move(messageKey), std::move(messageArguments)), command(named) {}
+ArgumentError::ArgumentError(std::string messageKey, std::vector<std::string> messageArguments, std::string named)
+    : UsageError(std::move(messageKey), std::move(messageArguments)), command(std::move(named)) {}
 
 std::optional<std::string> closestName(std::string_view name, const std::vector<std::string>& candidates) {
     const std::string bare = lowered(withoutDashes(name));
@@ -177,14 +220,15 @@ std::optional<render::Language> languageOption(const std::vector<std::string>& a
     return std::nullopt;
 }
 
-Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
-    const std::vector<CLI::App*> commands = commandsOf(app);
+Parser::Reading Parser::read(const std::vector<std::string>& args) {
+    Parser& parser = *this;
+    const std::vector<CLI::App*> commands = commandsOf(*program);
     CLI::App* const helpCommand = commandNamed(commands, "help");
     CLI::App* command = nullptr;
     bool help = false, version = false, languageGiven = false;
     std::optional<ArgumentError> error;  // the first one; help still wins over it
     const auto fail = [&](std::string key, std::vector<std::string> arguments) {
-        if (!error) error.emplace(std::move(key), std::move(arguments), command);
+        if (!error) error.emplace(std::move(key), std::move(arguments), nameOf(command));
     };
     // An unknown option in `command`: of another command, near a name of its own, or unknown.
     const auto unknownOption = [&](const std::string& name) {
@@ -247,8 +291,8 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
                 // "version" means the option: the commands first, then --version.
                 std::vector<std::string> near = names;
                 near.push_back("--version");
-                if (const auto guess = closestName(a, near)) throw ArgumentError("error.unknownCommandNear", {a, *guess}, nullptr);
-                throw ArgumentError("error.unknownCommand", {a, joined(names, ", ")}, nullptr);
+                if (const auto guess = closestName(a, near)) return ArgumentError("error.unknownCommandNear", {a, *guess}, "");
+                return ArgumentError("error.unknownCommand", {a, joined(names, ", ")}, "");
             }
             continue;
         }
@@ -264,8 +308,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
                 const CLI::Option* positional = positionals[positionalsTaken++];
                 ++seen[positional];
                 request.arguments.push_back(a);
-                // The options belong to `app`, which the caller gives to be read.
-                request.values.emplace_back(const_cast<CLI::Option*>(positional), a);
+                request.values.emplace_back(parser.declared(positional), a);
                 continue;
             }
             fail("error.unexpectedArgument", {a});
@@ -281,7 +324,7 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
         if (option->get_items_expected_max() == 0) {  // a flag
             if (inlineValue) fail("error.flagValue", {name});
             request.arguments.push_back(name);
-            request.values.emplace_back(const_cast<CLI::Option*>(option), "true");
+            request.values.emplace_back(parser.declared(option), "true");
             continue;
         }
         std::string value;
@@ -295,54 +338,45 @@ Request readArguments(CLI::App& app, const std::vector<std::string>& args) {
         }
         request.arguments.push_back(name);
         request.arguments.push_back(value);
-        request.values.emplace_back(const_cast<CLI::Option*>(option), std::move(value));
+        request.values.emplace_back(parser.declared(option), std::move(value));
     }
 
     if (help) {
         request.kind = Request::Kind::Help;
-        request.command = command;
+        if (command != nullptr) request.command = parser.declared(command);
         return request;
     }
     if (version) {
         request.kind = Request::Kind::Version;
         return request;
     }
-    if (error) throw *error;
-    if (command == nullptr) throw ArgumentError("error.noCommand", {joined(namesOf(commands), ", ")}, nullptr);
+    if (error) return *std::move(error);
+    if (command == nullptr) return ArgumentError("error.noCommand", {joined(namesOf(commands), ", ")}, "");
     if (command == helpCommand) {
         request.kind = Request::Kind::Help;
-        if (topics.size() > 1) throw ArgumentError("error.helpTopics", {}, helpCommand);
+        if (topics.size() > 1) return ArgumentError("error.helpTopics", {}, nameOf(helpCommand));
         if (topics.empty()) return request;
-        request.command = commandNamed(commands, topics.front());
-        if (request.command == nullptr) {
+        const CLI::App* topic = commandNamed(commands, topics.front());
+        if (topic == nullptr) {
             const std::vector<std::string> names = namesOf(commands);
             // The hint names the program's help, which lists the commands.
             if (const auto near = closestName(topics.front(), names))
-                throw ArgumentError("error.unknownCommandNear", {topics.front(), *near}, nullptr);
-            throw ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, nullptr);
+                return ArgumentError("error.unknownCommandNear", {topics.front(), *near}, "");
+            return ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, "");
         }
+        request.command = parser.declared(topic);
         return request;
     }
     for (const CLI::Option* option : command->get_options()) {
         if (!option->get_required() || seen[option] != 0) continue;
         if (option->get_positional())
-            throw ArgumentError("error.requiredArgument",
-                                {command->get_name(), option->get_name(), option->get_type_name()}, command);
-        throw ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, command);
+            return ArgumentError("error.requiredArgument",
+                                {command->get_name(), option->get_name(), option->get_type_name()}, nameOf(command));
+        return ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, nameOf(command));
     }
-    request.command = command;
+    request.command = parser.declared(command);
     request.arguments.insert(request.arguments.begin(), command->get_name());
     return request;
-}
-
-void bindValues(const Request& request) {
-    try {
-        for (const auto& [option, value] : request.values) option->add_result(value);
-        for (CLI::Option* option : request.command->get_options())
-            if (option->count() > 0) option->run_callback();
-    } catch (const CLI::Error& e) {  // a check of CLI11's own; the options here have none
-        throw UsageError(e.what());
-    }
 }
 
 }  // namespace pachisim::cli
@@ -481,62 +515,63 @@ std::string HelpFormatter::make_option_desc(const CLI::Option* opt) const { retu
 namespace pachisim::cli {
 
 DeclaredOption& DeclaredOption::typeName(const std::string& name) {
-    option_->type_name(name);
+    parser_->option(*this).type_name(name);
     return *this;
 }
 
 DeclaredOption& DeclaredOption::defaultText(const std::string& text) {
-    option_->default_str(text);
+    parser_->option(*this).default_str(text);
     return *this;
 }
 
 DeclaredOption& DeclaredOption::group(const std::string& key) {
-    option_->group(key);
+    parser_->option(*this).group(key);
     return *this;
 }
 
 DeclaredOption& DeclaredOption::required() {
-    option_->required();
+    parser_->option(*this).required();
     return *this;
 }
 
 DeclaredOption& DeclaredOption::check(std::function<void(const std::string&)> check) {
-    option_->each(std::move(check));
+    parser_->option(*this).each(std::move(check));
     return *this;
 }
 
 DeclaredCommand DeclaredCommand::command(const std::string& name, const std::string& helpKey) {
-    return DeclaredCommand(app_->add_subcommand(name, helpKey));
+    return parser_->add(parser_->app(*this).add_subcommand(name, helpKey));
 }
 
 DeclaredCommand& DeclaredCommand::footer(const std::string& key) {
-    app_->footer(key);
+    parser_->app(*this).footer(key);
     return *this;
 }
 
 DeclaredOption DeclaredCommand::text(const std::string& name, std::string& value, const std::string& helpKey) {
-    return DeclaredOption(app_->add_option(name, value, helpKey));
+    return parser_->add(parser_->app(*this).add_option(name, value, helpKey));
 }
 
 DeclaredOption DeclaredCommand::texts(const std::string& name, std::vector<std::string>& values,
                                       const std::string& helpKey) {
-    return DeclaredOption(app_->add_option(name, values, helpKey)->allow_extra_args(false));
+    return parser_->add(parser_->app(*this).add_option(name, values, helpKey)->allow_extra_args(false));
 }
 
 DeclaredOption DeclaredCommand::action(const std::string& name, std::function<void(const std::string&)> take,
                                        const std::string& helpKey) {
-    return DeclaredOption(app_->add_option_function<std::string>(name, std::move(take), helpKey));
+    return parser_->add(parser_->app(*this).add_option_function<std::string>(name, std::move(take), helpKey));
 }
 
 std::optional<std::string> DeclaredCommand::given(std::string_view name) const {
-    const CLI::Option* option = app_->get_option_no_throw(std::string(name));
+    const CLI::Option* option = parser_->app(*this).get_option_no_throw(std::string(name));
     if (option == nullptr || option->count() == 0) return std::nullopt;
     return option->results().front();
 }
 
+std::string DeclaredCommand::name() const { return parser_->app(*this).get_name(); }
 
 CommandTree commandTree(const DeclaredCommand& program) {
-    const CLI::App& app = *program.app();
+    const CLI::App& app = program.parser().app(program);
     const auto optionsOf = [](const CLI::App& command) {
         std::vector<CommandTree::Option> options;
         for (const CLI::Option* option : command.get_options()) {
@@ -557,29 +592,44 @@ CommandTree commandTree(const DeclaredCommand& program) {
     return tree;
 }
 
-CommandLine::CommandLine(render::Language language) : app_(std::make_unique<CLI::App>("help.program", "pachisim")) {
-    app_->formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
-    app_->set_help_flag("-h,--help", "help.flag.help");
-    app_->set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
-    app_->add_option("--lang", languageText_, "help.flag.lang")->type_name("ja|en");
-    app_->require_subcommand(1);
-    app_->fallthrough(false);
+Parser::Parser(render::Language language) : program(std::make_unique<CLI::App>("help.program", "pachisim")) {
+    program->formatter(std::make_shared<HelpFormatter>(language));  // the commands inherit it
+    program->set_help_flag("-h,--help", "help.flag.help");
+    program->set_version_flag("-V,--version", std::string("pachisim ") + PACHISIM_VERSION, "help.flag.version");
+    program->add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
+    program->require_subcommand(1);
+    program->fallthrough(false);
+    commandTable.push_back(program.get());
 }
+
+CommandLine::CommandLine(render::Language language) : parser_(std::make_unique<Parser>(language)) {}
 
 CommandLine::~CommandLine() = default;
 
-DeclaredCommand CommandLine::program() { return DeclaredCommand(app_.get()); }
+DeclaredCommand CommandLine::program() { return DeclaredCommand(*parser_, 0); }
 
-Request CommandLine::read(const std::vector<std::string>& args) { return readArguments(*app_, args); }
-
-std::string CommandLine::help(const Request& request) const {
-    return request.command == nullptr ? app_->help() : request.command->help("pachisim");
+Request CommandLine::read(const std::vector<std::string>& args) {
+    Parser::Reading reading = parser_->read(args);
+    if (ArgumentError* error = std::get_if<ArgumentError>(&reading)) throw std::move(*error);
+    return std::get<Request>(std::move(reading));
 }
 
-std::string usageHint(const CLI::App* command, render::Language language) {
-    const std::string program = command == nullptr || command->get_parent() == nullptr
-                                    ? std::string("pachisim")
-                                    : "pachisim " + command->get_name();
+void CommandLine::bind(const Request& request) {
+    try {
+        for (const auto& [option, value] : request.values) parser_->option(option).add_result(value);
+        for (CLI::Option* option : parser_->app(*request.command).get_options())
+            if (option->count() > 0) option->run_callback();
+    } catch (const CLI::Error& e) {  // a check of CLI11's own; the options here have none
+        throw UsageError(e.what());
+    }
+}
+
+std::string CommandLine::help(const Request& request) const {
+    return request.command ? parser_->app(*request.command).help("pachisim") : parser_->program->help();
+}
+
+std::string usageHint(std::string_view command, render::Language language) {
+    const std::string program = command.empty() ? std::string("pachisim") : "pachisim " + std::string(command);
     return render::message(language, "hint.usage", {program}) + '\n';
 }
 

@@ -271,6 +271,8 @@ ordered_json registryJson() {
             }
             ordered_json input{{"key", o.key}, {"option", o.name}, {"kind", kindName(o.kind)}};
             if (!o.defaultText.empty()) input["default"] = o.defaultText;
+            if (!o.pageText.empty()) input["pageText"] = o.pageText;
+            if (!o.valueName.empty()) input["valueName"] = o.valueName;
             if (o.kind == OptionKind::WholeNumber) {
                 input["least"] = o.least;
                 input["most"] = o.most;
@@ -296,19 +298,25 @@ ordered_json registryJson() {
                         {"maxTextBytes", analysis::maxTextBytes}};
 }
 
-std::string answer(const analysis::QuestionRequest& request, const AnswerContext& context) {
+Answered play(const analysis::QuestionRequest& request, const AnswerContext& context) {
     const auto plan = analysis::planQuestion(request, context.machines);
-    if (!plan) return documentText(errorJson(plan.error()));
+    if (!plan) return {std::nullopt, documentText(errorJson(plan.error()))};
     std::optional<std::uint32_t> seed = context.seed;
     if (request.given("seed")) seed = analysis::parseSeedText(request.text("seed"));
     if (!seed)
-        return documentText(errorJson(analysis::usageError("error.required", "{0} is required, for example {1}",
-                                                           {"--seed", "--seed=N"})));
+        return {std::nullopt, documentText(errorJson(analysis::usageError(
+                                  "error.required", "{0} is required, for example {1}", {"--seed", "--seed=N"})))};
+    if (context.planned) context.planned(analysis::plannedRuns(*plan));
     analysis::SerialExecutor serial;
     analysis::Executor& executor = context.executor != nullptr ? *context.executor : serial;
-    const auto result = analysis::playQuestion(*plan, *seed, executor, context.control);
-    if (!result) return documentText(errorJson(result.error()));
-    return answerJson(*result);
+    auto result = analysis::playQuestion(*plan, *seed, executor, context.control);
+    if (!result) return {std::nullopt, documentText(errorJson(result.error()))};
+    std::string json = answerJson(*result);
+    return {std::move(result).value(), std::move(json)};
+}
+
+std::string answer(const analysis::QuestionRequest& request, const AnswerContext& context) {
+    return play(request, context).json;
 }
 
 std::string answer(const nlohmann::json& request, const AnswerContext& context) {

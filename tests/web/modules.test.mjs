@@ -13,7 +13,7 @@ import { describe, test } from "node:test";
 import vm from "node:vm";
 
 import { ask, assertSameMeasured, entryRequest, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
-  siteFile, webBuildDir } from "./support.mjs";
+  siteFile, formFacts, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
 
@@ -276,6 +276,39 @@ const WORDING = {
   averageNetGain: ["平均収支", "1日の平均収支（期待値）", "Expected result"],
 };
 
+// The form's maker refuses, with a message that names what is missing, a
+// registry that the catalogue has no texts for (a new question without its
+// tab, an input without its label) and a template with a directive it does
+// not know, and writes no page then.
+test("the form's maker names the catalogue text or directive that is missing", () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-form-"));
+  const file = (name) => path.join(dir, name);
+  const question = (facts, name) => facts.registry.questions.find((q) => q.name === name);
+  const cases = [
+    { name: "a question without its tab", says: "page.tabs.hourly",
+      change: (facts) => facts.registry.questions.push({ ...question(facts, "table"), name: "hourly" }) },
+    { name: "an input without its label", says: "page.riskFields.hours",
+      change: (facts) => question(facts, "risk").inputs.push({ key: "hours", option: "hours", kind: "text" }) },
+    { name: "an unknown directive", says: "<!--@figure-->", template: (text) => text.replace("<!--@figures-->", "<!--@figure-->") },
+  ];
+  try {
+    for (const c of cases) {
+      const facts = formFacts();
+      if (c.change) c.change(facts);
+      fs.writeFileSync(file("facts.json"), JSON.stringify(facts));
+      const template = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+      fs.writeFileSync(file("template.html"), c.template ? c.template(template) : template);
+      const run = spawnSync(process.execPath, [path.join(repo, "web/form.mjs"), file("template.html"), file("facts.json"),
+        path.join(repo, "render/messages/ja.txt"), file("index.html"), file("made.json")], { encoding: "utf8" });
+      assert.equal(run.status, 1, c.name);
+      assert.ok(run.stderr.startsWith("form.mjs: ") && run.stderr.includes(c.says), `${c.name}: ${run.stderr}`);
+      assert.ok(!fs.existsSync(file("index.html")), c.name);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
   const catalogue = JSON.parse(workerScope().ask(await loadModule("scalar"), { kind: "catalogue" }));
   const context = {};
@@ -290,7 +323,9 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   }
   const ja = (key, ...args) => context.page.text("ja", key, ...args);
   const en = (key, ...args) => context.page.text("en", key, ...args);
-  const html = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+  // The page as laid out: its form is made from the registry and the catalogue.
+  const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
+  const { registry } = formFacts();
   assert.equal(catalogue.conditions.length, 8);
   for (const c of catalogue.conditions) {
     const [windows, pageJa, pageEn] = WORDING[c.key];
@@ -318,14 +353,15 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
     for (const line of lines) assert.doesNotMatch(line, /半角|half-width|--[a-z]|[a-z]=[0-9]/, line);
   }
   assert.equal(ja("start"), "シミュレーション開始！");
-  // Every input takes at most the binding's number of characters, and the
-  // page refuses a longer text from the address by the same number.
+  // Every input takes at most the characters that always fit the registry's
+  // limit on a text in bytes (a UTF-16 unit is at most 3 bytes of UTF-8),
+  // and the page refuses a longer text from the address by the same number
+  // (web.page).
   const fields = [...html.matchAll(/<(input|textarea)\b[^>]*>/g)].map(([tag]) => tag);
   assert.ok(fields.length > 15);
-  for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${catalogue.maxTextCharacters}"`), tag);
-  assert.match(fs.readFileSync(path.join(repo, "web/app.js"), "utf8"),
-    new RegExp(`const MAX_TEXT = ${catalogue.maxTextCharacters};`));
-  assert.ok(3 * catalogue.maxTextCharacters <= catalogue.maxTextBytes);
+  const characters = Math.floor(registry.maxTextBytes / 3);
+  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes && 3 * characters <= catalogue.maxTextBytes);
+  for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${characters}"`), tag);
   // What the page shows before its script runs is the Japanese of the catalogue.
   const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];
   assert.ok(inline.length > 50, `${inline.length} texts`);

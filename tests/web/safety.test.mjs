@@ -12,7 +12,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { alertText, engineReady, figures, idle, launch, openPage, press, setFields, WAIT } from "./browser.mjs";
-import { nativeRun, repo, serveSite, siteDir, siteFile, webBuildDir } from "./support.mjs";
+import { formFacts, nativeRun, repo, serveSite, siteDir, siteFile, webBuildDir } from "./support.mjs";
 
 const KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours", "savedBalls",
   "carryOver", "dayCount"];
@@ -124,7 +124,9 @@ describe("a text longer than an input takes", () => {
       });
       await page.waitForFunction(() => document.getElementById("alert").textContent !== "", WAIT);
       await idle(page);
-      assert.equal(await alertText(page), `${row.label}：1000文字以内で入力してください`);
+      // The most characters that always fit the registry's limit in bytes.
+      const characters = Math.floor(formFacts().registry.maxTextBytes / 3);
+      assert.equal(await alertText(page), `${row.label}：${characters}文字以内で入力してください`);
       assert.equal(await page.$eval('[data-figure="averageNetGain"]', (e) => e.textContent), "");
       // The page goes on with a text of the right length.
       await setFields(page, { spinRate: "20.0", seed: "5489", riskBankrolls: "50000" });

@@ -32,6 +32,27 @@ export function siteFile(name, dir = siteDir) {
   return path.join(dir, found[0]);
 }
 
+// What the page's form was made from at build time (web/form.mjs): the
+// registry of questions ({registry, figures, typing}).
+export function formFacts() {
+  return JSON.parse(fs.readFileSync(program(webBuildDir, "web/form_facts.json"), "utf8"));
+}
+
+// The page's texts of the catalogue of `language` ("ja", "en"), by their
+// keys without "page." (as data-text names them), read from the files as
+// the library reads them.
+export function pageCatalogue(language) {
+  const texts = new Map();
+  for (const raw of fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8").split("\n")) {
+    const line = raw.trim();
+    const equals = line.indexOf(" = ");
+    if (!line.startsWith("page.") || equals < 0) continue;
+    const key = line.slice(5, equals).trim();
+    if (!texts.has(key)) texts.set(key, line.slice(equals + 3).replace(/\\([n\\])/g, (_, c) => (c === "n" ? "\n" : "\\")));
+  }
+  return texts;
+}
+
 // The site's worker script run in a context of its own, as a browser's
 // worker would run it (the engine module's JavaScript comes first in it).
 let workerContext = null;

@@ -58,6 +58,9 @@ struct QuestionOption {
     std::string_view helpKey = {};      // catalogue key of its help: "help.risk.runs"
     std::string_view valueName = {};    // how the help shows its value: "YEN[,YEN...]"
     std::string_view defaultText = {};  // the default, as the help shows it; empty: none
+    // The text a page's form starts with where the option has no default:
+    // an example for the player to change ("210" spins counted); empty: none.
+    std::string_view pageText = {};
     std::int64_t least = 0;        // WholeNumber: the smallest value
     std::int64_t most = 0;         // WholeNumber: the largest
     bool required = false;
@@ -154,10 +157,19 @@ struct QuestionRequest {
 // a string (a whole number may also be a JSON integer), the TextList
 // option an array of strings; "machine" names a machine by `lookup`. Each
 // value is checked by its kind's rule, in the order of the question's options.
+Outcome<QuestionRequest> readRequest(const nlohmann::ordered_json& request,
+                                     const MachineLookup& lookup = builtinMachineLookup);
+// The same for a request built as nlohmann::json (its members in the order of their names).
 Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const MachineLookup& lookup = builtinMachineLookup);
 
 // The same from the request's text (at most maxRequestBytes of JSON).
 Outcome<QuestionRequest> readRequest(std::string_view requestText, const MachineLookup& lookup = builtinMachineLookup);
+
+// The conditions' texts of `request` from its values, as readRequest reads
+// them: each condition given, the machine that "machine" names (by `lookup`)
+// with its own balls per round unless they are given, and the exchange rate
+// of "ballsPer100Yen" (100 / N). For a front end that fills `values` itself.
+std::optional<Error> readConditions(QuestionRequest& request, const MachineLookup& lookup);
 
 // What an analysis plans before it plays (checked against every limit).
 struct RunPlan {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,13 @@ nlohmann::ordered_json errorJson(const analysis::Error& error);
 
 // The registry as a front end builds its form from it: {"questions":[{"name",
 // "formats":[...],"manyRuns","pageRuns","inputs":[{"key","option","kind",
-// "default","least","most","required","help"}]}],"conditions":[{"key",
-// "option","label","unit","defaultText"}],"maxRequestBytes","maxTextBytes"}.
+// "default","pageText","valueName","least","most","required","help"}]}],
+// "conditions":[{"key","option","label","unit","defaultText"}],
+// "maxRequestBytes","maxTextBytes"}.
 // A question's inputs are the keys its requests take, in the order of its
 // help: the conditions (kind "condition", then "machine" and
-// "ballsPer100Yen") where its options have them; "default", "least" and
-// "most" only where the option has them. The command line's own options
+// "ballsPer100Yen") where its options have them; "default", "pageText",
+// "valueName", "least" and "most" only where the option has them. The command line's own options
 // (threads, format, plot) are not inputs.
 nlohmann::ordered_json registryJson();
 
@@ -73,7 +75,18 @@ struct AnswerContext {
     analysis::MachineLookup machines = analysis::builtinMachineLookup;
     // The seed when the request gives none; none: the request must give one.
     std::optional<std::uint32_t> seed;
+    // Told, before any run, how many runs the plan plays (plannedRuns).
+    std::function<void(std::uint64_t runs)> planned;
 };
+
+// What answer() plays and writes, for a front end that shows more of the
+// result than its JSON (the page's plots and texts): the result and its
+// --format=json text, or no result and the text of errorJson.
+struct Answered {
+    std::optional<analysis::QuestionResult> result;
+    std::string json;
+};
+Answered play(const analysis::QuestionRequest& request, const AnswerContext& context = {});
 
 // The answer to `request` ({"question": NAME, ...}; analysis::readRequest):
 // the JSON text that `pachisim NAME ... --format=json` writes for the same
