@@ -65,15 +65,15 @@
   let machines = null;
   // The panes of the player's analyses: the kind of request each sends, its form and its start button.
   const ANALYSES = { bankroll: "risk", ab: "compare", measured: "measured", table: "table" };
-  // The inputs of each pane but the run's, kept in the address with its results.
-  const PANE_INPUTS = {
-    run: ["quickSpins", "quickYen"],
-    border: ["borderFrom", "borderTo", "borderStep", "borderRuns"],
-    bankroll: ["riskRuns", "riskBankrolls"],
-    ab: [...FIELD_KEYS.filter((key) => key !== "dayCount").map((key) => `compareB.${key}`), "compareRuns"],
-    measured: ["measuredSpins", "measuredYen", "measuredBreakEven", "measuredRuns"],
-    table: ["tableRuns"],
-  };
+  // A question the page has no pane of its own for has a plain one (made
+  // with the form): its inputs by their request keys, its answer's JSON.
+  for (const pane of document.querySelectorAll("[data-question]")) ANALYSES[pane.dataset.pane] = pane.dataset.pane;
+  // The inputs of each pane, kept in the address with its results: those
+  // the form was made with, and B's side of A/B (made below), first.
+  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
+  const PANE_INPUTS = Object.fromEntries([...document.querySelectorAll(".pane")].map((pane) => [pane.dataset.pane,
+    [...pane.querySelectorAll("input[name]")].map((field) => field.name)]));
+  PANE_INPUTS.ab.unshift(...B_FIELDS.map((key) => `compareB.${key}`));
   const paneInput = (name) => document.getElementsByName(name)[0];
 
   // The page's text `key` in the page's language, with its arguments.
@@ -1089,7 +1089,6 @@
 
   // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
 
-  const B_FIELDS = FIELD_KEYS.filter((key) => key !== "dayCount");  // B plays A's days
   const sideB = (key) => (key === "dayCount" ? input("dayCount") : paneInput(`compareB.${key}`));
 
   function buildSideB() {
@@ -1155,6 +1154,7 @@
       Object.assign(request, { vs, runs: value("compareRuns") });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
+    for (const field of document.querySelectorAll(`[form="${kind}"][data-key]`)) request[field.dataset.key] = field.value;
     if (kind === "measured") {
       delete request.spinRate;
       const breakEven = value("measuredBreakEven").trim();
@@ -1211,14 +1211,14 @@
       setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
     } else if (kind === "table") {
       drawTable(answer);
-    } else {
+    } else if (kind === "measured") {
       const r = report.spinRate;
       setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
       setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
         : text("measuredChance", rate(report.breakEven), answer.shares[language].aboveBreakEven));
     }
     const english = language === "en";
-    if (kind !== "table") placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
+    if (answer.svgJa) placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
     // The command line's --format=json of the same request, to keep or to check.
     document.getElementById(`${kind}-json`).href =
       `data:application/json;charset=utf-8,${encodeURIComponent(JSON.stringify(report))}`;

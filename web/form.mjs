@@ -5,10 +5,11 @@
 // from the registry; labels, units and placeholders are catalogue keys,
 // shown in Japanese (the catalogue's text) until the page's script runs.
 //
-//   node form.mjs TEMPLATE FACTS.js JA.txt OUTPUT FACTS.json
+//   node form.mjs TEMPLATE FACTS.js|FACTS.json JA.txt OUTPUT FACTS.json
 //
 // FACTS.js is the build's form_facts program (src/form_facts.cpp), run here
-// by node; what it prints is also kept in FACTS.json for the page's tests.
+// by node; what it prints is also kept in FACTS.json for the page's tests,
+// which may give such a file (NAME.json) in its place.
 //
 // The template's directives, HTML comments each on a line of its own:
 //   <!--@conditions-->        every condition's field, in catalogue order
@@ -19,6 +20,13 @@
 //                             shows (KEY...: only those), named PREFIX...,
 //                             of form FORM; blank: they start empty
 //   <!--@figures-->           the six figures of a run
+//   <!--@elsewhere NAME...-->  questions no pane of their own shows (the
+//                             run pane plays run; days is the command line's)
+//   <!--@tabs--> <!--@panes-->  a tab and a plain pane for every other
+//                             question that no @inputs line names: its
+//                             inputs (each input its whole text, with its
+//                             request key in data-key), a start button, its
+//                             answer's plot and the link to its JSON
 //   <!--@field KEY--> ... <!--@end-->
 //                             how KEY's field looks where it differs from
 //                             the plain one: {label}, {input} and {unit}
@@ -41,9 +49,14 @@ const fail = (message) => {
 };
 
 const [templateFile, factsProgram, jaFile, output, factsOutput] = process.argv.slice(2);
-const run = spawnSync(process.execPath, [factsProgram], { encoding: "utf8" });
-if (run.status !== 0) fail(`${factsProgram} failed: ${run.stderr}`);
-const facts = JSON.parse(run.stdout);
+// The facts as the program prints them, or (for the tests) as a file of them.
+const factsText = () => {
+  if (factsProgram.endsWith(".json")) return fs.readFileSync(factsProgram, "utf8");
+  const run = spawnSync(process.execPath, [factsProgram], { encoding: "utf8" });
+  if (run.status !== 0) fail(`${factsProgram} failed: ${run.stderr}`);
+  return run.stdout;
+};
+const facts = JSON.parse(factsText());
 const registry = facts.registry;
 
 // The catalogue's page.* texts, read as i18n.js reads them.
@@ -65,17 +78,18 @@ const shown = (key) => {
 // JavaScript (a UTF-16 unit, which maxlength counts) is at most 3 bytes of UTF-8.
 const maxLength = Math.floor(registry.maxTextBytes / 3);
 
-// An input's pieces: {id, name, value, mode, form, option, label, unit,
-// placeholder} (a condition's command-line option, which marks it as one
-// for the page's script; the last three catalogue keys; form, option, unit
-// and placeholder may be absent).
+// An input's pieces: {id, name, value, mode, form, option, key, label,
+// unit, placeholder} (a condition's command-line option, which marks it as
+// one for the page's script; the request's key of a plain pane's input; the
+// last three catalogue keys; form, option, key, unit and placeholder may be
+// absent).
 function pieces(input) {
   const attributes = (extra) => (extra ? ` ${extra.trim()}` : "");
   return {
     label: (extra) => `<label for="${input.id}"${attributes(extra)} data-text="${input.label}">${shown(input.label)}</label>`,
     input: (extra) => `<input maxlength="${maxLength}" id="${input.id}" name="${input.name}" value="${escaped(input.value)}"` +
       ` inputmode="${input.mode}" spellcheck="false"${input.form ? ` form="${input.form}"` : ""}` +
-      `${input.option ? ` data-option="${input.option}"` : ""}${attributes(extra)}` +
+      `${input.option ? ` data-option="${input.option}"` : ""}${input.key ? ` data-key="${input.key}"` : ""}${attributes(extra)}` +
       (input.placeholder ? ` placeholder="${shown(input.placeholder)}" data-placeholder="${input.placeholder}"` : "") + ">",
     unit: (extra) => (input.unit ? `<span${attributes(extra)} class="unit" data-text="${input.unit}">${shown(input.unit)}</span>` : ""),
   };
@@ -133,14 +147,14 @@ const capitalised = (text) => text[0].toUpperCase() + text.slice(1);
 // A pane's inputs of `question`: its runs at the page's count, a grid
 // (NAME=FROM:TO:STEP) as one input for each bound, the others at their
 // default or the page's example.
-function paneFields(questionName, prefix, form, blank, only) {
+function paneFields(questionName, prefix, form, blank, only, plain = false) {
   const question = registry.questions.find((q) => q.name === questionName);
   if (!question) fail(`no question ${questionName} in the registry`);
   const inputs = question.inputs.filter((i) => !NOT_IN_PANES.has(i.kind) && (only.length === 0 || only.includes(i.key)));
   if (only.some((key) => !inputs.some((i) => i.key === key))) fail(`${questionName} lacks one of ${only.join(" ")}`);
   return inputs.flatMap((input) => {
     const first = input.key === "runs" && question.pageRuns > 0 ? String(question.pageRuns) : input.default ?? input.pageText ?? "";
-    const grid = /^[A-Z]+=([A-Z:]+)$/.exec(input.valueName ?? "");
+    const grid = plain ? null : /^[A-Z]+=([A-Z:]+)$/.exec(input.valueName ?? "");
     const parts = grid ? grid[1].split(":").map((part, i) => ({
       key: part.toLowerCase(), option: part.toLowerCase(), value: first.replace(/^[^=]*=/, "").split(":")[i] ?? "", mode: "decimal",
     })) : [{
@@ -151,8 +165,10 @@ function paneFields(questionName, prefix, form, blank, only) {
     return parts.flatMap((part) => {
       const kept = KEPT[`${questionName}.${part.key}`];
       return field(`${prefix}.${part.key}`, {
-        id: kept ? kept.id : `${prefix[0]}-${part.option}`, name: kept ? kept.name : `${prefix}${capitalised(part.key)}`,
-        value: blank ? "" : part.value, mode: part.mode, form,
+        // A plain pane's ids have its whole name: no initial of another's.
+        id: kept ? kept.id : `${plain ? prefix : prefix[0]}-${part.option}`,
+        name: kept ? kept.name : `${prefix}${capitalised(part.key)}`,
+        value: blank ? "" : part.value, mode: part.mode, form, key: plain ? part.key : undefined,
         label: `${prefix}Fields.${part.key}`, unit: optional(`${prefix}Units.${part.key}`),
         placeholder: optional(`${prefix}Placeholders.${part.key}`),
       });
@@ -166,12 +182,44 @@ function figureFields() {
     `data-figure="${key}"></span><span class="unit" data-text="figures.${key}.unit">${shown(`figures.${key}.unit`)}</span></dd></div>`);
 }
 
-const html = template.replace(/^([ \t]*)<!--@(conditions|input|inputs|figures)((?: [^ >-][^ >]*)*)-->\n/gm, (_, indent, directive, args) => {
+// The questions a pane of the template shows, and those shown elsewhere.
+const placed = new Set([...template.matchAll(/<!--@(?:inputs|elsewhere) ([^>]*?)-->/g)]
+  .flatMap(([whole, args]) => (whole.startsWith("<!--@inputs") ? [args.split(" ")[0]] : args.split(" "))));
+template = template.replace(/^[ \t]*<!--@elsewhere [^>]*-->\n/gm, "");
+const plainQuestions = registry.questions.filter((q) => !placed.has(q.name)).map((q) => q.name);
+
+const tabs = () => plainQuestions.map((name) =>
+  `<button type="button" class="tab" data-pane="${name}" data-text="tabs.${name}">${shown(`tabs.${name}`)}</button>`);
+
+// A plain pane: what the question asks (its intro, if the catalogue has
+// one), its inputs, its start, and its answer: its plot where it has one,
+// and the command line's JSON.
+const panes = () => plainQuestions.flatMap((name) => [
+  `<section id="pane-${name}" class="pane" data-pane="${name}" data-question="${name}" hidden>`,
+  ...(has(`${name}Intro`) ? [`  <p class="intro" data-text="${name}Intro">${shown(`${name}Intro`)}</p>`] : []),
+  "  <div class=\"fields\">",
+  ...paneFields(name, name, name, false, [], true).map((line) => `    ${line}`),
+  "  </div>",
+  `  <form id="${name}" autocomplete="off" novalidate>`,
+  `    <div class="actions"><button type="submit" id="${name}-start" data-text="${name}Start">${shown(`${name}Start`)}</button></div>`,
+  "  </form>",
+  `  <div id="${name}-result" hidden>`,
+  `    <h3 class="answer-machine" data-answer-machine="${name}" hidden></h3>`,
+  `    <div id="${name}-chart" class="chart"></div>`,
+  `    <p class="small"><a id="${name}-json" href="" download="${name}.json" data-text="reportJson">${shown("reportJson")}</a></p>`,
+  `    <p><a id="${name}-share" href="" hidden data-text="share">${shown("share")}</a></p>`,
+  "  </div>",
+  "</section>",
+]);
+
+const html = template.replace(/^([ \t]*)<!--@(conditions|input|inputs|figures|tabs|panes)((?: [^ >-][^ >]*)*)-->\n/gm, (_, indent, directive, args) => {
   const words = args.trim() === "" ? [] : args.trim().split(" ");
   let lines;
   if (directive === "conditions") lines = conditionFields();
   else if (directive === "input") lines = conditionsInput(words[0]);
   else if (directive === "figures") lines = figureFields();
+  else if (directive === "tabs") lines = tabs();
+  else if (directive === "panes") lines = panes();
   else {
     const [question, prefix, form, ...rest] = words;
     const blank = rest[0] === "blank";

@@ -351,25 +351,7 @@ Outcome<QuestionRequest> readRequestOf(const Json& request, const MachineLookup&
     // Each value by its rule, in the order of the question's options.
     for (const QuestionOption& option : question.options) {
         if (option.kind == Kind::Conditions) {
-            for (std::size_t i = 0; i < conditionCount; ++i) {
-                if (const auto given = read.values.find(conditionFields[i].key); given != read.values.end())
-                    read.texts.texts[i] = given->second;
-            }
-            const std::size_t balls = indexOf(Condition::BallsPerRound);
-            if (const auto machine = read.values.find(kMachineKey); machine != read.values.end()) {
-                const auto found = lookup(machine->second);
-                if (!found) return found.error();
-                read.texts.machine = *found;
-                // The machine's own balls per round, unless the condition is given.
-                if (!read.given(conditionFields[balls].key) && !isDefaultMachine(*found))
-                    read.texts.texts[balls] = shortestText((*found)->description.ballsPerRound);
-            }
-            if (const auto n = read.values.find(kBallsPer100YenKey); n != read.values.end()) {
-                const std::size_t rate = indexOf(Condition::ExchangeRate);
-                const auto value = ballsPer100YenRate(n->second, read.given(conditionFields[rate].key));
-                if (!value) return value.error();
-                read.texts.texts[rate] = shortestText(*value);
-            }
+            if (auto error = readConditions(read, lookup)) return *std::move(error);
             continue;
         }
         const auto given = read.values.find(option.key);
@@ -393,6 +375,29 @@ Outcome<QuestionRequest> readRequest(const nlohmann::ordered_json& request, cons
 
 Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const MachineLookup& lookup) {
     return readRequestOf(request, lookup);
+}
+
+std::optional<Error> readConditions(QuestionRequest& request, const MachineLookup& lookup) {
+    for (std::size_t i = 0; i < conditionCount; ++i) {
+        if (const auto given = request.values.find(conditionFields[i].key); given != request.values.end())
+            request.texts.texts[i] = given->second;
+    }
+    const std::size_t balls = indexOf(Condition::BallsPerRound);
+    if (const auto machine = request.values.find(kMachineKey); machine != request.values.end()) {
+        const auto found = lookup(machine->second);
+        if (!found) return found.error();
+        request.texts.machine = *found;
+        // The machine's own balls per round, unless the condition is given.
+        if (!request.given(conditionFields[balls].key) && !isDefaultMachine(*found))
+            request.texts.texts[balls] = shortestText((*found)->description.ballsPerRound);
+    }
+    if (const auto n = request.values.find(kBallsPer100YenKey); n != request.values.end()) {
+        const std::size_t rate = indexOf(Condition::ExchangeRate);
+        const auto value = ballsPer100YenRate(n->second, request.given(conditionFields[rate].key));
+        if (!value) return value.error();
+        request.texts.texts[rate] = shortestText(*value);
+    }
+    return std::nullopt;
 }
 
 Outcome<QuestionRequest> readRequest(std::string_view requestText, const MachineLookup& lookup) {

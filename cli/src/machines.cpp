@@ -155,21 +155,10 @@ const Machine& resolveMachine(std::string_view value) {
     throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
 }
 
-void addMachineOption(DeclaredCommand command, ParameterTexts& texts) {
+void addMachineOption(DeclaredCommand command, const Machine*& machine) {
     command
         .action(
-            "--machine",
-            [&texts, command](const std::string& value) {
-                const std::size_t balls = indexOf(Condition::BallsPerRound);
-                const Machine& machine = resolveMachine(value);
-                texts.machine = &machine;
-                // The machine's own balls per round, unless the condition is given.
-                if (!command.given("--" + std::string(conditionFields[balls].option)) &&
-                    !isDefaultMachine(&machine)) {
-                    texts.texts[balls] = render::formatNumber(machine.description.ballsPerRound);
-                }
-            },
-            "help.machine")
+            "--machine", [&machine](const std::string& value) { machine = &resolveMachine(value); }, "help.machine")
         .typeName("NAME|FILE")
         .group("help.group.parameters");
 }

@@ -19,9 +19,10 @@ namespace pachisim::cli {
 // built-ins for an unknown one). The machine lives until the program ends.
 const Machine& resolveMachine(std::string_view value);
 
-// --machine=NAME|FILE, which sets texts.machine; without --balls-per-round
-// the balls per round are the machine's own.
-void addMachineOption(DeclaredCommand command, ParameterTexts& texts);
+// --machine=NAME|FILE, which puts its machine in `machine` as it is read
+// (the request, by analysis::readConditions, gives it its own balls per
+// round unless --balls-per-round is given).
+void addMachineOption(DeclaredCommand command, const Machine*& machine);
 
 using analysis::isDefaultMachine;
 using render::onMachine;

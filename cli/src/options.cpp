@@ -58,12 +58,13 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-void addParameterOptions(DeclaredCommand command, ParameterTexts& texts) {
-    addMachineOption(command, texts);
+void addParameterOptions(DeclaredCommand command, GivenTexts& texts, const Machine*& machine) {
+    addMachineOption(command, machine);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
-        texts.texts[i] = std::string(field.defaultText);
-        command.text("--" + std::string(field.option), texts.texts[i], "help.condition." + std::string(field.option))
+        command
+            .text("--" + std::string(field.option), texts[std::string(field.key)],
+                  "help.condition." + std::string(field.option))
             .typeName("TEXT")
             .defaultText(std::string(field.defaultText))
             .group("help.group.parameters");
@@ -72,12 +73,10 @@ void addParameterOptions(DeclaredCommand command, ParameterTexts& texts) {
         command
             .action(
                 "--" + std::string(kBallsPer100Yen),
-                [&texts, command, i](const std::string& text) {
+                [command, i](const std::string& text) {
                     const auto rate = analysis::ballsPer100YenRate(
                         text, command.given("--" + std::string(conditionFields[i].option)).has_value());
                     if (!rate) throw UsageError(rate.error().key, rate.error().arguments);
-                    // The shortest text of the double 100 / N, which the decimal rule reads back as that double.
-                    texts.texts[i] = render::formatNumber(*rate);
                 },
                 "help.condition.balls-per-100-yen")
             .typeName("N")

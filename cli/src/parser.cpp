@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "command_tree.hpp"
 #include "exit_codes.hpp"
@@ -25,25 +26,30 @@ class Parser {
 public:
     explicit Parser(render::Language language);
 
+    // CommandLine::read, which throws the error: so that a refused line
+    // unwinds no frame of the long reading.
+    using Reading = std::variant<Request, ArgumentError>;
+    Reading read(const std::vector<std::string>& args);
+
     DeclaredCommand add(CLI::App* command) {
-        commands.push_back(command);
-        return DeclaredCommand(*this, commands.size() - 1);
+        commandTable.push_back(command);
+        return DeclaredCommand(*this, commandTable.size() - 1);
     }
     DeclaredOption add(CLI::Option* option) {
-        options.push_back(option);
-        return DeclaredOption(*this, options.size() - 1);
+        optionTable.push_back(option);
+        return DeclaredOption(*this, optionTable.size() - 1);
     }
-    CLI::App& app(const DeclaredCommand& command) const { return *commands[command.index()]; }
-    CLI::Option& option(const DeclaredOption& declared) const { return *options[declared.index()]; }
+    CLI::App& app(const DeclaredCommand& command) const { return *commandTable[command.index()]; }
+    CLI::Option& option(const DeclaredOption& declared) const { return *optionTable[declared.index()]; }
 
     // The command or option declared as `app` or `option` (every one that a read value is for).
-    DeclaredCommand declared(const CLI::App* app) { return DeclaredCommand(*this, placeOf(commands, app)); }
-    DeclaredOption declared(const CLI::Option* option) { return DeclaredOption(*this, placeOf(options, option)); }
+    DeclaredCommand declared(const CLI::App* app) { return DeclaredCommand(*this, placeOf(commandTable, app)); }
+    DeclaredOption declared(const CLI::Option* option) { return DeclaredOption(*this, placeOf(optionTable, option)); }
 
-    std::string languageText;  // --lang, read by readArguments; shown in the help
+    std::string languageText;  // --lang, read by read(); shown in the help
     std::unique_ptr<CLI::App> program;
-    std::vector<CLI::App*> commands;     // the program, then each command in the order declared
-    std::vector<CLI::Option*> options;   // each option declared on a command, in order
+    std::vector<CLI::App*> commandTable;     // the program, then each command in the order declared
+    std::vector<CLI::Option*> optionTable;   // each option declared on a command, in order
 
 private:
     template <typename T>
@@ -214,10 +220,9 @@ std::optional<render::Language> languageOption(const std::vector<std::string>& a
     return std::nullopt;
 }
 
-namespace {
-
-Request readArguments(Parser& parser, const std::vector<std::string>& args) {
-    const std::vector<CLI::App*> commands = commandsOf(*parser.program);
+Parser::Reading Parser::read(const std::vector<std::string>& args) {
+    Parser& parser = *this;
+    const std::vector<CLI::App*> commands = commandsOf(*program);
     CLI::App* const helpCommand = commandNamed(commands, "help");
     CLI::App* command = nullptr;
     bool help = false, version = false, languageGiven = false;
@@ -242,7 +247,6 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
     std::vector<std::string> topics;  // the words after "help"
     std::size_t positionalsTaken = 0;  // arguments of the command given so far
     Request request;
-    std::vector<std::pair<const CLI::Option*, std::string>> values;  // each value read, with its option
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (isHelp(a)) {
@@ -287,8 +291,8 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
                 // "version" means the option: the commands first, then --version.
                 std::vector<std::string> near = names;
                 near.push_back("--version");
-                if (const auto guess = closestName(a, near)) throw ArgumentError("error.unknownCommandNear", {a, *guess}, "");
-                throw ArgumentError("error.unknownCommand", {a, joined(names, ", ")}, "");
+                if (const auto guess = closestName(a, near)) return ArgumentError("error.unknownCommandNear", {a, *guess}, "");
+                return ArgumentError("error.unknownCommand", {a, joined(names, ", ")}, "");
             }
             continue;
         }
@@ -304,7 +308,7 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
                 const CLI::Option* positional = positionals[positionalsTaken++];
                 ++seen[positional];
                 request.arguments.push_back(a);
-                values.emplace_back(positional, a);
+                request.values.emplace_back(parser.declared(positional), a);
                 continue;
             }
             fail("error.unexpectedArgument", {a});
@@ -320,7 +324,7 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
         if (option->get_items_expected_max() == 0) {  // a flag
             if (inlineValue) fail("error.flagValue", {name});
             request.arguments.push_back(name);
-            values.emplace_back(option, "true");
+            request.values.emplace_back(parser.declared(option), "true");
             continue;
         }
         std::string value;
@@ -334,7 +338,7 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
         }
         request.arguments.push_back(name);
         request.arguments.push_back(value);
-        values.emplace_back(option, std::move(value));
+        request.values.emplace_back(parser.declared(option), std::move(value));
     }
 
     if (help) {
@@ -346,19 +350,19 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
         request.kind = Request::Kind::Version;
         return request;
     }
-    if (error) throw *error;
-    if (command == nullptr) throw ArgumentError("error.noCommand", {joined(namesOf(commands), ", ")}, "");
+    if (error) return *std::move(error);
+    if (command == nullptr) return ArgumentError("error.noCommand", {joined(namesOf(commands), ", ")}, "");
     if (command == helpCommand) {
         request.kind = Request::Kind::Help;
-        if (topics.size() > 1) throw ArgumentError("error.helpTopics", {}, nameOf(helpCommand));
+        if (topics.size() > 1) return ArgumentError("error.helpTopics", {}, nameOf(helpCommand));
         if (topics.empty()) return request;
         const CLI::App* topic = commandNamed(commands, topics.front());
         if (topic == nullptr) {
             const std::vector<std::string> names = namesOf(commands);
             // The hint names the program's help, which lists the commands.
             if (const auto near = closestName(topics.front(), names))
-                throw ArgumentError("error.unknownCommandNear", {topics.front(), *near}, "");
-            throw ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, "");
+                return ArgumentError("error.unknownCommandNear", {topics.front(), *near}, "");
+            return ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, "");
         }
         request.command = parser.declared(topic);
         return request;
@@ -366,17 +370,15 @@ Request readArguments(Parser& parser, const std::vector<std::string>& args) {
     for (const CLI::Option* option : command->get_options()) {
         if (!option->get_required() || seen[option] != 0) continue;
         if (option->get_positional())
-            throw ArgumentError("error.requiredArgument",
+            return ArgumentError("error.requiredArgument",
                                 {command->get_name(), option->get_name(), option->get_type_name()}, nameOf(command));
-        throw ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, nameOf(command));
+        return ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, nameOf(command));
     }
     request.command = parser.declared(command);
     request.arguments.insert(request.arguments.begin(), command->get_name());
-    for (auto& [option, value] : values) request.values.emplace_back(parser.declared(option), std::move(value));
     return request;
 }
 
-}  // namespace
 }  // namespace pachisim::cli
 
 namespace pachisim::cli {
@@ -597,7 +599,7 @@ Parser::Parser(render::Language language) : program(std::make_unique<CLI::App>("
     program->add_option("--lang", languageText, "help.flag.lang")->type_name("ja|en");
     program->require_subcommand(1);
     program->fallthrough(false);
-    commands.push_back(program.get());
+    commandTable.push_back(program.get());
 }
 
 CommandLine::CommandLine(render::Language language) : parser_(std::make_unique<Parser>(language)) {}
@@ -606,7 +608,11 @@ CommandLine::~CommandLine() = default;
 
 DeclaredCommand CommandLine::program() { return DeclaredCommand(*parser_, 0); }
 
-Request CommandLine::read(const std::vector<std::string>& args) { return readArguments(*parser_, args); }
+Request CommandLine::read(const std::vector<std::string>& args) {
+    Parser::Reading reading = parser_->read(args);
+    if (ArgumentError* error = std::get_if<ArgumentError>(&reading)) throw std::move(*error);
+    return std::get<Request>(std::move(reading));
+}
 
 void CommandLine::bind(const Request& request) {
     try {

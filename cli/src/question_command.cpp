@@ -26,8 +26,8 @@ using analysis::QuestionOption;
 struct QuestionOptions {
     const Question* question = nullptr;
     DeclaredCommand command;
-    ParameterTexts texts;
-    std::map<std::string, std::string, std::less<>> values;  // the texts of the question's own options, by key
+    GivenTexts values;                 // the texts of the options, by key (the conditions' too)
+    const Machine* machine = nullptr;  // --machine's, once read
     std::vector<std::string> list;                           // the TextList option's texts
     std::int64_t threads = 0;                                // 0: all cores
     std::string format;
@@ -35,13 +35,12 @@ struct QuestionOptions {
     double precision = 0;  // read by the precision option's rule; the request reads its text again
 };
 
-// The request as the options give it: the conditions' texts, and the text
-// of every option given (the conditions' own included, for the rules that
-// ask whether one was given).
-analysis::QuestionRequest requestOf(const QuestionOptions& options) {
+// The request as the options give it: the text of every option given,
+// and the conditions' texts read from them by the registry's rules (the
+// machine is --machine's, resolved as its value was read).
+analysis::Outcome<analysis::QuestionRequest> requestOf(const QuestionOptions& options) {
     analysis::QuestionRequest request;
     request.question = options.question;
-    request.texts = options.texts;
     const auto given = [&](std::string_view name) { return options.command.given("--" + std::string(name)); };
     for (const ConditionField& field : conditionFields)
         if (const auto text = given(field.option)) request.values[std::string(field.key)] = *text;
@@ -55,6 +54,8 @@ analysis::QuestionRequest requestOf(const QuestionOptions& options) {
         request.values[std::string(o.key)] = value == options.values.end() ? std::string() : value->second;
     }
     request.list = options.list;
+    const auto machineGiven = [&options](std::string_view) -> analysis::Outcome<const Machine*> { return options.machine; };
+    if (auto error = analysis::readConditions(request, machineGiven)) return *std::move(error);
     return request;
 }
 
@@ -62,7 +63,9 @@ analysis::QuestionRequest requestOf(const QuestionOptions& options) {
 analysis::Outcome<const Machine*> commandLineMachine(std::string_view name) { return &resolveMachine(name); }
 
 int executeQuestion(const QuestionOptions& options, const Io& io) {
-    const analysis::QuestionRequest request = requestOf(options);
+    const auto read = requestOf(options);
+    if (!read) return reportError(read.error(), io.err);
+    const analysis::QuestionRequest& request = *read;
     // A change's value is read by its condition's rule, as if it were typed
     // into that option, and warned about as that option's text is.
     for (const std::string& text : request.list)
@@ -117,7 +120,7 @@ Command addQuestionCommand(DeclaredCommand program, const Question& question) {
         std::string& text = options->values[std::string(o.key)];
         switch (o.kind) {
             case OptionKind::Conditions:
-                addParameterOptions(command, options->texts);
+                addParameterOptions(command, options->values, options->machine);
                 break;
             case OptionKind::WholeNumber:
                 addWholeNumberTextOption(command, name, text, o.least, o.most, help, std::string(o.defaultText));

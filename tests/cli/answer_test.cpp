@@ -51,6 +51,8 @@ TEST(Answer, SameBytesAsTheCommandLinesJsonForEveryQuestion) {
         {{"question", "run"}, {"seed", "5"}, {"spinRate", "22"}},
         {{"question", "run"}, {"seed", 7}, {"ballsPer100Yen", "28"}, {"dayCount", "30"}},
         {{"question", "run"}, {"seed", "+9"}, {"machine", otherMachine}, {"dayCount", "20"}},
+        {{"question", "days"}, {"seed", "3"}, {"machine", otherMachine}, {"ballsPerRound", "50"}, {"ballsPer100Yen", "27.5"},
+         {"dayCount", "3"}},
         {{"question", "days"}, {"seed", "7"}, {"dayCount", "4"}, {"playHours", "2"}},
         {{"question", "sweep"}, {"seed", "1"}, {"vary", "spin-rate=18:22:2"}, {"runs", "3"}, {"dayCount", "5"}},
         {{"question", "risk"}, {"seed", "3"}, {"runs", "4"}, {"dayCount", "10"}, {"bankroll", "10,000円"}},

@@ -134,6 +134,9 @@ TEST(Machines, BadFilesAndNamesAreRefusedInBothLanguages) {
         EXPECT_EQ(ja.code, 2);
         EXPECT_NE(ja.err.find(c.japanese), std::string::npos) << ja.err;
     }
+    // A machine is refused as its value is read: its message alone, before any warning of another text.
+    const testing::Outcome first = runArgs({"run", "--spin-rate=20,5", "--machine=no-such-machine"});
+    EXPECT_EQ(first.err.rfind("pachisim: --machine: unknown machine 'no-such-machine'", 0), 0u) << first.err;
     // The line of the table: the first [[support-outcome]].
     const std::size_t table = text.find("[[support-outcome]]");
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(table), '\n');

@@ -279,6 +279,39 @@ const WORDING = {
   averageNetGain: ["平均収支", "1日の平均収支（期待値）", "Expected result"],
 };
 
+// The form's maker refuses, with a message that names what is missing, a
+// registry that the catalogue has no texts for (a new question without its
+// tab, an input without its label) and a template with a directive it does
+// not know, and writes no page then.
+test("the form's maker names the catalogue text or directive that is missing", () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-form-"));
+  const file = (name) => path.join(dir, name);
+  const question = (facts, name) => facts.registry.questions.find((q) => q.name === name);
+  const cases = [
+    { name: "a question without its tab", says: "page.tabs.hourly",
+      change: (facts) => facts.registry.questions.push({ ...question(facts, "table"), name: "hourly" }) },
+    { name: "an input without its label", says: "page.riskFields.hours",
+      change: (facts) => question(facts, "risk").inputs.push({ key: "hours", option: "hours", kind: "text" }) },
+    { name: "an unknown directive", says: "<!--@figure-->", template: (text) => text.replace("<!--@figures-->", "<!--@figure-->") },
+  ];
+  try {
+    for (const c of cases) {
+      const facts = formFacts();
+      if (c.change) c.change(facts);
+      fs.writeFileSync(file("facts.json"), JSON.stringify(facts));
+      const template = fs.readFileSync(path.join(repo, "web/index.html"), "utf8");
+      fs.writeFileSync(file("template.html"), c.template ? c.template(template) : template);
+      const run = spawnSync(process.execPath, [path.join(repo, "web/form.mjs"), file("template.html"), file("facts.json"),
+        path.join(repo, "render/messages/ja.txt"), file("index.html"), file("made.json")], { encoding: "utf8" });
+      assert.equal(run.status, 1, c.name);
+      assert.ok(run.stderr.startsWith("form.mjs: ") && run.stderr.includes(c.says), `${c.name}: ${run.stderr}`);
+      assert.ok(!fs.existsSync(file("index.html")), c.name);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
   const catalogue = JSON.parse(workerScope().ask(await loadModule("scalar"), { about: "catalogue" }));
   const context = {};

@@ -5,13 +5,14 @@
 // cancelling, working offline, and a phone-sized screenshot. Every wait is
 // for a condition.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-import { assertSameMeasured, formFacts, nativeCommand, nativeRun, pageCatalogue, serveSite, webBuildDir } from "./support.mjs";
+import { assertSameMeasured, formFacts, nativeCommand, nativeRun, pageCatalogue, repo, serveSite, webBuildDir } from "./support.mjs";
 
 const puppeteer = (await import("puppeteer-core")).default;
 
@@ -483,8 +484,9 @@ describe("the player's analyses", () => {
 // each pane's inputs of its question, at the page's run count, the default
 // or the page's example, within the limits, labelled and with their units
 // in both languages; the figures in their order. Which pane shows which
-// question, under which prefix of its catalogue keys, is the page's; every
-// other question of the registry is named here with why no pane shows it.
+// question, under which prefix of its catalogue keys, is the page's; a
+// question the page has no pane for has a plain pane of its own name, but
+// those named here with why no pane shows them.
 describe("the form is the registry's", () => {
   const PANES = {
     sweep: { pane: "border", prefix: "border" }, risk: { pane: "bankroll", prefix: "risk" },
@@ -518,10 +520,6 @@ describe("the form is the registry's", () => {
     };
   });
 
-  test("every question is in a pane or named as not", () => {
-    for (const q of registry.questions) assert.ok(PANES[q.name] || NOT_IN_A_PANE.includes(q.name), q.name);
-  });
-
   for (const language of ["ja", "en"]) {
     test(`in ${language === "ja" ? "Japanese" : "English"}`, async () => {
       const texts = pageCatalogue(language);
@@ -545,14 +543,14 @@ describe("the form is the registry's", () => {
       assert.deepEqual(form.sideB, registry.conditions.map((c) => c.key).filter((key) => key !== "dayCount"));
 
       // A pane's inputs: prefix and label key by the question, the rest by the registry.
-      const expectInputs = (question, { pane, prefix }, blank = false, only = null) => {
+      const expectInputs = (question, { pane, prefix, plain = false }, blank = false, only = null) => {
         const inputs = question.inputs.filter((i) => !NOT_IN_PANES.includes(i.kind) && (!only || only.includes(i.key)));
         assert.ok(inputs.length > 0, question.name);
         for (const input of inputs) {
           const first = input.key === "runs" && question.pageRuns > 0 ? String(question.pageRuns)
             : input.default ?? input.pageText ?? "";
-          // A grid NAME=FROM:TO:STEP is an input for each bound.
-          const grid = /^[A-Z]+=([A-Z:]+)$/.exec(input.valueName ?? "");
+          // A grid NAME=FROM:TO:STEP is an input for each bound, but in a plain pane.
+          const grid = plain ? null : /^[A-Z]+=([A-Z:]+)$/.exec(input.valueName ?? "");
           const parts = grid ? grid[1].toLowerCase().split(":").map((part, i) => [part, first.split("=")[1].split(":")[i]])
             : [[input.key, first]];
           for (const [key, value] of parts) {
@@ -568,7 +566,10 @@ describe("the form is the registry's", () => {
           }
         }
       };
-      for (const question of registry.questions) if (PANES[question.name]) expectInputs(question, PANES[question.name]);
+      // Every other question in a plain pane of its own name.
+      for (const question of registry.questions.filter((q) => !NOT_IN_A_PANE.includes(q.name))) {
+        expectInputs(question, PANES[question.name] ?? { pane: question.name, prefix: question.name, plain: true });
+      }
       // The run pane's count of spins and yen, for measured's rate: blank, the conditions' rate then.
       expectInputs(registry.questions.find((q) => q.name === "measured"), { pane: "run", prefix: "quick" }, true, ["spins", "yen"]);
       for (const key of ["seed", "ballsPer100Yen"]) {
@@ -582,6 +583,95 @@ describe("the form is the registry's", () => {
       await page.closeAll();
     });
   }
+
+  // A ninth condition, a new option of a question and a new question, as the
+  // registry and the catalogue would give them, with no edit of the page's
+  // files: the page made from them has the condition's field after the
+  // others, its B side and its place in the address, the option in its
+  // question's pane at its default, and the question in a plain pane of its
+  // own, at the page's run count.
+  test("a new condition, option or question needs no edit of the page's files", async () => {
+    const facts = formFacts();
+    facts.registry.conditions.push({ key: "ballCost", option: "ball-cost", label: "玉単価", unit: "円", defaultText: "4.0" });
+    facts.typing.ballCost = { whole: false, negative: false };
+    facts.registry.questions.find((q) => q.name === "risk").inputs.push({
+      key: "hours", option: "hours", kind: "wholeNumber", default: "8", valueName: "H", least: 1, most: 24,
+      required: false, help: "help.risk.hours",
+    });
+    // A question of its own: the conditions, a count of runs and the seed.
+    const table = facts.registry.questions.find((q) => q.name === "table");
+    facts.registry.questions.push({ ...table, name: "hourly", pageRuns: 20, inputs: table.inputs.map((i) =>
+      (i.key === "runs" ? { ...i, help: "help.hourly.runs" } : i)) });
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-form-"));
+    try {
+      const file = (name) => path.join(dir, name);
+      fs.writeFileSync(file("facts.json"), JSON.stringify(facts));
+      const added = {
+        ja: ["page.fields.ballCost.label = 玉単価", "page.fields.ballCost.unit = 円／玉", "page.riskFields.hours = 1日の時間",
+          "page.riskUnits.hours = 時間", "page.tabs.hourly = 時給", "page.hourlyFields.runs = 試行数", "page.hourlyStart = 時給を計算"],
+        en: ["page.fields.ballCost.label = Ball cost", "page.fields.ballCost.unit = yen a ball", "page.riskFields.hours = Hours a day",
+          "page.riskUnits.hours = hours", "page.tabs.hourly = Hourly", "page.hourlyFields.runs = Runs",
+          "page.hourlyStart = Work out the hourly result"],
+      };
+      for (const language of ["ja", "en"]) {
+        fs.writeFileSync(file(`${language}.txt`), `${fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8")}\n` +
+          `${added[language].join("\n")}\n`);
+      }
+      const stage = file("stage");
+      fs.cpSync(path.join(webBuildDir, "web/stage"), stage, { recursive: true });
+      for (const args of [
+        ["web/form.mjs", path.join(repo, "web/index.html"), file("facts.json"), file("ja.txt"), path.join(stage, "index.html"),
+          file("made.json")],
+        ["web/catalogue.mjs", file("ja.txt"), file("en.txt"), path.join(stage, "messages.js")],
+        ["web/layout.mjs", stage, file("site")],
+      ]) {
+        const made = spawnSync(process.execPath, [path.join(repo, args[0]), ...args.slice(1)], { encoding: "utf8" });
+        assert.equal(made.status, 0, made.stderr);
+      }
+      const own = await serveSite(file("site"));
+      try {
+        const page = await openPage("?ballCost=3.5&pane=bankroll&riskHours=6", own.url);
+        const form = await shownForm(page);
+        const last = form.conditions.at(-1);
+        assert.deepEqual([form.conditions.length, last.name, last.option, last.value, last.label, last.unit],
+          [registry.conditions.length + 1, "ballCost", "ball-cost", "3.5", "玉単価", "円／玉"]);
+        assert.equal(form.sideB.at(-1), "ballCost");
+        const hours = form.byLabel["riskFields.hours"];
+        assert.deepEqual([hours.name, hours.id, hours.pane, hours.value, hours.unit], ["riskHours", "r-hours", "bankroll", "6", "時間"]);
+        assert.equal(await page.$eval('#ab-fields tr[data-key="ballCost"] th', (e) => e.textContent), "玉単価");
+        // The new question's tab opens its plain pane, which the address names with its input.
+        assert.equal(await page.$eval('.tab[data-pane="hourly"]', (e) => e.textContent), "時給");
+        await page.click('.tab[data-pane="hourly"]');
+        assert.deepEqual(await page.$eval("#pane-hourly", (e) => [e.hidden, e.dataset.question]), [false, "hourly"]);
+        assert.deepEqual(await page.$eval("#hourly-runs", (e) => [e.name, e.value, e.dataset.key, e.getAttribute("form")]),
+          ["hourlyRuns", "20", "runs", "hourly"]);
+        // Its start asks the question with its inputs by their keys (the engine does not know it: an alert).
+        const opened = await openPage("?pane=hourly&hourlyRuns=7&seed=5", own.url, (p) => p.evaluateOnNewDocument(() => {
+          const post = Worker.prototype.postMessage;
+          Worker.prototype.postMessage = function sent(message, ...rest) {
+            if (message.type === "answer") (self.sentRequests ||= []).push(message.request);
+            return post.call(this, message, ...rest);
+          };
+        }));
+        assert.deepEqual(await opened.$eval("#pane-hourly", (e) => [e.hidden, e.querySelector("input").value]), [false, "7"]);
+        await press(opened, "#hourly-start");
+        const asked = await opened.evaluate(() => self.sentRequests.at(-1));
+        assert.deepEqual([asked.question ?? asked.kind, asked.runs, asked.seed], ["hourly", "7", "5"]);
+        assert.notEqual(await opened.$eval("#alert", (e) => e.textContent), "");
+        assert.equal(new URL(opened.url()).searchParams.get("hourlyRuns"), "7");
+        assert.deepEqual(opened.problems, []);
+        await opened.closeAll();
+        await page.click("#language");
+        assert.equal(await page.$eval('label[for="f-ballCost"]', (e) => e.textContent), "Ball cost");
+        assert.deepEqual(page.problems, []);
+        await page.closeAll();
+      } finally {
+        await own.stop();
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });
 
 test("an old A/B link's compareChanges opens the same comparison in B's fields", async () => {

@@ -165,6 +165,12 @@ Outcome<QuestionRequest> readRequest(const nlohmann::json& request, const Machin
 // The same from the request's text (at most maxRequestBytes of JSON).
 Outcome<QuestionRequest> readRequest(std::string_view requestText, const MachineLookup& lookup = builtinMachineLookup);
 
+// The conditions' texts of `request` from its values, as readRequest reads
+// them: each condition given, the machine that "machine" names (by `lookup`)
+// with its own balls per round unless they are given, and the exchange rate
+// of "ballsPer100Yen" (100 / N). For a front end that fills `values` itself.
+std::optional<Error> readConditions(QuestionRequest& request, const MachineLookup& lookup);
+
 // What an analysis plans before it plays (checked against every limit).
 struct RunPlan {
     RunParameters parameters;
