@@ -313,7 +313,6 @@ test("the form's maker names the catalogue text or directive that is missing", (
 });
 
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
-  const catalogue = JSON.parse(workerScope().ask(await loadModule("scalar"), { about: "catalogue" }));
   const context = {};
   const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
   vm.runInNewContext(`${scripts.join(";\n")}; this.page = PACHISIM_PAGE; this.catalogues = PACHISIM_CATALOGUES;`, context);
@@ -328,16 +327,16 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   const en = (key, ...args) => context.page.text("en", key, ...args);
   // The page as laid out: its form is made from the registry and the catalogue.
   const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
-  const { registry } = formFacts();
-  assert.equal(catalogue.conditions.length, 8);
-  for (const c of catalogue.conditions) {
+  const { registry, figures } = formFacts();
+  assert.equal(registry.conditions.length, 8);
+  for (const c of registry.conditions) {
     const [windows, pageJa, pageEn] = WORDING[c.key];
     assert.equal(c.label, windows, c.key);  // the Windows form keeps its labels
     assert.deepEqual([ja(`fields.${c.key}.label`), en(`fields.${c.key}.label`)], [pageJa, pageEn], c.key);
     assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
   }
-  assert.equal(catalogue.figures.length, 6);
-  for (const f of catalogue.figures) {
+  assert.equal(figures.length, 6);
+  for (const f of figures) {
     const [windows, pageJa, pageEn] = WORDING[f.key];
     assert.equal(f.label, windows, f.key);
     assert.deepEqual([ja(`figures.${f.key}.label`), en(`figures.${f.key}.label`)], [pageJa, pageEn], f.key);
@@ -346,8 +345,7 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   // Each rule's message begins with the page's name of its field, in both
   // languages; none speaks of half-width digits (the page turns full-width
   // ones into them as they are typed) or of options.
-  assert.equal(catalogue.messages.length, 8);
-  catalogue.conditions.forEach((c, rule) => {
+  registry.conditions.forEach((c, rule) => {
     assert.ok(ja(`ruleMessage.${rule}`).startsWith(`${ja(`fields.${c.key}.label`)}：`), c.key);
     assert.ok(en(`ruleMessage.${rule}`).startsWith(`${en(`fields.${c.key}.label`)}: `), c.key);
   });
@@ -363,7 +361,7 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   const fields = [...html.matchAll(/<(input|textarea)\b[^>]*>/g)].map(([tag]) => tag);
   assert.ok(fields.length > 15);
   const characters = Math.floor(registry.maxTextBytes / 3);
-  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes && 3 * characters <= catalogue.maxTextBytes);
+  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes);
   for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${characters}"`), tag);
   // What the page shows before its script runs is the Japanese of the catalogue.
   const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];

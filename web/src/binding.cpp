@@ -291,23 +291,6 @@ std::string machinesAnswer() {
     return textOf(list);
 }
 
-std::string catalogueAnswer() {
-    ordered_json figureList = ordered_json::array();
-    for (const FigureField& f : figureFields) figureList.push_back({{"key", f.key}, {"label", f.label}, {"unit", f.unit}});
-    ordered_json messages = ordered_json::array();
-    for (int rule = 0; rule < static_cast<int>(conditionCount); ++rule) messages.push_back(ruleMessage(rule));
-    ordered_json conditions = ordered_json::array();
-    for (const ConditionField& c : conditionFields)
-        conditions.push_back({{"key", c.key}, {"label", c.label}, {"unit", c.unit}, {"defaultText", c.defaultText}});
-    return textOf(ordered_json{{"conditions", std::move(conditions)},
-                               {"figures", std::move(figureList)},
-                               {"messages", std::move(messages)},
-                               {"maxRequestBytes", analysis::maxRequestBytes},
-                               {"maxTextBytes", analysis::maxTextBytes},
-                               {"maxTextCharacters", maxTextCharacters},
-                               {"maxParts", maxParts}});
-}
-
 // The request's answer (or, with `parts`, the merge of its parts).
 std::string answer(std::string_view text, const Progress& progress, std::string* part, const std::string_view* parts) {
     if (text.size() > analysis::maxRequestBytes)
@@ -317,7 +300,6 @@ std::string answer(std::string_view text, const Progress& progress, std::string*
     if (read->items.size() == 1 && read->names[0] == kAbout) {
         const std::string& about = read->items[0].text;
         if (about == "machines") return machinesAnswer();
-        if (about == "catalogue") return catalogueAnswer();
     }
     ordered_json request = questionOf(*read);
     const PageText width = pageText(*read, kChartWidth);

@@ -38,9 +38,9 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 //   "machineJson": the machine-sheet form's machine, its JSON text
 //     (machineFromJson), played as the machine named "sheet";
 //   "part", "parts": see below.
-// {"about": "machines"} answers the built-in machines and their figures,
-// {"about": "catalogue"} the labels, units, default texts, rule messages
-// and limits (the form itself is made at build time from the registry).
+// {"about": "machines"} answers the built-in machines and their figures
+// (the form itself, its labels, defaults and limits, is made at build time
+// from the registry and the catalogue).
 //
 // The answer is {"report": the bytes of `pachisim NAME --format=json` for
 // the same inputs, then what the page shows besides, drawn by the render
