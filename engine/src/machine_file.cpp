@@ -1,6 +1,6 @@
 // Reading machine files with toml++ (header-only in every build, without
-// exceptions), then the checks of checkMachineDescription with the line of
-// the key they name. Numbers that are decimal texts are converted by the
+// exceptions), then the machine mapping (machine_mapping.hpp) with the line
+// of each key. Numbers that are decimal texts are converted by the
 // program's own decimal rule, so that an odds reads to the same double in
 // every build whatever the parser's own conversion does.
 
@@ -10,21 +10,15 @@
 #include <toml++/toml.h>
 
 #include "pachisim/machine_file.hpp"
-#include "machine_keys.hpp"
+#include "machine_mapping.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <span>
 #include <sstream>
 
 #include "pachisim/parameters.hpp"
 
 namespace pachisim {
 namespace {
-
-using Lines = std::map<std::string, std::int64_t>;
 
 MachineFileError fileError(std::int64_t line, std::string key, std::string messageKey,
                            std::vector<std::string> arguments, std::string english) {
@@ -68,130 +62,47 @@ std::string_view numberText(std::string_view line, std::string_view key) {
     return {};
 }
 
-struct Reader {
-    std::string_view text;
-    Lines lines;  // the line of each key read, for the checks' problems
-    std::optional<MachineFileError> error;
+// What toml++ parsed, as the machine mapping sees it.
+struct TomlView {
+    using Node = const toml::node*;
+    static constexpr bool hasLines = true;
+    static constexpr bool namesHeadings = true;
 
-    bool failed() const { return error.has_value(); }
+    std::string_view file;  // the whole text, for the text of its numbers
 
-    void fail(const toml::node* node, const std::string& key, const char* messageKey, std::vector<std::string> args,
-              std::string english) {
-        if (error) return;
-        std::int64_t line = node != nullptr ? lineOf(*node) : 0;
-        if (line == 0) {
-            const auto known = lines.find(key);
-            if (known != lines.end()) line = known->second;
-        }
-        error = fileError(line, key, messageKey, std::move(args), std::move(english));
-    }
-
-    // Every key of `table` is one of `allowed`.
-    void onlyKeys(const toml::table& table, const std::string& prefix, std::span<const std::string_view> allowed) {
-        for (auto&& [name, node] : table) {
-            bool known = false;
-            for (const std::string_view a : allowed) known = known || name.str() == a;
-            if (!known) {
-                fail(&node, prefix + std::string(name.str()), "machine.error.unknownKey", {},
-                     "is not a key of a machine file");
-                return;
-            }
+    Node member(Node table, std::string_view key) const { return table->as_table()->get(key); }
+    template <class Visit>
+    void eachMember(Node table, Visit&& visit) const {
+        for (auto&& [name, value] : *table->as_table()) {
+            if (!visit(name.str(), &value)) return;
         }
     }
-
-    // The value of `key` in `table`, its line kept under `path`; a missing
-    // key that is required is the error, at the line of its table.
-    const toml::node* lookUp(const toml::table& table, const std::string& path, std::string_view key, bool required,
-                             std::int64_t lineOfTable, std::string english = "is required") {
-        const toml::node* node = table.get(key);
-        if (node == nullptr) {
-            if (required && !error) error = fileError(lineOfTable, path, "machine.error.required", {}, std::move(english));
-            return nullptr;
-        }
-        lines[path] = lineOf(*node);
-        return node;
+    bool isTable(Node node) const { return node->is_table(); }
+    std::optional<std::size_t> rowCount(Node node) const {
+        const auto* rows = node->as_array();
+        if (rows == nullptr || !rows->is_array_of_tables()) return std::nullopt;
+        return rows->size();
     }
-
-    std::optional<std::int32_t> whole(const toml::table& table, const std::string& prefix, std::string_view key,
-                                      bool required, std::int64_t lineOfTable) {
-        const std::string path = prefix + std::string(key);
-        const toml::node* node = lookUp(table, path, key, required, lineOfTable);
-        if (node == nullptr) return std::nullopt;
-        const auto* value = node->as_integer();
-        if (value == nullptr) {
-            fail(node, path, "machine.error.notWhole", {}, "must be a whole number (such as 40, not 40.0)");
-            return std::nullopt;
-        }
-        // Far outside every limit either way: the checks name the limit.
-        const std::int64_t v = std::clamp<std::int64_t>(value->get(), -2147483647 - 1, 2147483647);
-        return static_cast<std::int32_t>(v);
+    Node row(Node node, std::size_t i) const { return node->as_array()->get(i); }
+    const std::string* text(Node node) const {
+        const auto* value = node->as_string();
+        return value != nullptr ? &value->get() : nullptr;
     }
-
-    std::optional<double> number(const toml::table& table, const std::string& prefix, std::string_view key,
-                                 bool required, std::int64_t lineOfTable) {
-        const std::string path = prefix + std::string(key);
-        const toml::node* node = lookUp(table, path, key, required, lineOfTable);
-        if (node == nullptr) return std::nullopt;
+    std::optional<double> number(Node node, std::string_view key) const {
         if (const auto* i = node->as_integer()) return static_cast<double>(i->get());
         const auto* f = node->as_floating_point();
-        if (f == nullptr) {
-            fail(node, path, "machine.error.notNumber", {}, "must be a number");
-            return std::nullopt;
-        }
+        if (f == nullptr) return std::nullopt;
         const double parsed = f->get();
         if (!std::isfinite(parsed)) return parsed;
         // The program's own conversion of the number as written.
-        if (const auto own = tomlDecimal(numberText(lineText(text, lineOf(*node)), key))) return *own;
+        if (const auto own = tomlDecimal(numberText(lineText(file, lineOf(*node)), key))) return *own;
         return parsed;
     }
-
-    std::optional<std::string> string(const toml::table& table, std::string_view key, bool required) {
-        const std::string path(key);
-        const toml::node* node = lookUp(table, path, key, required, 0);
-        if (node == nullptr) return std::nullopt;
-        const auto* value = node->as_string();
-        if (value == nullptr) {
-            fail(node, path, "machine.error.notString", {}, "must be a text in quotes");
-            return std::nullopt;
-        }
-        return value->get();
+    std::optional<std::int64_t> whole(Node node) const {
+        if (const auto* value = node->as_integer()) return value->get();
+        return std::nullopt;
     }
-
-    std::optional<std::vector<OutcomeRow>> table(const toml::table& root, std::string_view key, bool required) {
-        const std::string name(key);
-        const toml::node* node = lookUp(root, name, key, required, 0, "is required ([[" + name + "]])");
-        if (node == nullptr) return std::nullopt;
-        const auto* rows = node->as_array();
-        if (rows == nullptr || !rows->is_array_of_tables()) {
-            fail(node, name, "machine.error.notTables", {name}, "must be rows written as [[" + name + "]]");
-            return std::nullopt;
-        }
-        std::vector<OutcomeRow> result;
-        for (std::size_t i = 0; i < rows->size() && !failed(); ++i) {
-            const toml::table& row = *rows->get(i)->as_table();
-            const std::string prefix = name + "[" + std::to_string(i + 1) + "].";
-            const std::int64_t at = lineOf(row);
-            lines[prefix.substr(0, prefix.size() - 1)] = at;
-            onlyKeys(row, prefix, machine_keys::row);
-            OutcomeRow r;
-            r.share = whole(row, prefix, "share", true, at).value_or(0);
-            r.rounds = whole(row, prefix, "rounds", true, at).value_or(0);
-            if (const toml::node* next = lookUp(row, prefix + "next", "next", true, at)) {
-                const auto* s = next->as_string();
-                if (s != nullptr && s->get() == "high") {
-                    r.next = PlayMode::ProbabilityChange;
-                } else if (s != nullptr && s->get() == "short") {
-                    r.next = PlayMode::TimeShortening;
-                } else {
-                    fail(next, prefix + "next", "machine.error.next", {}, "must be \"high\" or \"short\"");
-                }
-            }
-            r.highSpins = whole(row, prefix, "high-spins", false, at);
-            r.shortSpins = whole(row, prefix, "short-spins", false, at);
-            result.push_back(r);
-        }
-        return result;
-    }
+    std::int64_t line(Node node) const { return lineOf(*node); }
 };
 
 // The line of the first byte outside ASCII that stands outside quotes and
@@ -392,10 +303,7 @@ std::optional<double> tomlDecimal(std::string_view text) {
 }
 
 std::variant<MachineDescription, MachineFileError> readMachineText(std::string_view text) {
-    if (text.size() > machineLimits::fileBytes) {
-        const std::string most = std::to_string(machineLimits::fileBytes / 1024);
-        return fileError(0, "", "machine.error.tooLarge", {most}, "is over " + most + " KiB");
-    }
+    if (auto refused = machine_mapping::tooLarge(text)) return *refused;
     if (const std::int64_t line = nonAsciiOutsideText(text); line != 0) {
         return fileError(line, "", "machine.error.nonAscii", {},
                          "has a character outside ASCII that is neither in quotes nor in a comment");
@@ -406,45 +314,7 @@ std::variant<MachineDescription, MachineFileError> readMachineText(std::string_v
         return fileError(static_cast<std::int64_t>(e.source().begin.line), "", "machine.error.syntax",
                          {std::string(e.description())}, "is not TOML: " + std::string(e.description()));
     }
-    const toml::table& root = parsed.table();
-    Reader reader{text, {}, std::nullopt};
-    reader.onlyKeys(root, "", machine_keys::top);
-    MachineDescription d;
-    if (auto name = reader.string(root, "name", true)) d.name = *name;
-    if (auto description = reader.string(root, "description", false)) d.description = *description;
-    if (auto odds = reader.number(root, "", "normal-odds", true, 0)) d.normalOdds = *odds;
-    d.highOdds = reader.number(root, "", "high-odds", false, 0);
-    d.shortOdds = reader.number(root, "", "short-odds", false, 0);
-    if (auto scale = reader.whole(root, "", "lottery-scale", false, 0)) d.lotteryScale = *scale;
-    if (auto rows = reader.table(root, "normal-outcome", true)) d.normalOutcome = *rows;
-    d.supportOutcome = reader.table(root, "support-outcome", false);
-    if (auto cap = reader.whole(root, "", "high-spin-cap", false, 0)) d.highSpinCap = *cap;
-    if (auto spins = reader.whole(root, "", "short-spins", false, 0)) d.shortSpins = *spins;
-    d.shortSpinsAfterCap = reader.whole(root, "", "short-spins-after-cap", false, 0);
-    if (auto balls = reader.number(root, "", "balls-per-round", false, 0)) d.ballsPerRound = *balls;
-    if (const toml::node* trigger = reader.lookUp(root, "time-trigger", "time-trigger", false, 0)) {
-        if (const auto* t = trigger->as_table()) {
-            reader.onlyKeys(*t, "time-trigger.", machine_keys::timeTrigger);
-            const std::int64_t at = lineOf(*t);
-            const auto normal = reader.whole(*t, "time-trigger.", "normal-spins", true, at);
-            const auto spins = reader.whole(*t, "time-trigger.", "short-spins", true, at);
-            if (normal && spins) d.timeTrigger = TimeTrigger{*normal, *spins};
-        } else {
-            reader.fail(trigger, "time-trigger", "machine.error.notTable", {}, "must be a table, [time-trigger]");
-        }
-    }
-    if (reader.error) return *reader.error;
-    if (const auto problem = checkMachineDescription(d)) {
-        std::int64_t line = 0;
-        for (std::string key = problem->key; !key.empty() && line == 0;) {
-            const auto known = reader.lines.find(key);
-            if (known != reader.lines.end()) line = known->second;
-            const std::size_t cut = key.find_last_of(".[");
-            key = cut == std::string::npos ? std::string() : key.substr(0, cut);
-        }
-        return fileError(line, problem->key, problem->messageKey, problem->arguments, problem->english);
-    }
-    return d;
+    return machine_mapping::readMachine(TomlView{text}, &parsed.table());
 }
 
 namespace {

@@ -1,19 +1,18 @@
 // Machines in JSON: a small reader of JSON text (RFC 8259) that keeps each
-// number's text (json_reader.hpp), then the rules of machine files on what
-// it read.
+// number's text (json_reader.hpp), then the machine mapping
+// (machine_mapping.hpp), the same as for machine files, on what it read.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "pachisim/json_reader.hpp"
 #include "pachisim/machine_file.hpp"
-#include "machine_keys.hpp"
+#include "machine_mapping.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim {
@@ -235,110 +234,37 @@ private:
     std::size_t errorAt_ = 0;
 };
 
-// A whole number's text as an int32, saturated far outside every limit.
-std::int32_t wholeValue(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    std::int64_t value = 0;
-    for (const char c : text.substr(negative ? 1 : 0)) {
-        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 32);
-    }
-    value = negative ? -value : value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -2147483647 - 1, 2147483647));
-}
+// What the JSON reader parsed, as the machine mapping sees it: no lines.
+struct JsonView {
+    using Node = const Value*;
+    static constexpr bool hasLines = false;
+    static constexpr bool namesHeadings = false;
 
-MachineFileError keyError(std::string key, std::string messageKey, std::vector<std::string> arguments,
-                          std::string english) {
-    return MachineFileError{0, std::move(key), std::move(messageKey), std::move(arguments), std::move(english)};
-}
-
-struct Reader {
-    std::optional<MachineFileError> error;
-
-    void fail(std::string key, const char* messageKey, std::vector<std::string> arguments, std::string english) {
-        if (!error) error = keyError(std::move(key), messageKey, std::move(arguments), std::move(english));
-    }
-
-    void onlyKeys(const Value& object, const std::string& prefix, std::span<const std::string_view> allowed) {
-        for (const std::string& name : object.names) {
-            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-                fail(prefix + name, "machine.error.unknownKey", {}, "is not a key of a machine file");
-                return;
-            }
+    Node member(Node object, std::string_view key) const { return object->member(key); }
+    template <class Visit>
+    void eachMember(Node object, Visit&& visit) const {
+        for (std::size_t i = 0; i < object->names.size(); ++i) {
+            if (!visit(object->names[i], &object->items[i])) return;
         }
     }
-
-    const Value* member(const Value& object, const std::string& prefix, std::string_view key, bool required) {
-        if (const Value* value = object.member(key)) return value;
-        if (required) fail(prefix + std::string(key), "machine.error.required", {}, "is required");
-        return nullptr;
-    }
-
-    std::optional<std::int32_t> whole(const Value& object, const std::string& prefix, std::string_view key,
-                                      bool required) {
-        const Value* value = member(object, prefix, key, required);
-        if (value == nullptr) return std::nullopt;
-        if (value->kind != Value::Kind::Number || !value->whole) {
-            fail(prefix + std::string(key), "machine.error.notWhole", {},
-                 "must be a whole number (such as 40, not 40.0)");
-            return std::nullopt;
-        }
-        return wholeValue(value->text);
-    }
-
-    std::optional<double> number(const Value& object, std::string_view key, bool required) {
-        const Value* value = member(object, "", key, required);
-        if (value == nullptr) return std::nullopt;
-        if (value->kind != Value::Kind::Number) {
-            fail(std::string(key), "machine.error.notNumber", {}, "must be a number");
-            return std::nullopt;
-        }
-        return parseDecimalText(value->text);
-    }
-
-    std::optional<std::string> text(const Value& object, std::string_view key, bool required) {
-        const Value* value = member(object, "", key, required);
-        if (value == nullptr) return std::nullopt;
-        if (value->kind != Value::Kind::String) {
-            fail(std::string(key), "machine.error.notString", {}, "must be a text in quotes");
-            return std::nullopt;
-        }
-        return value->text;
-    }
-
-    std::optional<std::vector<OutcomeRow>> table(const Value& root, std::string_view key, bool required) {
-        const std::string name(key);
-        const Value* rows = member(root, "", key, required);
-        if (rows == nullptr) return std::nullopt;
-        const bool tables = rows->kind == Value::Kind::Array &&
-                            std::all_of(rows->items.begin(), rows->items.end(),
+    bool isTable(Node node) const { return node->kind == Value::Kind::Object; }
+    std::optional<std::size_t> rowCount(Node node) const {
+        const bool tables = node->kind == Value::Kind::Array &&
+                            std::all_of(node->items.begin(), node->items.end(),
                                         [](const Value& row) { return row.kind == Value::Kind::Object; });
-        if (!tables) {
-            fail(name, "machine.error.notTables", {name}, "must be rows written as [[" + name + "]]");
-            return std::nullopt;
-        }
-        std::vector<OutcomeRow> result;
-        for (std::size_t i = 0; i < rows->items.size() && !error; ++i) {
-            const Value& row = rows->items[i];
-            const std::string prefix = name + "[" + std::to_string(i + 1) + "].";
-            onlyKeys(row, prefix, machine_keys::row);
-            OutcomeRow r;
-            r.share = whole(row, prefix, "share", true).value_or(0);
-            r.rounds = whole(row, prefix, "rounds", true).value_or(0);
-            if (const Value* next = member(row, prefix, "next", true)) {
-                const bool text = next->kind == Value::Kind::String;
-                if (text && next->text == "high") {
-                    r.next = PlayMode::ProbabilityChange;
-                } else if (text && next->text == "short") {
-                    r.next = PlayMode::TimeShortening;
-                } else {
-                    fail(prefix + "next", "machine.error.next", {}, "must be \"high\" or \"short\"");
-                }
-            }
-            r.highSpins = whole(row, prefix, "high-spins", false);
-            r.shortSpins = whole(row, prefix, "short-spins", false);
-            result.push_back(r);
-        }
-        return result;
+        if (!tables) return std::nullopt;
+        return node->items.size();
+    }
+    Node row(Node node, std::size_t i) const { return &node->items[i]; }
+    const std::string* text(Node node) const { return node->kind == Value::Kind::String ? &node->text : nullptr; }
+    std::optional<double> number(Node node, std::string_view) const {
+        if (node->kind != Value::Kind::Number) return std::nullopt;
+        return parseDecimalText(node->text);
+    }
+    // A whole number's value, saturated to 32 bits by the integer rule.
+    std::optional<std::int64_t> whole(Node node) const {
+        if (node->kind != Value::Kind::Number || !node->whole) return std::nullopt;
+        return parseIntegerText(node->text);
     }
 };
 
@@ -353,47 +279,17 @@ std::optional<JsonValue> readJson(std::string_view text, std::size_t* errorAt) {
 }
 
 std::variant<MachineDescription, MachineFileError> readMachineJson(std::string_view text) {
-    if (text.size() > machineLimits::fileBytes) {
-        const std::string most = std::to_string(machineLimits::fileBytes / 1024);
-        return keyError("", "machine.error.tooLarge", {most}, "is over " + most + " KiB");
-    }
+    if (auto refused = machine_mapping::tooLarge(text)) return *refused;
     Value root;
     Parser parser(text);
     if (!parser.document(root)) {
         const std::string at = std::to_string(parser.errorAt());
-        return keyError("", "machine.error.json", {at}, "is not JSON (at byte " + at + ")");
+        return MachineFileError{0, "", "machine.error.json", {at}, "is not JSON (at byte " + at + ")"};
     }
-    if (root.kind != Value::Kind::Object) return keyError("", "machine.error.notObject", {}, "must be a JSON object");
-    Reader reader;
-    reader.onlyKeys(root, "", machine_keys::top);
-    MachineDescription d;
-    if (auto name = reader.text(root, "name", true)) d.name = *name;
-    if (auto description = reader.text(root, "description", false)) d.description = *description;
-    if (auto odds = reader.number(root, "normal-odds", true)) d.normalOdds = *odds;
-    d.highOdds = reader.number(root, "high-odds", false);
-    d.shortOdds = reader.number(root, "short-odds", false);
-    if (auto scale = reader.whole(root, "", "lottery-scale", false)) d.lotteryScale = *scale;
-    if (auto rows = reader.table(root, "normal-outcome", true)) d.normalOutcome = *rows;
-    d.supportOutcome = reader.table(root, "support-outcome", false);
-    if (auto cap = reader.whole(root, "", "high-spin-cap", false)) d.highSpinCap = *cap;
-    if (auto spins = reader.whole(root, "", "short-spins", false)) d.shortSpins = *spins;
-    d.shortSpinsAfterCap = reader.whole(root, "", "short-spins-after-cap", false);
-    if (auto balls = reader.number(root, "balls-per-round", false)) d.ballsPerRound = *balls;
-    if (const Value* trigger = reader.member(root, "", "time-trigger", false)) {
-        if (trigger->kind == Value::Kind::Object) {
-            reader.onlyKeys(*trigger, "time-trigger.", machine_keys::timeTrigger);
-            const auto normal = reader.whole(*trigger, "time-trigger.", "normal-spins", true);
-            const auto spins = reader.whole(*trigger, "time-trigger.", "short-spins", true);
-            if (normal && spins) d.timeTrigger = TimeTrigger{*normal, *spins};
-        } else {
-            reader.fail("time-trigger", "machine.error.notTable", {}, "must be a table, [time-trigger]");
-        }
+    if (root.kind != Value::Kind::Object) {
+        return MachineFileError{0, "", "machine.error.notObject", {}, "must be a JSON object"};
     }
-    if (reader.error) return *reader.error;
-    if (const auto problem = checkMachineDescription(d)) {
-        return keyError(problem->key, problem->messageKey, problem->arguments, problem->english);
-    }
-    return d;
+    return machine_mapping::readMachine(JsonView{}, &root);
 }
 
 }  // namespace pachisim

@@ -1,6 +1,6 @@
 // Machines in JSON: every built-in machine's JSON reads back to the machine
 // its file reads to, numbers read by the program's decimal rule as in a
-// file, and each broken rule refused with its key and problem.
+// file, and each broken rule refused with its key and problem, as a file is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +57,66 @@ TEST(MachineJson, TextsWithEscapesAndTheLastOfARepeatedKey) {
     EXPECT_EQ(d.description, "a\nb");
     ASSERT_EQ(d.normalOutcome.size(), 1U);
     EXPECT_EQ(d.normalOutcome[0].shortSpins, 0);
+}
+
+// A file and its JSON are read by one mapping: the same problem has the
+// same key, message and arguments in both (a missing outcome table is named
+// by its heading in a file's English text).
+TEST(MachineJson, AProblemReadsAlikeInAFileAndInJson) {
+    const std::string fileTop = "name = \"x\"\nnormal-odds = 99.9\nhigh-odds = 9.9\n";
+    const std::string jsonTop = R"("name":"x","normal-odds":99.9,"high-odds":9.9)";
+    const std::string fileRow = "\n[[normal-outcome]]\nshare = 100\nrounds = 10\nnext = \"high\"\n";
+    const std::string jsonRow = R"(,"normal-outcome":[{"share":100,"rounds":10,"next":"high"}])";
+    const struct {
+        std::string file;  // after the top's keys
+        std::string json;  // after the top's members
+        std::string key;
+        std::string messageKey;
+    } cases[] = {
+        {"", "", "normal-outcome", "machine.error.required"},
+        {"colour = \"red\"" + fileRow, R"(,"colour":"red")" + jsonRow, "colour", "machine.error.unknownKey"},
+        {"description = 5" + fileRow, R"(,"description":5)" + jsonRow, "description", "machine.error.notString"},
+        {"short-odds = \"9\"" + fileRow, R"(,"short-odds":"9")" + jsonRow, "short-odds", "machine.error.notNumber"},
+        {"lottery-scale = 1.5" + fileRow, R"(,"lottery-scale":1.5)" + jsonRow, "lottery-scale",
+         "machine.error.notWhole"},
+        {"normal-outcome = 3", R"(,"normal-outcome":3)", "normal-outcome", "machine.error.notTables"},
+        {"time-trigger = 3" + fileRow, R"(,"time-trigger":3)" + jsonRow, "time-trigger", "machine.error.notTable"},
+        {"[time-trigger]\nnormal-spins = 900\nshort-spins = 10\nx = 1" + fileRow,
+         R"(,"time-trigger":{"normal-spins":900,"short-spins":10,"x":1})" + jsonRow, "time-trigger.x",
+         "machine.error.unknownKey"},
+        {"[time-trigger]\nshort-spins = 10" + fileRow, R"(,"time-trigger":{"short-spins":10})" + jsonRow,
+         "time-trigger.normal-spins", "machine.error.required"},
+        {fileRow + "[[normal-outcome]]\nshare = 0\nnext = \"high\"\n",
+         jsonRow.substr(0, jsonRow.size() - 1) + R"(,{"share":0,"next":"high"}])", "normal-outcome[2].rounds",
+         "machine.error.required"},
+        {"[[normal-outcome]]\nshare = 100\nrounds = 10\nnext = \"up\"\n",
+         R"(,"normal-outcome":[{"share":100,"rounds":10,"next":"up"}])", "normal-outcome[1].next",
+         "machine.error.next"},
+        {"[[normal-outcome]]\nshare = 100\nrounds = 10\nnext = \"high\"\nhigh-spins = 0\n",
+         R"(,"normal-outcome":[{"share":100,"rounds":10,"next":"high","high-spins":0}])",
+         "normal-outcome[1].high-spins", "machine.error.range"},
+        {"high-spin-cap = 99999999999" + fileRow, R"(,"high-spin-cap":99999999999)" + jsonRow, "high-spin-cap",
+         "machine.error.range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto file = readMachineText(fileTop + c.file);
+        const auto json = readMachineJson("{" + jsonTop + c.json + "}");
+        const auto* fromFile = std::get_if<MachineFileError>(&file);
+        const auto* fromJson = std::get_if<MachineFileError>(&json);
+        ASSERT_NE(fromFile, nullptr);
+        ASSERT_NE(fromJson, nullptr);
+        EXPECT_EQ(fromFile->key, c.key);
+        EXPECT_EQ(fromJson->key, c.key);
+        EXPECT_EQ(fromFile->messageKey, c.messageKey);
+        EXPECT_EQ(fromJson->messageKey, c.messageKey);
+        EXPECT_EQ(fromFile->arguments, fromJson->arguments);
+        // A key missing from the top has no line; every other problem has one in a file.
+        const bool missingRows = c.key == "normal-outcome" && c.messageKey == "machine.error.required";
+        EXPECT_EQ(fromFile->line > 0, !missingRows);
+        EXPECT_EQ(fromJson->line, 0);
+        EXPECT_EQ(fromFile->english, missingRows ? fromJson->english + " ([[normal-outcome]])" : fromJson->english);
+    }
 }
 
 TEST(MachineJson, EachBrokenRuleIsRefusedWithItsKey) {
