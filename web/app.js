@@ -837,25 +837,26 @@
     box.hidden = !v || !(v.measured || shown.run);
     if (box.hidden) return;
     const pending = text(v.cancelled ? "cancelled" : "running");
-    const m = v.measured ? v.measured.report : null;
+    const m = v.measured ? v.measured.texts : null;
     const risk = v.risk ? v.risk.report : null;
-    const rateGiven = risk ? rate(risk.parameters.spinRate) : input("spinRate").value;
-    setText("verdict-rate", m ? text("verdict.rateMeasured", rate(m.spinRate.measured), rate(m.spinRate.low95), rate(m.spinRate.high95))
+    const rateGiven = risk ? v.risk.texts.spinRate : input("spinRate").value;
+    setText("verdict-rate", m ? text("verdict.rateMeasured", m.measured, m.low95, m.high95)
       : text("verdict.rateGiven", rateGiven));
     let border = pending;
     if (m) {
-      border = m.breakEven === null ? text("measuredNoBorder") : m.sweep && m.sweep.breakEven
-        ? text("borderValue", rate(m.breakEven), rate(m.sweep.breakEven.low), rate(m.sweep.breakEven.high))
-        : text("verdict.borderGiven", rate(m.breakEven));
+      border = m.breakEven === null ? text("measuredNoBorder") : m.breakEvenLow !== null
+        ? text("borderValue", m.breakEven, m.breakEvenLow, m.breakEvenHigh)
+        : text("verdict.borderGiven", m.breakEven);
     } else if (v.border) {
       border = borderHeadline(v.border);
     }
     setText("verdict-border", border);
     setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", v.measured.shares[language].aboveBreakEven))
       : v.counted ? pending : text("verdict.chanceNeedsCount"));
-    const amount = (q) => (q.value === null ? "—" : yen(q.value));
+    const need = risk ? v.risk.texts.cashNeeded : null;
+    const amount = (shown) => shown ?? "—";
     setText("verdict-bankroll", risk
-      ? text("verdict.bankroll", amount(risk.cashNeeded.p95), amount(risk.cashNeeded.p99), risk.runs, rate(risk.parameters.exchangeRate), risk.parameters.playHours)
+      ? text("verdict.bankroll", amount(need.p95), amount(need.p99), risk.runs, v.risk.texts.exchangeRate, risk.parameters.playHours)
       : pending);
   }
 
@@ -1182,8 +1183,6 @@
     drawAnalysis(kind);
   }
 
-  const yen = (value) => Math.round(Number(value)).toLocaleString("en-US");
-  const rate = (value) => Number(value).toFixed(2);  // as the commands' texts write spin rates
 
   function setText(id, text) {
     document.getElementById(id).textContent = text;
@@ -1196,26 +1195,27 @@
     const report = answer.report;
     if (kind === "risk") {
       // The cash to bring; a percentile with too few runs behind it is null.
-      const need = report.cashNeeded;
-      const amount = (q) => (q.value === null ? "—" : yen(q.value));
+      const need = answer.texts.cashNeeded;
+      const amount = (shown) => shown ?? "—";
       setText("risk-headline", text("riskHeadline", amount(need.p50), amount(need.p90), amount(need.p95),
         report.parameters.dayCount));
       document.getElementById("risk-ruin").replaceChildren(...report.cashRuin.map((r, i) => {
         const item = document.createElement("li");
-        item.textContent = text("riskRuin", yen(r.bankroll), answer.shares[language].ruin[i]);
+        item.textContent = text("riskRuin", answer.texts.bankrolls[i], answer.shares[language].ruin[i]);
         return item;
       }));
     } else if (kind === "compare") {
       const d = report.difference;
       setText("compare-headline", text(`compareVerdict.${d.verdict}`));
-      setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
+      const t = answer.texts;
+      setText("compare-difference", text("compareDifference", t.mean, t.low, t.high));
     } else if (kind === "table") {
       drawTable(answer);
     } else if (kind === "measured") {
-      const r = report.spinRate;
-      setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
-      setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
-        : text("measuredChance", rate(report.breakEven), answer.shares[language].aboveBreakEven));
+      const t = answer.texts;
+      setText("measured-headline", text("measuredHeadline", t.measured, t.low95, t.high95));
+      setText("measured-chance", t.breakEven === null ? text("measuredNoBorder")
+        : text("measuredChance", t.breakEven, answer.shares[language].aboveBreakEven));
     }
     const english = language === "en";
     if (answer.svgJa) placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
@@ -1229,7 +1229,7 @@
   function drawTable(answer) {
     const report = answer.report;
     const p = report.parameters;
-    setText("table-headline", text("tableHeadline", rate(p.spinRate), p.playHours, report.runs));
+    setText("table-headline", text("tableHeadline", answer.texts.spinRate, p.playHours, report.runs));
     const table = document.getElementById("hall-table");
     table.tHead.rows[0].replaceChildren(...[0, 1, 2].map((column) => {
       const cell = document.createElement("th");
@@ -1243,7 +1243,7 @@
       head.scope = "row";
       head.textContent = row.ballsPer100Yen === 25 ? text("tableEven") : text("tableBalls", row.ballsPer100Yen);
       tr.append(head);
-      answer.texts[r].forEach((cell, c) => {
+      answer.texts.cells[r].forEach((cell, c) => {
         const b = row.cells[c].border;
         const low = b && b.lowAtGridEnd ? text("borderBelow", cell.low) : cell.low;
         const high = b && b.highAtGridEnd ? text("borderAbove", cell.high) : cell.high;

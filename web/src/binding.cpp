@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -180,6 +181,55 @@ ordered_json sweepTexts(const analysis::SweepResult& sweep) {
     return {{"grid", std::move(grid)}, {"breakEven", std::move(breakEven)}, {"percentileRunsNeeded", std::move(runsNeeded)}};
 }
 
+// Yen as the page shows an amount (whole yen, grouped), and a spin rate
+// (two decimals), as the command line's texts write them.
+std::optional<std::string> yenText(double yen) { return render::groupedNumber(yen, 0); }
+std::optional<std::string> rateText(double rate) { return render::formatFixed(rate, 2); }
+
+// An object of texts by name, null where there is none.
+struct NamedText {
+    const char* name;
+    std::optional<std::string> text;
+};
+ordered_json textsOf(std::initializer_list<NamedText> texts) {
+    ordered_json object = ordered_json::object();
+    for (const NamedText& t : texts) object[t.name] = t.text ? ordered_json(*t.text) : ordered_json(nullptr);
+    return object;
+}
+
+// The cash needed at each percentile (none where the runs are too few to
+// say it), each bankroll, and the conditions the first screen names.
+ordered_json riskTexts(const analysis::RiskResult& risk) {
+    const auto need = [&](std::size_t k) -> std::optional<std::string> {
+        const analysis::QuantileEstimate& q = risk.need().percentiles[k];
+        if (!q.shown()) return std::nullopt;
+        return yenText(q.value);
+    };
+    ordered_json texts = textsOf({{"spinRate", rateText(risk.parameters.spinRate)},
+                                  {"exchangeRate", rateText(risk.parameters.exchangeRate)}});
+    texts["cashNeeded"] = textsOf({{"p50", need(0)}, {"p90", need(1)}, {"p95", need(2)}, {"p99", need(3)}});
+    ordered_json& bankrolls = texts["bankrolls"] = ordered_json::array();
+    for (const analysis::Ruin& ruin : risk.ruin) bankrolls.push_back(*yenText(ruin.bankroll));
+    return texts;
+}
+
+ordered_json compareTexts(const analysis::CompareResult& compare) {
+    const analysis::Difference& d = compare.difference;
+    return textsOf({{"mean", yenText(d.mean)}, {"low", yenText(d.low)}, {"high", yenText(d.high)}});
+}
+
+// The rates measured and the border (none without one), with the
+// interval of the border the sweep found.
+ordered_json measuredTexts(const analysis::MeasuredResult& m) {
+    const analysis::BreakEven* sweep = m.sweep && m.sweep->breakEven ? &*m.sweep->breakEven : nullptr;
+    return textsOf({{"measured", rateText(m.measuredRate)},
+                    {"low95", rateText(m.low95)},
+                    {"high95", rateText(m.high95)},
+                    {"breakEven", m.breakEven ? rateText(*m.breakEven) : std::nullopt},
+                    {"breakEvenLow", sweep ? rateText(sweep->low) : std::nullopt},
+                    {"breakEvenHigh", sweep ? rateText(sweep->high) : std::nullopt}});
+}
+
 ordered_json tableTexts(const analysis::HallTableResult& table) {
     ordered_json rows = ordered_json::array();
     for (std::size_t r = 0; r < analysis::hallBallsPer100Yen.size(); ++r) {
@@ -195,7 +245,9 @@ ordered_json tableTexts(const analysis::HallTableResult& table) {
         }
         rows.push_back(std::move(row));
     }
-    return rows;
+    ordered_json texts = textsOf({{"spinRate", rateText(table.parameters.spinRate)}});
+    texts["cells"] = std::move(rows);
+    return texts;
 }
 
 // The members the page's answer has besides "report": the plots drawn for
@@ -229,16 +281,20 @@ struct PageMembers {
         ordered_json members =
             plots(render::riskPlotSvg(r, Language::Japanese, width), render::riskPlotSvg(r, Language::English, width));
         members["shares"] = inBoth("ruin", [&](Language l) { return render::ruinShareTexts(r, l); });
+        members["texts"] = riskTexts(r);
         return members;
     }
     ordered_json operator()(const analysis::CompareResult& r) const {
-        return plots(render::comparePlotSvg(r, Language::Japanese, render::ChangeNames::Labels, width),
-                     render::comparePlotSvg(r, Language::English, render::ChangeNames::Labels, width));
+        ordered_json members = plots(render::comparePlotSvg(r, Language::Japanese, render::ChangeNames::Labels, width),
+                                     render::comparePlotSvg(r, Language::English, render::ChangeNames::Labels, width));
+        members["texts"] = compareTexts(r);
+        return members;
     }
     ordered_json operator()(const analysis::MeasuredResult& r) const {
         ordered_json members = plots(render::measuredPlotSvg(r, Language::Japanese, width),
                                      render::measuredPlotSvg(r, Language::English, width));
         members["shares"] = inBoth("aboveBreakEven", [&](Language l) { return render::aboveBreakEvenText(r, l); });
+        members["texts"] = measuredTexts(r);
         return members;
     }
     ordered_json operator()(const analysis::HallTableResult& r) const { return {{"texts", tableTexts(r)}}; }

@@ -44,12 +44,14 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 //
 // The answer is {"report": the bytes of `pachisim NAME --format=json` for
 // the same inputs, then what the page shows besides, drawn by the render
-// layer: "svgJa", "svgEn" (the question's plot in each language), and
-// "texts" (days: the expected results with their errors and the deepest
-// drawdown as the run pane words them; sweep: the border table's cells and
-// the border's texts; table: each cell's texts) or "shares" (risk: each
-// bankroll's ruin, measured: the chance above the break-even, in each
-// language)}. A refused request answers render::errorJson's error, with
+// layer: "svgJa", "svgEn" (the question's plot in each language), "texts",
+// the figures as the page shows them (days: the expected results with their
+// errors, the deepest drawdown and the share of winning days; sweep: the
+// border table's cells and the border's texts; risk: the cash needed and
+// the bankrolls in yen; compare: the difference in yen; measured: the rates
+// and the border; table: each cell's texts and the spin rate), and
+// "shares" (risk: each bankroll's ruin, measured: the chance above the
+// break-even, in each language)}; the page does no arithmetic of its own. A refused request answers render::errorJson's error, with
 // the command line's key and words; a machine the machine-sheet form gave
 // that cannot be read, {"error":{"kind":"machineField",...}} (machineFromJson).
 //
