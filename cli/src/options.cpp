@@ -185,13 +185,12 @@ bool isNoFileName(const std::string& path) {
 
 }  // namespace
 
-void addPrecisionOption(DeclaredCommand command, std::string& given, double& value, std::string_view what) {
+void addPrecisionOption(DeclaredCommand command, std::string& given, std::string_view what) {
     command.text("--precision", given, std::string(what))
         .typeName("HALF-WIDTH")
-        .check([&value](const std::string& text) {
+        .check([](const std::string& text) {
             const auto parsed = analysis::readPrecision(text);
             if (!parsed) throw UsageError(parsed.error().key, parsed.error().arguments);
-            value = *parsed;
         });
 }
 

@@ -108,9 +108,9 @@ inline constexpr std::int64_t kMaxThreads = 1024;
 void addThreadsOption(DeclaredCommand command, std::int64_t& threads);
 
 // --precision=HALF-WIDTH, a plain decimal above 0 (digits with at most one
-// point), its text in `text` and its value in `value`; 0 when not given.
+// point, analysis::readPrecision), its text in `text` (the request reads it).
 // `what`: its description.
-void addPrecisionOption(DeclaredCommand command, std::string& text, double& value, std::string_view what);
+void addPrecisionOption(DeclaredCommand command, std::string& text, std::string_view what);
 
 using analysis::mostRunsThatFit;
 

@@ -32,7 +32,6 @@ struct QuestionOptions {
     std::int64_t threads = 0;                                // 0: all cores
     std::string format;
     std::string plot;
-    double precision = 0;  // read by the precision option's rule; the request reads its text again
 };
 
 // The request as the options give it: the text of every option given,
@@ -129,7 +128,7 @@ Command addQuestionCommand(DeclaredCommand program, const Question& question) {
                 addSeedOption(command, text, help);
                 break;
             case OptionKind::Precision:
-                addPrecisionOption(command, text, options->precision, help);
+                addPrecisionOption(command, text, help);
                 break;
             case OptionKind::Text: {
                 DeclaredOption added = command.text("--" + name, text, help).typeName(std::string(o.valueName));
