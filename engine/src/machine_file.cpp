@@ -164,9 +164,19 @@ bool plainLine(std::string_view line) {
         ++k;
         return rest();
     }
+    const std::size_t value = k;
     while (k < line.size() && static_cast<unsigned char>(line[k]) < 0x80 && line[k] != '#' && line[k] != '"' &&
            line[k] != '\'') {
         ++k;
+    }
+    // Ten bytes with a dash fifth and eighth (a date to toml++), a space and
+    // a digit: toml++ reads on as into a date and a time, takes the byte
+    // after the digit whatever it is, and then reads to the next white space,
+    // so a comment right after the digit is read as part of the value.
+    const std::string_view before = line.substr(value, k - value);
+    if (k < line.size() && line[k] == '#' && before.size() >= 12) {
+        const std::string_view last = before.substr(before.size() - 12);
+        if (last[4] == '-' && last[7] == '-' && last[10] == ' ' && last[11] >= '0' && last[11] <= '9') return false;
     }
     return rest();
 }
