@@ -112,14 +112,16 @@ struct TomlView {
 // value or skips white space, so the reader refuses such a character first
 // wherever toml++ might ask: outside strings and comments, after a quote
 // that does not open a string (one that follows a bare value, a number's
-// point among them: a point opens a quoted part only on a key), and in the
-// white space after a line-ending backslash of a multi-line string. A
-// machine file needs no such character there.
+// point among them: a point opens a quoted part only on a key), in a
+// multi-line string in a key's place (which toml++ reads before it refuses
+// it), and in the white space after a line-ending backslash of a multi-line
+// string. A machine file needs no such character there.
 // True when a line that begins outside strings and holds a byte outside
 // ASCII has the one shape of a machine file's line that needs one: a
-// comment; a table's heading, or a key and an ASCII value, followed by a
-// comment; a key and a text in quotes ("...", '...' or the start of
-// """...), perhaps followed by a comment. (toml++ 3.3 tests bytes outside
+// comment; a table's heading, or a key and an ASCII value (not one that
+// toml++ reads on into the comment), followed by a comment; a key and a
+// text in quotes ("...", '...' or the start of """...), perhaps followed
+// by a comment. (toml++ 3.3 tests bytes outside
 // ASCII for white space where a file breaks its grammar, which reaches an
 // unreachable point: such a line is refused before toml++ reads it.)
 bool plainLine(std::string_view line) {
@@ -182,7 +184,7 @@ bool plainLine(std::string_view line) {
 }
 
 std::int64_t nonAsciiOutsideText(std::string_view text) {
-    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim } in = In::Code;
+    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim, StrayLong } in = In::Code;
     std::int64_t line = 1;
     char before = '\n';  // the last byte other than a space or a tab outside strings and comments
     bool valueSide = false;  // after a key's '=' (to the end of its value): a point there is a number's
@@ -219,6 +221,12 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                     const bool longString = starts(i, c == '"' ? "\"\"\"" : "'''");
                     in = c == '"' ? (longString ? In::LongBasic : In::Basic) : (longString ? In::LongLiteral : In::Literal);
                     if (longString) i += 2;
+                } else if (c == '"' && opensString() && starts(i, "\"\"\"")) {
+                    // A multi-line string in a key's place: toml++ reads it to its
+                    // end, across lines, before it refuses it, so up to its end it
+                    // is code.
+                    in = In::StrayLong;
+                    i += 2;
                 } else if (c != ' ' && c != '\t') {
                     // A quote that opens no string is one toml++ may read otherwise:
                     // the rest of its line is code, a '#' included.
@@ -278,6 +286,17 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                     in = In::LongBasic;
                     --i;  // the string goes on with this byte
                     if (c == '\n') --line;
+                }
+                break;
+            case In::StrayLong:
+                if (!ascii) return line;
+                if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                    ++i;  // an escaped quote or backslash
+                } else if (starts(i, "\"\"\"")) {
+                    in = In::Code;
+                    before = c;
+                    stray = true;
+                    i += 2;
                 }
                 break;
             case In::LongLiteral:

@@ -164,6 +164,8 @@ TEST(MachineFiles, BadFilesNameTheLineAndTheKey) {
          4, "", "machine.error.nonAscii"},
         {"a comment right after a date-like value and a time", small("99.9", "99.9\nm=4423-01-0\x01 1#\u3041"), 3, "",
          "machine.error.nonAscii"},
+        {"a comment inside a multi-line text where a key goes",
+         small("share = 100", "share = 100\n\"\"\"\\\n#\\\ufe7f\"\"\""), 6, "", "machine.error.nonAscii"},
         {"balls per round", small("99.9", "99.9\nballs-per-round = 201"), 3, "balls-per-round", "machine.error.number"},
     };
     for (const BadFile& c : cases) {
