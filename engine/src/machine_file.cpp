@@ -112,16 +112,15 @@ struct TomlView {
 // value or skips white space, so the reader refuses such a character first
 // wherever toml++ might ask: outside strings and comments, after a quote
 // that does not open a string (one that follows a bare value, a number's
-// point among them: a point opens a quoted part only on a key), in a
-// multi-line string in a key's place (which toml++ reads before it refuses
-// it), and in the white space after a line-ending backslash of a multi-line
-// string. A machine file needs no such character there.
+// point among them: a point opens a quoted part only on a key), in the
+// white space after a line-ending backslash of a multi-line string, and
+// after a backslash in a multi-line string in a key's place (which toml++
+// reads before it refuses it). A machine file needs no such character there.
 // True when a line that begins outside strings and holds a byte outside
 // ASCII has the one shape of a machine file's line that needs one: a
-// comment; a table's heading, or a key and an ASCII value (not one that
-// toml++ reads on into the comment), followed by a comment; a key and a
-// text in quotes ("...", '...' or the start of """...), perhaps followed
-// by a comment. (toml++ 3.3 tests bytes outside
+// comment; a table's heading, or a key and an ASCII value, followed by a
+// comment; a key and a text in quotes ("...", '...' or the start of
+// """...), perhaps followed by a comment. (toml++ 3.3 tests bytes outside
 // ASCII for white space where a file breaks its grammar, which reaches an
 // unreachable point: such a line is refused before toml++ reads it.)
 bool plainLine(std::string_view line) {
@@ -183,13 +182,47 @@ bool plainLine(std::string_view line) {
     return rest();
 }
 
+// The line (counted on from `line`) of the first byte outside ASCII in a
+// multi-line text in quotes """...""" from `i`, its first byte, to its end
+// that toml++ 3.3 asks about as white space: one after a backslash, and one
+// in the white space after a line-ending backslash; 0 when there is none.
+std::int64_t unreachableInLongText(std::string_view text, std::size_t i, std::int64_t line) {
+    bool trim = false;  // in the white space after a line-ending backslash
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (trim) {
+            if (static_cast<unsigned char>(c) >= 0x80) return line;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+            trim = false;  // the text goes on with this byte
+        }
+        if (c == '\\') {
+            if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) return line;
+            std::size_t k = i + 1;
+            while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+            if (k > i + 1 || (k < text.size() && (text[k] == '\n' || text[k] == '\r'))) {
+                trim = true;
+            } else {
+                ++i;  // an escaped byte
+            }
+        } else if (text.substr(i, 3) == "\"\"\"") {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 std::int64_t nonAsciiOutsideText(std::string_view text) {
-    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim, StrayLong } in = In::Code;
+    enum class In { Code, Comment, Basic, Literal, LongBasic, LongLiteral, Trim } in = In::Code;
     std::int64_t line = 1;
     char before = '\n';  // the last byte other than a space or a tab outside strings and comments
     bool valueSide = false;  // after a key's '=' (to the end of its value): a point there is a number's
     int depth = 0;           // brackets and braces open outside strings
     bool stray = false;      // a quote on this line opened no string
+    // A multi-line text in quotes in a key's place, which toml++ reads to its
+    // end (across lines) before it refuses it: the line of its first byte
+    // that toml++ asks about, refused when nothing before toml++ reads it is.
+    std::int64_t inKeysPlace = 0;
     const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
     // A multi-line string is a value, never a key.
     const auto opensLongString = [&] { return before == '=' || before == '[' || before == ','; };
@@ -221,16 +254,13 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                     const bool longString = starts(i, c == '"' ? "\"\"\"" : "'''");
                     in = c == '"' ? (longString ? In::LongBasic : In::Basic) : (longString ? In::LongLiteral : In::Literal);
                     if (longString) i += 2;
-                } else if (c == '"' && opensString() && starts(i, "\"\"\"")) {
-                    // A multi-line string in a key's place: toml++ reads it to its
-                    // end, across lines, before it refuses it, so up to its end it
-                    // is code.
-                    in = In::StrayLong;
-                    i += 2;
                 } else if (c != ' ' && c != '\t') {
                     // A quote that opens no string is one toml++ may read otherwise:
                     // the rest of its line is code, a '#' included.
                     if (c == '"' || c == '\'') stray = true;
+                    if (c == '"' && inKeysPlace == 0 && opensString() && starts(i, "\"\"\"")) {
+                        inKeysPlace = unreachableInLongText(text, i + 3, line);
+                    }
                     before = c;
                     if (c == '=') valueSide = true;
                     if (c == '[' || c == '{') ++depth;
@@ -288,17 +318,6 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                     if (c == '\n') --line;
                 }
                 break;
-            case In::StrayLong:
-                if (!ascii) return line;
-                if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
-                    ++i;  // an escaped quote or backslash
-                } else if (starts(i, "\"\"\"")) {
-                    in = In::Code;
-                    before = c;
-                    stray = true;
-                    i += 2;
-                }
-                break;
             case In::LongLiteral:
                 if (starts(i, "'''")) {
                     in = In::Code;
@@ -313,7 +332,7 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
             lineWide = false;
         }
     }
-    return lineRefused(text.size()) ? line : 0;
+    return lineRefused(text.size()) ? line : inKeysPlace;
 }
 
 }  // namespace
