@@ -588,7 +588,7 @@
       shown.engineLevel = message.level;
       performance.mark("pachisim-ready");
       drawFooter();
-      worker.postMessage({ type: "answer", id: "machines", request: { kind: "machines" } });
+      worker.postMessage({ type: "answer", id: "machines", request: { about: "machines" } });
       if (shown.status && shown.status[0] === "loading") showStatus(current ? ["running"] : null);
     } else if (message.type === "result" && message.id === "machines") {
       if (!Array.isArray(message.answer)) return;
@@ -657,7 +657,7 @@
         showStatus(message.answer.error ? null : ["resultReady"]);
         registerServiceWorker();
         if (!message.answer.error) {
-          shown.machineOf[request.kind === "compareSides" ? "compare" : request.kind] = request.machineName;
+          shown.machineOf[request.kind] = request.machineName;
           drawAnswerMachines();
         }
         if (request.kind === "run") showRun(message.answer);
@@ -667,8 +667,7 @@
           markField(input("quickSpins"));
         }
         if (request.kind === "sweep") showBorder(message.answer);
-        if (request.kind === "compareSides") showAnalysis("compare", message.answer);
-        else if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
+        if (Object.values(ANALYSES).includes(request.kind)) showAnalysis(request.kind, message.answer);
       }
     }
   }
@@ -696,6 +695,10 @@
     return Object.fromEntries(FIELD_KEYS.map((key) => [key, input(key).value]));
   }
 
+  // The conditions but the spin rate: what a sweep of the spin rate and the
+  // measured spin rate find, never given.
+  const withoutRate = ({ spinRate, ...texts }) => texts;
+
   function seedText() {
     return input("seed").value.trim() === "" ? freshSeed() : input("seed").value;
   }
@@ -715,7 +718,12 @@
     return false;
   }
 
-  // Sends `request` (the texts of a request of this kind, see the engine's
+  // The question of the registry that each kind of request asks: the run
+  // pane's is the days of one run; the others are named as their questions.
+  const QUESTIONS = { run: "days" };
+
+  // Sends `request` (the inputs of a question of this kind by their keys in
+  // the registry, as the command line's options give them; see the engine's
   // binding.hpp) to the worker as the one job under way; `inputs` are its
   // texts by input name.
   // `step`: the part of the first screen's answer this request is (its
@@ -737,10 +745,13 @@
     current = { id: nextId++, kind, step, machineName: machineName() };
     showStatus(workerLevel ? ["running"] : ["loading"]);
     const machine = sheetChosen() ? { machineJson: sheet.sheetMachine().json } : { machine: machineSelect.value };
+    // Balls per 100 yen, when given, are the exchange rate (its field is not read).
     const balls = input("ballsPer100Yen").value;
+    const { exchangeRate, ...others } = request;
+    const conditions = balls === "" ? request : { ...others, ballsPer100Yen: balls };
     const message = {
       type: "answer", id: current.id,
-      request: { kind, ...machine, ...request, ...(balls === "" ? {} : { balls }), chartWidth: String(chartWidth()) },
+      request: { question: QUESTIONS[kind] || kind, ...machine, ...conditions, chartWidth: String(chartWidth()) },
     };
     performance.mark("pachisim-request");
     const parts = splits.includes(kind) && moduleBytes ? workerCount() : 1;
@@ -777,8 +788,8 @@
   // 299 runs and more), and the border with its interval (measured, from
   // the spins and yen counted, which also gives the chance that the true
   // rate beats the border; without a count, the border pane's sweep).
-  const VERDICT_RISK = { runs: "1000", bankrolls: "100000" };
-  const VERDICT_SWEEP = { from: "16", to: "24", step: "1", runs: "10" };
+  const VERDICT_RISK = { runs: "1000", bankroll: "100000" };
+  const VERDICT_SWEEP = { vary: "spin-rate=16:24:1", runs: "10" };
   const VERDICT_MEASURED_RUNS = "10";
 
   function start() {
@@ -791,11 +802,11 @@
     const played = (rateText) => ({ ...texts, ...(rateText === null ? {} : { spinRate: rateText }) });
     const oneDay = (rateText) => ({ ...played(rateText), dayCount: "1" });
     const run = (rateText) => ({
-      kind: "run", request: { conditions: played(rateText), seed }, fromCount: rateText !== null,
+      kind: "run", request: { ...played(rateText), seed }, fromCount: rateText !== null,
       next: () => ({
-        kind: "risk", role: "verdictRisk", request: { conditions: oneDay(rateText), ...VERDICT_RISK, seed },
+        kind: "risk", role: "verdictRisk", request: { ...oneDay(rateText), ...VERDICT_RISK, seed },
         next: counted ? null : () => ({
-          kind: "sweep", role: "verdictBorder", request: { conditions: texts, ...VERDICT_SWEEP, seed }, next: null,
+          kind: "sweep", role: "verdictBorder", request: { ...withoutRate(texts), ...VERDICT_SWEEP, seed }, next: null,
         }),
       }),
     });
@@ -803,7 +814,7 @@
     // text of the same number), never worked out here.
     const first = !counted ? run(null) : {
       kind: "measured", role: "verdictMeasured",
-      request: { conditions: texts, spins: inputs.quickSpins, yen: inputs.quickYen, breakEven: "", runs: VERDICT_MEASURED_RUNS, seed },
+      request: { ...withoutRate(texts), spins: inputs.quickSpins, yen: inputs.quickYen, runs: VERDICT_MEASURED_RUNS, seed },
       next: (answer) => run(String(answer.report.spinRate.measured)),
     };
     clearVerdict();
@@ -826,25 +837,26 @@
     box.hidden = !v || !(v.measured || shown.run);
     if (box.hidden) return;
     const pending = text(v.cancelled ? "cancelled" : "running");
-    const m = v.measured ? v.measured.report : null;
+    const m = v.measured ? v.measured.texts : null;
     const risk = v.risk ? v.risk.report : null;
-    const rateGiven = risk ? rate(risk.parameters.spinRate) : input("spinRate").value;
-    setText("verdict-rate", m ? text("verdict.rateMeasured", rate(m.spinRate.measured), rate(m.spinRate.low95), rate(m.spinRate.high95))
+    const rateGiven = risk ? v.risk.texts.spinRate : input("spinRate").value;
+    setText("verdict-rate", m ? text("verdict.rateMeasured", m.measured, m.low95, m.high95)
       : text("verdict.rateGiven", rateGiven));
     let border = pending;
     if (m) {
-      border = m.breakEven === null ? text("measuredNoBorder") : m.sweep && m.sweep.breakEven
-        ? text("borderValue", rate(m.breakEven), rate(m.sweep.breakEven.low), rate(m.sweep.breakEven.high))
-        : text("verdict.borderGiven", rate(m.breakEven));
+      border = m.breakEven === null ? text("measuredNoBorder") : m.breakEvenLow !== null
+        ? text("borderValue", m.breakEven, m.breakEvenLow, m.breakEvenHigh)
+        : text("verdict.borderGiven", m.breakEven);
     } else if (v.border) {
       border = borderHeadline(v.border);
     }
     setText("verdict-border", border);
     setText("verdict-chance", m ? (m.breakEven === null ? text("measuredNoBorder") : text("verdict.chance", v.measured.shares[language].aboveBreakEven))
       : v.counted ? pending : text("verdict.chanceNeedsCount"));
-    const amount = (q) => (q.value === null ? "—" : yen(q.value));
+    const need = risk ? v.risk.texts.cashNeeded : null;
+    const amount = (shown) => shown ?? "—";
     setText("verdict-bankroll", risk
-      ? text("verdict.bankroll", amount(risk.cashNeeded.p95), amount(risk.cashNeeded.p99), risk.runs, rate(risk.parameters.exchangeRate), risk.parameters.playHours)
+      ? text("verdict.bankroll", amount(need.p95), amount(need.p99), risk.runs, v.risk.texts.exchangeRate, risk.parameters.playHours)
       : pending);
   }
 
@@ -861,11 +873,14 @@
   // An answer that is an error shows it and changes nothing else; true then.
   // The input an error is about: a condition's (A's or B's), the seed's.
   function errorField(error) {
-    if (error.kind === "seed") return input("seed");
-    if (error.kind === "machine") return machineSelect;
+    if (seedError(error)) return input("seed");
+    if (error.key === "error.machine.unknown") return machineSelect;
     if (error.kind === "machineField") return sheet ? sheet.sheetField(error.key) : null;
+    // A change of B that breaks its field's rule: B's field.
+    const changed = changedField(error);
+    if (changed && B_FIELDS.includes(changed)) return sideB(changed);
     if (error.kind !== "rule" || !FIELD_KEYS.includes(error.field)) return null;
-    return error.side === "b" && B_FIELDS.includes(error.field) ? sideB(error.field) : input(error.field);
+    return input(error.field);
   }
 
   const alertHome = alertBox.parentElement;
@@ -892,7 +907,7 @@
   // The result of the kind of request `kind` is cleared: no old figures stay
   // beside an error.
   function clearResult(kind) {
-    delete shown.machineOf[kind === "compareSides" ? "compare" : kind];
+    delete shown.machineOf[kind];
     drawAnswerMachines();
     if (kind === "run") {
       for (const key of FIGURE_KEYS) document.querySelector(`[data-figure="${key}"]`).textContent = "";
@@ -906,17 +921,23 @@
       shown.border = null;
       drawBorder();
     } else {
-      const analysis = kind === "compareSides" ? "compare" : kind;
-      shown[analysis] = null;
-      drawAnalysis(analysis);
+      shown[kind] = null;
+      drawAnalysis(kind);
     }
   }
+
+  // A seed the command line's whole-number rule refuses.
+  const seedError = (error) => (error.arguments || [])[0] === "--seed";
+  // The field of B whose change breaks its rule (--vs=NAME=VALUE), if that is the error.
+  const changedField = (error) =>
+    (error.key === "error.compare.breaksRule" ? FIELD_KEYS[OPTION_NAMES.indexOf(error.arguments[0])] : null);
 
   // What the alert says for an engine's error.
   function alertOf(error) {
     const worded = error.messageJa ? { ja: error.messageJa, en: error.messageEn } : null;
-    return error.kind === "seed" ? { seed: true } : error.kind === "machine" ? { page: ["machine.unknown"] }
-      : { message: error.message, rule: error.kind === "rule" ? error.rule : -1, worded, key: error.key, arguments: error.arguments };
+    return seedError(error) ? { seed: true } : error.key === "error.machine.unknown" ? { page: ["machine.unknown"] }
+      : { message: error.message, rule: error.kind === "rule" ? error.rule : FIELD_KEYS.indexOf(changedField(error)),
+        worded, key: error.key, arguments: error.arguments };
   }
 
   // A part of the first screen's answer was refused: the alert on its
@@ -955,13 +976,15 @@
 
   function showRun(answer) {
     if (shownAsError(answer, "run")) return;
+    const report = answer.report;
     for (const key of FIGURE_KEYS) {
-      document.querySelector(`[data-figure="${key}"]`).textContent = String(answer.results[key]);
+      document.querySelector(`[data-figure="${key}"]`).textContent = String(report.summary.results[key]);
     }
-    shown.seed = answer.seed;
+    shown.seed = report.seed;
     drawSeed();
-    keepInAddress(answer.seed, "run");
-    shown.run = { summary: answer.summary, days: answer.days, svg: { en: answer.svg, ja: answer.svgJa } };
+    keepInAddress(report.seed, "run");
+    shown.run = { summary: report.summary, texts: answer.texts, days: report.parameters.dayCount,
+      svg: { en: answer.svgEn, ja: answer.svgJa } };
     drawRunSummary();
     drawVerdict();
   }
@@ -974,15 +997,15 @@
     if (!run) return;
     // The answer first: the day's expected result and the hourly one, with
     // their errors, over the run's days.
-    const s = run.summary;
-    answer.textContent = s.meanErrorText === null ? text("runAnswerOneDay", s.meanText, s.hourlyText)
-      : text("runAnswer", s.meanText, s.meanErrorText, s.hourlyText, s.hourlyErrorText, run.days);
+    const t = run.texts;
+    answer.textContent = t.meanErrorText === null ? text("runAnswerOneDay", t.meanText, t.hourlyText)
+      : text("runAnswer", t.meanText, t.meanErrorText, t.hourlyText, t.hourlyErrorText, run.days);
     placeChart("run-chart", run.svg[language]);
-    const d = run.summary.drawdown;
+    const d = run.summary.deepestDrawdown;
     document.getElementById("drawdown").textContent =
-      d.amount > 0 ? text("drawdown", d.amountText, d.peakDay, d.troughDay) : text("noDrawdown");
+      d.amount > 0 ? text("drawdown", t.drawdownText, d.peakDay, d.troughDay) : text("noDrawdown");
     document.getElementById("winning-days").textContent =
-      text("winningDays", (run.summary.winningShare * 100).toFixed(1), run.summary.winningDays, run.days);
+      text("winningDays", t.winningShareText, run.summary.winningDays, run.days);
   }
 
   // The library's SVG document as markup to place in the page.
@@ -1006,11 +1029,10 @@
 
   function startBorder() {
     const value = (name) => borderForm.elements.namedItem(name).value;
+    const grid = ["borderFrom", "borderTo", "borderStep"].map((name) => value(name).trim()).join(":");
     send("sweep", {
-      conditions: fieldTexts(),
-      from: value("borderFrom"),
-      to: value("borderTo"),
-      step: value("borderStep"),
+      ...withoutRate(fieldTexts()),
+      vary: `spin-rate=${grid}`,
       runs: value("borderRuns"),
       seed: seedText(),
     }, { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS.border.map((name) => [name, value(name)])) });
@@ -1019,29 +1041,31 @@
   function showBorder(answer) {
     if (shownAsError(answer, "sweep")) return;
     shown.border = answer;
-    shown.seed = answer.seed;
+    shown.seed = answer.report.seed;
     drawSeed();
-    keepInAddress(answer.seed, "border");
+    keepInAddress(answer.report.seed, "border");
     drawBorder();
   }
 
   // A sweep's border with its interval, or where the mean stays.
   function borderHeadline(sweep) {
-    const b = sweep.breakEven;
-    if (!b) return text(sweep.grid[0].mean > 0 ? "borderNone.above" : "borderNone.below");
-    const low = b.lowAtGridEnd ? text("borderBelow", b.lowText) : b.lowText;
-    const high = b.highAtGridEnd ? text("borderAbove", b.highText) : b.highText;
-    return text("borderValue", b.valueText, low, high);
+    const b = sweep.report.breakEven;
+    if (!b) return text(sweep.report.grid[0].meanDailyNetGain > 0 ? "borderNone.above" : "borderNone.below");
+    const t = sweep.texts.breakEven;
+    const low = b.lowAtGridEnd ? text("borderBelow", t.lowText) : t.lowText;
+    const high = b.highAtGridEnd ? text("borderAbove", t.highText) : t.highText;
+    return text("borderValue", t.valueText, low, high);
   }
 
   function drawBorder() {
     const sweep = shown.border;
     borderResult.hidden = !sweep;
     if (!sweep) return;
-    placeChart("border-chart", language === "en" ? sweep.svg : sweep.svgJa);
+    placeChart("border-chart", language === "en" ? sweep.svgEn : sweep.svgJa);
     document.getElementById("border-value").textContent = borderHeadline(sweep);
+    const r = sweep.report;
     document.getElementById("border-seeds").textContent =
-      text("borderSeeds", sweep.seed, (sweep.seed + sweep.runs - 1) % 4294967296, sweep.runs, sweep.days);
+      text("borderSeeds", r.seed, (r.seed + r.runs - 1) % 4294967296, r.runs, r.parameters.dayCount);
     const table = document.getElementById("border-table");
     const head = table.tHead.rows[0];
     head.replaceChildren(...[0, 1, 2, 3, 4, 5, 6].map((column) => {
@@ -1050,9 +1074,9 @@
       return cell;
     }));
     const body = table.tBodies[0];
-    body.replaceChildren(...sweep.grid.map((row) => {
+    body.replaceChildren(...sweep.texts.grid.map((row) => {
       const tr = document.createElement("tr");
-      for (const cellText of [row.text, ...row.texts]) {
+      for (const cellText of row) {
         const td = document.createElement("td");
         td.textContent = cellText;
         tr.append(td);
@@ -1060,8 +1084,8 @@
       return tr;
     }));
     const note = document.getElementById("border-note");
-    note.hidden = sweep.percentileRunsNeeded === null;
-    note.textContent = note.hidden ? "" : text("borderTooFew", sweep.percentileRunsNeeded);
+    note.hidden = sweep.texts.percentileRunsNeeded === null;
+    note.textContent = note.hidden ? "" : text("borderTooFew", sweep.texts.percentileRunsNeeded);
   }
 
   // ---- A/B: the conditions in two columns, B's own inputs beside A's texts
@@ -1120,28 +1144,28 @@
 
   function startAnalysis(kind) {
     const value = (name) => analysisValue(kind, name);
-    const request = { conditions: fieldTexts(), seed: seedText() };
-    if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankrolls: value("riskBankrolls") });
+    const request = { ...fieldTexts(), seed: seedText() };
+    if (kind === "risk") Object.assign(request, { runs: value("riskRuns"), bankroll: value("riskBankrolls").trim() });
     if (kind === "compare") {
-      // A blank field of B is A's text.
-      const textB = (key) => (key === "dayCount" || sideB(key).value === "" ? input(key).value : sideB(key).value);
-      // B on A's balls per 100 yen when its exchange rate is blank.
-      const ballsB = sideB("exchangeRate").value === "" ? input("ballsPer100Yen").value : "";
-      Object.assign(request, {
-        conditionsB: Object.fromEntries(FIELD_KEYS.map((key) => [key, textB(key)])), runs: value("compareRuns"),
-        ...(ballsB === "" ? {} : { ballsB }),
-      });
+      // B is A changed where B's field has a text of its own (a blank one is
+      // A's; B plays A's days, and on A's balls per 100 yen when its exchange
+      // rate is blank): each change as --vs gives it.
+      const vs = B_FIELDS.filter((key) => sideB(key).value !== "" && sideB(key).value !== input(key).value)
+        .map((key) => `${OPTION_NAMES[FIELD_KEYS.indexOf(key)]}=${sideB(key).value}`);
+      Object.assign(request, { vs, runs: value("compareRuns") });
     }
     if (kind === "table") Object.assign(request, { runs: value("tableRuns") });
     for (const field of document.querySelectorAll(`[form="${kind}"][data-key]`)) request[field.dataset.key] = field.value;
     if (kind === "measured") {
+      delete request.spinRate;
+      const breakEven = value("measuredBreakEven").trim();
       Object.assign(request, {
-        spins: value("measuredSpins"), yen: value("measuredYen"), breakEven: value("measuredBreakEven"),
+        spins: value("measuredSpins").trim(), yen: value("measuredYen").trim(), ...(breakEven === "" ? {} : { breakEven }),
         runs: value("measuredRuns"),
       });
     }
     const paneName = Object.keys(ANALYSES).find((name) => ANALYSES[name] === kind);
-    send(kind === "compare" ? "compareSides" : kind, request,
+    send(kind, request,
       { ...conditionInputs(), ...Object.fromEntries(PANE_INPUTS[paneName].map((name) => [name, paneInput(name).value])) });
   }
 
@@ -1159,8 +1183,6 @@
     drawAnalysis(kind);
   }
 
-  const yen = (value) => Math.round(Number(value)).toLocaleString("en-US");
-  const rate = (value) => Number(value).toFixed(2);  // as the commands' texts write spin rates
 
   function setText(id, text) {
     document.getElementById(id).textContent = text;
@@ -1173,26 +1195,27 @@
     const report = answer.report;
     if (kind === "risk") {
       // The cash to bring; a percentile with too few runs behind it is null.
-      const need = report.cashNeeded;
-      const amount = (q) => (q.value === null ? "—" : yen(q.value));
+      const need = answer.texts.cashNeeded;
+      const amount = (shown) => shown ?? "—";
       setText("risk-headline", text("riskHeadline", amount(need.p50), amount(need.p90), amount(need.p95),
         report.parameters.dayCount));
       document.getElementById("risk-ruin").replaceChildren(...report.cashRuin.map((r, i) => {
         const item = document.createElement("li");
-        item.textContent = text("riskRuin", yen(r.bankroll), answer.shares[language].ruin[i]);
+        item.textContent = text("riskRuin", answer.texts.bankrolls[i], answer.shares[language].ruin[i]);
         return item;
       }));
     } else if (kind === "compare") {
       const d = report.difference;
       setText("compare-headline", text(`compareVerdict.${d.verdict}`));
-      setText("compare-difference", text("compareDifference", yen(d.mean), yen(d.low), yen(d.high)));
+      const t = answer.texts;
+      setText("compare-difference", text("compareDifference", t.mean, t.low, t.high));
     } else if (kind === "table") {
       drawTable(answer);
     } else if (kind === "measured") {
-      const r = report.spinRate;
-      setText("measured-headline", text("measuredHeadline", rate(r.measured), rate(r.low95), rate(r.high95)));
-      setText("measured-chance", report.breakEven === null ? text("measuredNoBorder")
-        : text("measuredChance", rate(report.breakEven), answer.shares[language].aboveBreakEven));
+      const t = answer.texts;
+      setText("measured-headline", text("measuredHeadline", t.measured, t.low95, t.high95));
+      setText("measured-chance", t.breakEven === null ? text("measuredNoBorder")
+        : text("measuredChance", t.breakEven, answer.shares[language].aboveBreakEven));
     }
     const english = language === "en";
     if (answer.svgJa) placeChart(`${kind}-chart`, english ? answer.svgEn : answer.svgJa);
@@ -1206,7 +1229,7 @@
   function drawTable(answer) {
     const report = answer.report;
     const p = report.parameters;
-    setText("table-headline", text("tableHeadline", rate(p.spinRate), p.playHours, report.runs));
+    setText("table-headline", text("tableHeadline", answer.texts.spinRate, p.playHours, report.runs));
     const table = document.getElementById("hall-table");
     table.tHead.rows[0].replaceChildren(...[0, 1, 2].map((column) => {
       const cell = document.createElement("th");
@@ -1220,7 +1243,7 @@
       head.scope = "row";
       head.textContent = row.ballsPer100Yen === 25 ? text("tableEven") : text("tableBalls", row.ballsPer100Yen);
       tr.append(head);
-      answer.texts[r].forEach((cell, c) => {
+      answer.texts.cells[r].forEach((cell, c) => {
         const b = row.cells[c].border;
         const low = b && b.lowAtGridEnd ? text("borderBelow", cell.low) : cell.low;
         const high = b && b.highAtGridEnd ? text("borderAbove", cell.high) : cell.high;

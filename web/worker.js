@@ -4,16 +4,16 @@
 // worker. The site's worker file is the module's JavaScript followed by
 // this file (see layout.mjs).
 //
-// The engine has one entry: a request (a JSON object, see web/src/binding.hpp)
-// in, its answer out. This worker passes the page's requests through as
-// they are.
+// The engine has one entry: a request (the registry's, {question, KEY: TEXT},
+// see web/src/binding.hpp) in, its answer out. This worker passes the
+// page's requests through as they are.
 //
 // Messages in:  {type: "load", wasm: the module's bytes (ArrayBuffer)}
 //               {type: "answer", id, request}
 //               {type: "merge", id, request, buffers: [the parts' bytes in
 //                 part order]}  (the answer of a request split into parts)
-// Messages out: {type: "ready", level, loadMs, splits: the kinds of request
-//                 the engine plays in parts (the request's "part" of "parts")}
+// Messages out: {type: "ready", level, loadMs, splits: the questions whose
+//                 runs the engine plays in parts (the request's "part" of "parts")}
 //               {type: "progress", id, done, total, part (of a part)}
 //               {type: "part", id, part, bytes (ArrayBuffer)}
 //               {type: "result", id, answer}   (the engine's JSON, parsed)
@@ -28,7 +28,7 @@ const waiting = [];
 let message = null;  // the message under way
 let lastProgress = 0;
 
-// The kinds of request whose runs the page may split over its workers.
+// The questions whose runs the page may split over its workers.
 const SPLITS = ["risk"];
 
 // The engine reports after every day; the page hears of it every 50 ms.

@@ -251,10 +251,16 @@ Outcome<const Machine*> builtinMachineLookup(std::string_view name) {
                                       : compileMachine(builtins[i].description(), std::string(builtins[i].id)));
         return machines;
     }();
+    const auto index = builtinMachineIndex(name);
+    if (!index) return index.error();
+    return compiled[*index].get();
+}
+
+Outcome<std::size_t> builtinMachineIndex(std::string_view name) {
     const auto builtins = builtinMachines();
     std::string names;
     for (std::size_t i = 0; i < builtins.size(); ++i) {
-        if (name == builtins[i].id || name == builtins[i].name) return compiled[i].get();
+        if (name == builtins[i].id || name == builtins[i].name) return i;
         if (!names.empty()) names += ", ";
         names += std::string(builtins[i].id) + " (" + std::string(builtins[i].name) + ")";
     }

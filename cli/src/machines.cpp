@@ -40,22 +40,6 @@ const Machine& kept(std::shared_ptr<const Machine> machine) {
     return *machineStore().back();
 }
 
-std::string builtinNames() {
-    std::string names;
-    for (const BuiltinMachine& b : builtinMachines()) {
-        if (!names.empty()) names += ", ";
-        names += std::string(b.id) + " (" + std::string(b.name) + ")";
-    }
-    return names;
-}
-
-const BuiltinMachine* builtinNamed(std::string_view value) {
-    for (const BuiltinMachine& b : builtinMachines()) {
-        if (value == b.id || value == b.name) return &b;
-    }
-    return nullptr;
-}
-
 bool namesFile(std::string_view value) {
     return value.find('/') != std::string_view::npos ||
            (value.size() >= 5 && value.substr(value.size() - 5) == ".toml");
@@ -133,26 +117,27 @@ int listMachines(const std::string& format, const Io& io) {
 }
 
 int showMachine(const std::string& name, const Io& io) {
-    if (const BuiltinMachine* b = builtinNamed(name)) {
-        io.out << b->file;
+    const auto index = analysis::builtinMachineIndex(name);
+    if (index) {
+        io.out << builtinMachines()[*index].file;
         return kExitOk;
     }
     if (namesFile(name)) {
         io.out << machineFileText(resolveMachine(name).description);
         return kExitOk;
     }
-    throw UsageError("error.machine.unknown", {name, builtinNames()});
+    throw UsageError(index.error().key, index.error().arguments);
 }
 
 }  // namespace
 
 const Machine& resolveMachine(std::string_view value) {
     if (namesFile(value)) return machineFromFile(value);
-    if (const BuiltinMachine* b = builtinNamed(value)) {
-        if (b == &builtinMachines().front()) return defaultMachine();
-        return kept(compileMachine(b->description(), std::string(b->id)));
-    }
-    throw UsageError("error.machine.unknown", {std::string(value), builtinNames()});
+    const auto index = analysis::builtinMachineIndex(value);
+    if (!index) throw UsageError(index.error().key, index.error().arguments);
+    if (*index == 0) return defaultMachine();
+    const BuiltinMachine& b = builtinMachines()[*index];
+    return kept(compileMachine(b.description(), std::string(b.id)));
 }
 
 void addMachineOption(DeclaredCommand command, const Machine*& machine) {

@@ -58,13 +58,11 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-void addParameterOptions(DeclaredCommand command, GivenTexts& texts, const Machine*& machine) {
-    addMachineOption(command, machine);
+void addParameterOptions(DeclaredCommand command, ParameterTexts& texts) {
+    addMachineOption(command, texts.machine);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
-        command
-            .text("--" + std::string(field.option), texts[std::string(field.key)],
-                  "help.condition." + std::string(field.option))
+        command.text("--" + std::string(field.option), texts.texts[i], "help.condition." + std::string(field.option))
             .typeName("TEXT")
             .defaultText(std::string(field.defaultText))
             .group("help.group.parameters");
@@ -185,13 +183,12 @@ bool isNoFileName(const std::string& path) {
 
 }  // namespace
 
-void addPrecisionOption(DeclaredCommand command, std::string& given, double& value, std::string_view what) {
+void addPrecisionOption(DeclaredCommand command, std::string& given, std::string_view what) {
     command.text("--precision", given, std::string(what))
         .typeName("HALF-WIDTH")
-        .check([&value](const std::string& text) {
+        .check([](const std::string& text) {
             const auto parsed = analysis::readPrecision(text);
             if (!parsed) throw UsageError(parsed.error().key, parsed.error().arguments);
-            value = *parsed;
         });
 }
 

@@ -299,20 +299,21 @@ ordered_json registryJson() {
 }
 
 Answered play(const analysis::QuestionRequest& request, const AnswerContext& context) {
+    const auto refused = [](const analysis::Error& error) {
+        return Answered{std::nullopt, documentText(errorJson(error)), error};
+    };
     const auto plan = analysis::planQuestion(request, context.machines);
-    if (!plan) return {std::nullopt, documentText(errorJson(plan.error()))};
+    if (!plan) return refused(plan.error());
     std::optional<std::uint32_t> seed = context.seed;
     if (request.given("seed")) seed = analysis::parseSeedText(request.text("seed"));
-    if (!seed)
-        return {std::nullopt, documentText(errorJson(analysis::usageError(
-                                  "error.required", "{0} is required, for example {1}", {"--seed", "--seed=N"})))};
+    if (!seed) return refused(analysis::usageError("error.required", "{0} is required, for example {1}", {"--seed", "--seed=N"}));
     if (context.planned) context.planned(analysis::plannedRuns(*plan));
     analysis::SerialExecutor serial;
     analysis::Executor& executor = context.executor != nullptr ? *context.executor : serial;
     auto result = analysis::playQuestion(*plan, *seed, executor, context.control);
-    if (!result) return {std::nullopt, documentText(errorJson(result.error()))};
+    if (!result) return refused(result.error());
     std::string json = answerJson(*result);
-    return {std::move(result).value(), std::move(json)};
+    return {std::move(result).value(), std::move(json), std::nullopt};
 }
 
 std::string answer(const analysis::QuestionRequest& request, const AnswerContext& context) {

@@ -214,6 +214,30 @@ TEST(Answer, TheRegistrysInputsAreWhatARequestTakes) {
     }
 }
 
+// The page's first texts of a question (each input's default, else its
+// example, and the page's run count) make a request that plans: the form
+// a player sees first asks a question the program answers.
+TEST(Answer, ThePagesFirstTextsOfEveryQuestionPlan) {
+    const auto registry = render::registryJson();
+    for (const auto& question : registry["questions"]) {
+        SCOPED_TRACE(question["name"].get<std::string>());
+        json request{{"question", question["name"]}};
+        for (const auto& input : question["inputs"]) {
+            if (input["kind"] == "condition" || input["kind"] == "textList") continue;
+            const std::string key = input["key"];
+            if (key == "runs" && question["pageRuns"] > 0) request[key] = std::to_string(question["pageRuns"].get<int>());
+            else if (input.contains("pageText")) request[key] = input["pageText"];
+            else if (input.contains("default")) request[key] = input["default"];
+        }
+        // compare's changes of B are the page's B side; one change here.
+        if (question["name"] == "compare") request["vs"] = json::array({"spin-rate=21"});
+        const auto read = analysis::readRequest(request);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const auto plan = analysis::planQuestion(*read);
+        EXPECT_TRUE(plan.ok()) << plan.error().message;
+    }
+}
+
 // The man pages' exit statuses are the table's: every code in its order, then
 // the shell's code of an interrupted run, each with its text in both languages.
 TEST(Answer, TheManPagesExitStatusesAreTheTableOfExitCodes) {

@@ -47,6 +47,7 @@ TEST(Machines, ShownFilePlaysAsTheBuiltinOnEveryCommand) {
         const testing::Outcome shown = runArgs({"machines", "show", std::string(builtin.id)});
         ASSERT_EQ(shown.code, 0) << shown.err;
         EXPECT_EQ(shown.out, builtin.file);
+        EXPECT_EQ(runArgs({"machines", "show", std::string(builtin.name)}).out, builtin.file);
         const std::string file = writeTemporary(std::string(builtin.id) + ".toml", shown.out);
         for (const auto& call : kCalls) {
             for (const char* format : {"--format=text", "--format=json"}) {

@@ -167,8 +167,9 @@ for (const name of ["simd", "scalar"]) {
       for (let i = 0; i < SWEEPS.length; ++i) {
         assert.equal(ask(module, SWEEPS[i]), expectedSweeps[i], `sweep ${i}: ${JSON.stringify(SWEEPS[i])}`);
       }
-      assert.equal(JSON.parse(expectedSweeps[0]).grid.length, 5);
-      assert.ok(JSON.parse(expectedSweeps[0]).breakEven);
+      assert.equal(JSON.parse(expectedSweeps[0]).report.grid.length, 5);
+      assert.equal(JSON.parse(expectedSweeps[0]).texts.grid.length, 5);
+      assert.ok(JSON.parse(expectedSweeps[0]).report.breakEven);
     });
 
     test("answers the player's analyses as the native binding does", () => {
@@ -192,7 +193,7 @@ for (const name of ["simd", "scalar"]) {
     test("a risk request split into any number of parts merges to the bytes of one answer", () => {
       const context = workerScope();
       const risks = ANALYSES.map((request, i) => [entryRequest(request), expectedAnalyses[i]])
-        .filter(([r]) => r.kind === "risk");
+        .filter(([r]) => r.question === "risk");
       let split = 0;
       for (const [request, expected] of risks) {
         const runs = Number(request.runs);
@@ -206,7 +207,7 @@ for (const name of ["simd", "scalar"]) {
             continue;
           }
           assert.ok(played.every((p) => Object.prototype.toString.call(p.bytes) === "[object ArrayBuffer]"), message);
-          assert.equal(played.reduce((n, p) => n + p.bytes.byteLength, 0), runs * 16 * Number(request.conditions.dayCount),
+          assert.equal(played.reduce((n, p) => n + p.bytes.byteLength, 0), runs * 16 * Number(request.dayCount),
             message);
           assert.equal(context.merge(module, request, played.map((p) => p.bytes)), expected, message);
           ++split;
@@ -223,8 +224,8 @@ for (const name of ["simd", "scalar"]) {
       for (const [part, parts] of [["2", "2"], ["-1", "2"], ["0", "0"], ["0", "65"], ["x", "2"]]) {
         assert.equal(JSON.parse(context.ask(module, { ...request, part, parts })).error.kind, "usage", `${part}/${parts}`);
       }
-      assert.equal(JSON.parse(context.ask(module, { ...request, kind: "compare", part: "0", parts: "2" })).error.kind,
-        "usage");
+      assert.equal(JSON.parse(context.ask(module, { question: "days", seed: "1", dayCount: "2", part: "0", parts: "2" }))
+        .error.key, "error.request.part");
       assert.equal(context.ask(module, request), expected);
     });
 
@@ -233,8 +234,8 @@ for (const name of ["simd", "scalar"]) {
       let refused = 0;
       for (let i = 0; i < LONG.length; ++i) {
         const answer = ask(module, LONG[i]);
-        const lengths = [...LONG[i].texts, ...Object.values(LONG[i])].filter((t) => typeof t === "string")
-          .map((t) => Buffer.byteLength(t));
+        // The texts as the entry gets them (a sweep's grid is one text).
+        const lengths = Object.values(entryRequest(LONG[i])).flat().map((t) => Buffer.byteLength(t));
         const message = `long request ${i}: ${LONG[i].kind}, texts of ${lengths.join(", ")} bytes`;
         if (answer !== expected[i] && LONG[i].kind === "measured") {
           assertSameMeasured(assert, JSON.parse(answer).report, JSON.parse(expected[i]).report, message);
@@ -242,12 +243,14 @@ for (const name of ["simd", "scalar"]) {
           assert.equal(answer, expected[i], message);
         }
         const error = JSON.parse(answer).error;
+        // A request over 64 KiB is refused whole, before its texts are read.
+        const tooLarge = Buffer.byteLength(JSON.stringify(entryRequest(LONG[i]))) > 65536;
         const tooLong = Math.max(...lengths) > 4096;
-        assert.equal(error?.messageEn?.startsWith("a text of ") ?? false, tooLong, message);
-        if (tooLong) {
-          assert.match(error.messageJa, /^入力が長すぎます/);
-          ++refused;
-        }
+        assert.equal(error?.messageEn?.startsWith("a request of ") ?? false, tooLarge, message);
+        assert.equal(error?.messageEn?.startsWith("a text of ") ?? false, tooLong && !tooLarge, message);
+        if (tooLarge) assert.match(error.messageJa, /^依頼が大きすぎます/);
+        else if (tooLong) assert.match(error.messageJa, /^入力が長すぎます/);
+        if (tooLong) ++refused;
       }
       assert.ok(refused >= 24, `${refused} refused`);
       // The module still answers as before.
@@ -310,7 +313,6 @@ test("the form's maker names the catalogue text or directive that is missing", (
 });
 
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
-  const catalogue = JSON.parse(workerScope().ask(await loadModule("scalar"), { kind: "catalogue" }));
   const context = {};
   const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));
   vm.runInNewContext(`${scripts.join(";\n")}; this.page = PACHISIM_PAGE; this.catalogues = PACHISIM_CATALOGUES;`, context);
@@ -325,16 +327,16 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   const en = (key, ...args) => context.page.text("en", key, ...args);
   // The page as laid out: its form is made from the registry and the catalogue.
   const html = fs.readFileSync(path.join(siteDir, "index.html"), "utf8");
-  const { registry } = formFacts();
-  assert.equal(catalogue.conditions.length, 8);
-  for (const c of catalogue.conditions) {
+  const { registry, figures } = formFacts();
+  assert.equal(registry.conditions.length, 8);
+  for (const c of registry.conditions) {
     const [windows, pageJa, pageEn] = WORDING[c.key];
     assert.equal(c.label, windows, c.key);  // the Windows form keeps its labels
     assert.deepEqual([ja(`fields.${c.key}.label`), en(`fields.${c.key}.label`)], [pageJa, pageEn], c.key);
     assert.match(html, new RegExp(`<input[^>]* name="${c.key}" value="${c.defaultText.replace(".", "\\.")}"`), c.key);
   }
-  assert.equal(catalogue.figures.length, 6);
-  for (const f of catalogue.figures) {
+  assert.equal(figures.length, 6);
+  for (const f of figures) {
     const [windows, pageJa, pageEn] = WORDING[f.key];
     assert.equal(f.label, windows, f.key);
     assert.deepEqual([ja(`figures.${f.key}.label`), en(`figures.${f.key}.label`)], [pageJa, pageEn], f.key);
@@ -343,8 +345,7 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   // Each rule's message begins with the page's name of its field, in both
   // languages; none speaks of half-width digits (the page turns full-width
   // ones into them as they are typed) or of options.
-  assert.equal(catalogue.messages.length, 8);
-  catalogue.conditions.forEach((c, rule) => {
+  registry.conditions.forEach((c, rule) => {
     assert.ok(ja(`ruleMessage.${rule}`).startsWith(`${ja(`fields.${c.key}.label`)}：`), c.key);
     assert.ok(en(`ruleMessage.${rule}`).startsWith(`${en(`fields.${c.key}.label`)}: `), c.key);
   });
@@ -360,7 +361,7 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
   const fields = [...html.matchAll(/<(input|textarea)\b[^>]*>/g)].map(([tag]) => tag);
   assert.ok(fields.length > 15);
   const characters = Math.floor(registry.maxTextBytes / 3);
-  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes && 3 * characters <= catalogue.maxTextBytes);
+  assert.ok(characters >= 1000 && 3 * characters <= registry.maxTextBytes);
   for (const tag of fields) assert.match(tag, new RegExp(` maxlength="${characters}"`), tag);
   // What the page shows before its script runs is the Japanese of the catalogue.
   const inline = [...html.matchAll(/data-text="([^"]+)"[^>]*>([^<]*)</g)];
@@ -376,46 +377,29 @@ test("the page's texts are the catalogues', in its own words; its defaults the e
 
 // The shared table of readings (tests/support/readings.json): each text read
 // by the page's entry as the command line, run as a process, reads it: the
-// same reading, the same message key, the same English words. The page has
-// no text for a grid (its border pane sends FROM, TO and STEP) nor for a
-// precision, so those rows are the command line's alone.
+// same reading, the same message key, the same English words. The module
+// carries no texts of a precision (the page asks for none), so those rows
+// are the command line's alone.
 test("the page reads the shared table of texts as the command line does", async () => {
   const table = JSON.parse(fs.readFileSync(path.join(repo, "tests/support/readings.json"), "utf8"));
   const module = await loadModule("simd");
   const context = workerScope();
-  const CONDITION_OPTIONS = {
-    exchangeRate: "exchange-rate", spinRate: "spin-rate", ballsPerRound: "balls-per-round",
-    supportBallDelta: "support-delta", playHours: "play-hours", savedBalls: "saved-balls", carryOver: "carry-over",
-    dayCount: "days",
-  };
-  // The page's name and the command line's option of every other input.
-  const INPUTS = {
-    seed: ["seed", "seed"], runs: ["runs", "runs"], bankroll: ["bankrolls", "bankroll"], yen: ["yen", "yen"],
-    spins: ["spins", "spins"], breakEven: ["breakEven", "break-even"], ballsPer100Yen: ["balls", "balls-per-100-yen"],
-  };
+  const registry = formFacts().registry;
   let compared = 0;
   for (const row of table.rows) {
+    if (row.key === "precision") continue;
     // The page's form always sends its bankrolls and run counts; both sides get the same texts.
     const sent = { risk: { bankroll: "50000" }, measured: { runs: "2" } };
-    const given = { ...sent[row.question], ...table.with[row.question], [row.key]: row.text };
-    if (Object.keys(given).some((key) => !(key in CONDITION_OPTIONS) && !(key in INPUTS))) continue;
-    const request = { kind: row.question, conditions: {} };
-    const args = [row.question];
-    for (const [key, text] of Object.entries(given)) {
-      if (key in CONDITION_OPTIONS) {
-        request.conditions[key] = text;
-        args.push(`--${CONDITION_OPTIONS[key]}=${text}`);
-      } else {
-        request[INPUTS[key][0]] = text;
-        args.push(`--${INPUTS[key][1]}=${text}`);
-      }
-    }
+    const request = { question: row.question, ...sent[row.question], ...table.with[row.question], [row.key]: row.text };
     const message = JSON.stringify(row);
-    const error = JSON.parse(context.ask(module, request)).error;
-    const cli = spawnSync(program(nativeDir, "cli/pachisim"), [...args, "--format=json"], { encoding: "utf8" });
+    const answer = context.ask(module, request);
+    const error = JSON.parse(answer).error;
+    const cli = spawnSync(program(nativeDir, "cli/pachisim"), [...commandLine(registry, request), "--format=json"],
+      { encoding: "utf8" });
     if (row.reading === "ok") {
       assert.equal(error, undefined, message);
       assert.equal(cli.status, 0, `${message}: ${cli.stderr}`);
+      if (row.question !== "measured") assert.ok(answer.startsWith(`{"report":${cli.stdout}`), message);
     } else if (row.reading === "rule") {
       assert.equal(error.kind, "rule", message);
       assert.equal(cli.status, 1, message);
@@ -428,6 +412,60 @@ test("the page reads the shared table of texts as the command line does", async 
     ++compared;
   }
   assert.ok(compared >= 35, `${compared} rows`);
+});
+
+// A request in the registry's shape ({question, KEY: TEXT}) as the command
+// line's arguments: each input by its option, a list once for each of its texts.
+function commandLine(registry, request) {
+  const question = registry.questions.find((q) => q.name === request.question);
+  const args = [request.question];
+  for (const [key, value] of Object.entries(request)) {
+    if (key === "question") continue;
+    const input = question.inputs.find((i) => i.key === key);
+    assert.ok(input, `${request.question} has no input ${key}`);
+    for (const text of Array.isArray(value) ? value : [value]) args.push(`--${input.option}=${text}`);
+  }
+  return args;
+}
+
+// A small request of every question the registry declares, on other
+// machines and with balls per 100 yen among them.
+const QUESTION_REQUESTS = {
+  run: { seed: "5", dayCount: "3", playHours: "2" },
+  days: { seed: "5", dayCount: "3", playHours: "2", machine: "amadigi" },
+  sweep: { vary: "spin-rate=17:19:2", runs: "2", seed: "5", dayCount: "2", playHours: "2" },
+  risk: { runs: "3", seed: "5", dayCount: "3", playHours: "2", bankroll: "30,000円", ballsPer100Yen: "28" },
+  compare: { vs: ["spin-rate=20", "saved-balls=0", "machine=middle-loop"], runs: "2", seed: "5", dayCount: "2", playHours: "2" },
+  measured: { spins: "300", yen: "15000", breakEven: "18", runs: "2", seed: "5", dayCount: "2", playHours: "2" },
+  table: { runs: "1", seed: "5", dayCount: "2", playHours: "1", machine: "light-middle-st" },
+};
+
+// Every question of the registry: the page's answer holds the command
+// line's --format=json for the same request, byte for byte (measured: its
+// beta functions' figures to their last bits), then the page's own members.
+test("the page's entry answers every question of the registry as the command line's --format=json", async () => {
+  const registry = formFacts().registry;
+  assert.deepEqual(registry.questions.map((q) => q.name).sort(), Object.keys(QUESTION_REQUESTS).sort());
+  const context = workerScope();
+  for (const name of ["simd", "scalar"]) {
+    const module = await loadModule(name);
+    for (const question of registry.questions) {
+      const request = { question: question.name, ...QUESTION_REQUESTS[question.name] };
+      const cli = spawnSync(program(nativeDir, "cli/pachisim"), [...commandLine(registry, request), "--format=json"],
+        { encoding: "utf8" });
+      assert.equal(cli.status, 0, `${question.name}: ${cli.stderr}`);
+      const answer = context.ask(module, { ...request, chartWidth: "500" });
+      const message = `${name}: ${question.name}`;
+      if (question.name === "measured") assertSameMeasured(assert, JSON.parse(answer).report, JSON.parse(cli.stdout), message);
+      else assert.ok(answer.startsWith(`{"report":${cli.stdout}`), message);
+      // The plots are drawn for the page's chart boxes, in both languages.
+      const page = JSON.parse(answer);
+      if (page.svgJa !== undefined) {
+        for (const svg of [page.svgJa, page.svgEn]) assert.match(svg, /^<svg[^>]* width="500\.00"/, message);
+        assert.notEqual(page.svgJa, page.svgEn, message);
+      }
+    }
+  }
 });
 
 test("to_chars of the WebAssembly build equals libstdc++", () => {

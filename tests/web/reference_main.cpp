@@ -1,7 +1,8 @@
 // The page's binding run natively: reads requests, one JSON object a line,
 // as the page's worker hands them to the module's one entry, and writes the
-// binding's answer to each on a line of its own. The page's tests compare
-// the WebAssembly modules' answers with these, byte for byte.
+// binding's answer to each followed by a NUL (an answer holds the command
+// line's document, lines and all). The page's tests compare the
+// WebAssembly modules' answers with these, byte for byte.
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
-        std::cout << pachisim::web::answerJson(line) << '\n';
+        std::cout << pachisim::web::answerJson(line) << '\0';
     }
     return 0;
 }

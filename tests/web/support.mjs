@@ -82,11 +82,36 @@ export async function loadModule(name) {
 export const CONDITION_KEYS = ["exchangeRate", "spinRate", "ballsPerRound", "supportBallDelta", "playHours",
   "savedBalls", "carryOver", "dayCount"];
 
+// The command line's names of the conditions, in the order of CONDITION_KEYS.
+export const CONDITION_OPTIONS = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
+  "saved-balls", "carry-over", "days"];
+
 // A request of the tests' tables ({kind, texts: [8 texts], textsB, ...}) as
-// the engine's entry takes it: the conditions by their keys.
-export function entryRequest({ texts, textsB, ...rest }) {
-  const byKey = (values) => Object.fromEntries(CONDITION_KEYS.map((key, i) => [key, values[i]]));
-  return { ...rest, ...(texts ? { conditions: byKey(texts) } : {}), ...(textsB ? { conditionsB: byKey(textsB) } : {}) };
+// the engine's entry takes it, the registry's request: {question, KEY: TEXT}
+// with the conditions by their keys. The page's run is the days question; a
+// sweep's from, to and step are its --vary; compare's changes, one a line,
+// its --vs list, and B given as its eight texts ("compareSides") the changes
+// where B's texts differ from A's (B plays A's days); a sweep of the spin
+// rate and the measured spin rate take no spin rate; balls per 100 yen are
+// the exchange rate; bankrolls are sent trimmed, as the page sends them.
+export function entryRequest({ kind, texts, textsB, from, to, step, changes, bankrolls, balls, breakEven, ...rest }) {
+  const question = { run: "days", compareSides: "compare" }[kind] || kind;
+  const conditions = texts ? Object.fromEntries(CONDITION_KEYS.map((key, i) => [key, texts[i]])) : {};
+  if (kind === "sweep" || kind === "measured") delete conditions.spinRate;
+  if (balls !== undefined) {
+    delete conditions.exchangeRate;
+    conditions.ballsPer100Yen = balls;
+  }
+  const request = { question, ...conditions, ...rest };
+  if (kind === "sweep") request.vary = `spin-rate=${from}:${to}:${step}`;
+  if (bankrolls !== undefined) request.bankroll = bankrolls.trim();  // as the page tidies what was typed
+  if (breakEven !== undefined && breakEven !== "") request.breakEven = breakEven;
+  if (changes !== undefined) request.vs = changes.split("\n").map((line) => line.trim()).filter((line) => line !== "");
+  if (textsB) {
+    request.vs = CONDITION_OPTIONS.map((option, i) => `${option}=${textsB[i]}`)
+      .filter((_, i) => CONDITION_KEYS[i] !== "dayCount" && textsB[i] !== texts[i]);
+  }
+  return request;
 }
 
 // The module's answer to a request, as text, asked as the worker asks it.
@@ -105,7 +130,7 @@ export function nativeAnswers(requests) {
       maxBuffer: 1 << 30,
     });
     if (result.status !== 0) throw new Error(`web_reference failed: ${result.stderr}`);
-    return result.stdout.split("\n").slice(0, requests.length);
+    return result.stdout.split("\u0000").slice(0, requests.length);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -113,8 +138,7 @@ export function nativeAnswers(requests) {
 
 // `pachisim run --format=json` of the native build with these texts and seed.
 export function nativeRun(texts, seed) {
-  const options = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
-    "saved-balls", "carry-over", "days"];
+  const options = CONDITION_OPTIONS;
   const args = ["run", "--format=json", `--seed=${seed}`, ...options.map((o, i) => `--${o}=${texts[i]}`)];
   const result = spawnSync(program(nativeDir, "cli/pachisim"), args, { encoding: "utf8" });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -123,8 +147,7 @@ export function nativeRun(texts, seed) {
 // `pachisim COMMAND --format=json` (or another format in `extra`) of the
 // native build with these condition texts, the seed and the other options.
 export function nativeCommand(command, texts, seed, extra = [], env = {}) {
-  const options = ["exchange-rate", "spin-rate", "balls-per-round", "support-delta", "play-hours",
-    "saved-balls", "carry-over", "days"];
+  const options = CONDITION_OPTIONS;
   // measured refuses a spin rate: it is what the counts measure (the page's field is not read);
   // so does a sweep of the spin rate.
   const noRate = command === "measured" || extra.some((a) => a.startsWith("--vary=spin-rate="));

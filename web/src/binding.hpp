@@ -11,17 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "pachisim/analysis/registry.hpp"
 #include "pachisim/parameters.hpp"
 
 namespace pachisim::web {
 
-// The longest text a request may give, in bytes of UTF-8: a longer one is
-// refused before any rule reads it. The page's inputs take at most
-// maxTextCharacters characters (their maxlength), which always fit: a
+// The most characters the page's inputs take (their maxlength): always
+// within the registry's limit on a text (analysis::maxTextBytes), since a
 // UTF-16 unit is at most 3 bytes of UTF-8.
-inline constexpr std::size_t maxTextBytes = 4096;
 inline constexpr std::size_t maxTextCharacters = 1000;
-static_assert(3 * maxTextCharacters <= maxTextBytes);
+static_assert(3 * maxTextCharacters <= analysis::maxTextBytes);
 
 // The most parts a request's runs are split into (the page's workers).
 inline constexpr std::int64_t maxParts = 64;
@@ -29,43 +28,32 @@ inline constexpr std::int64_t maxParts = 64;
 // Told the runs done and the runs in all after each run.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// The page's one entry. A request is one JSON object:
-//   "kind": "run", "sweep", "risk", "compare", "compareSides", "measured",
-//     "table", "machines" (the built-in machines and their figures) or
-//     "catalogue" (the engine's labels, units, default texts, rule
-//     messages and limits);
-//   "machine": the built-in machine played, by id or name (none: ミラクシオ),
-//     or "machineJson": the machine itself, its JSON text (machineFromJson);
-//   "conditions": {KEY: text} for the eight conditions by their JSON keys
-//     (a missing one keeps its default text); "conditionsB" likewise for B
-//     of compareSides (B plays A's days);
-//   "balls" ("ballsB" for B): N balls for 100 yen in place of the exchange
-//     rate, read by the command line's rule (--balls-per-100-yen);
-//   the kind's own texts: "seed" (every kind that plays), "runs", and
-//     "from", "to", "step" (sweep), "bankrolls" (risk), "changes" (compare:
-//     NAME=VALUE, one a line), "spins", "yen", "breakEven" (measured);
+// The page's one entry. A request is the registry's: {"question": NAME,
+// KEY: TEXT, ...}, read by analysis::readRequest by the command line's rules
+// (registryJson lists every question's keys), with the page's own members:
 //   "chartWidth": the width in CSS px of the page's chart boxes, whole
 //     digits, held to render::narrowestPlot..render::plotWidth (none or
-//     anything else: render::plotWidth); the charts are always drawn for a
-//     page (texts of at least 11 px, the legend below), never as the
-//     command line's picture.
-// Every value is a text, read by the engine's rules. The answer is one JSON
-// object; a request that cannot be played gives {"error":{...}}: a broken
-// field rule {"kind":"rule","field":KEY,"rule":I,"message":...} with the
-// form's message of the first broken rule ("side":"b" for B's), a bad seed
-// {"kind":"seed"} with its usage error's key, arguments and words (seeds
-// and run counts are read by the command line's whole-number rule), an unknown machine {"kind":"machine"}, another bad
-// request {"kind":"usage","message":...} with "key", "arguments",
-// "messageJa" and "messageEn" when the message has a catalogue key.
+//     anything else: render::plotWidth); the plots are always drawn for a
+//     page (texts of at least 11 px, the legend below);
+//   "machineJson": the machine-sheet form's machine, its JSON text
+//     (machineFromJson), played as the machine named "sheet";
+//   "part", "parts": see below.
+// {"about": "machines"} answers the built-in machines and their figures
+// (the form itself, its labels, defaults and limits, is made at build time
+// from the registry and the catalogue).
 //
-// The answers: run {"seed","days","results":{the six figures},"tally",
-// "summary","check":digest of every day,"svg","svgJa"}; sweep {"seed",
-// "runs","days","grid":[...],"breakEven":{...} or null,"svg","svgJa"};
-// risk, compare, compareSides and measured {"report":the command line's
-// --format=json for the same request,"svgJa","svgEn"}; table {"report",
-// "texts":[for each row, for each cell the command's texts]}. On another
-// machine than ミラクシオ, the run's answer and each report begin with
-// "machine", its description, as the command line's --machine gives it.
+// The answer is {"report": the bytes of `pachisim NAME --format=json` for
+// the same inputs, then what the page shows besides, drawn by the render
+// layer: "svgJa", "svgEn" (the question's plot in each language), "texts",
+// the figures as the page shows them (days: the expected results with their
+// errors, the deepest drawdown and the share of winning days; sweep: the
+// border table's cells and the border's texts; risk: the cash needed and
+// the bankrolls in yen; compare: the difference in yen; measured: the rates
+// and the border; table: each cell's texts and the spin rate), and
+// "shares" (risk: each bankroll's ruin, measured: the chance above the
+// break-even, in each language)}; the page does no arithmetic of its own. A refused request answers render::errorJson's error, with
+// the command line's key and words; a machine the machine-sheet form gave
+// that cannot be read, {"error":{"kind":"machineField",...}} (machineFromJson).
 //
 // A risk request with "part" k and "parts" n (texts) plays only runs
 // k * runs / n to (k + 1) * runs / n - 1 (rounded down): its answer is ""
@@ -78,10 +66,6 @@ std::string answerJson(std::string_view request, const Progress& progress = {}, 
 // bytes of all its parts one after the other: byte for byte the answer of
 // the whole request, for any split.
 std::string mergeJson(std::string_view request, std::string_view parts);
-
-// A built-in machine by its id or its name, or none for any other text.
-// The machine lives until the program ends.
-const Machine* builtinMachineNamed(std::string_view name);
 
 // A machine given in JSON with exactly the keys and nesting of its file,
 // as the page's machine-sheet form writes it: the compiled machine (alive

@@ -16,7 +16,7 @@
 int main() {
     using nlohmann::ordered_json;
     ordered_json figures = ordered_json::array();
-    for (const pachisim::FigureField& f : pachisim::figureFields) figures.push_back({{"key", f.key}});
+    for (const pachisim::FigureField& f : pachisim::figureFields) figures.push_back({{"key", f.key}, {"label", f.label}});
     ordered_json typing = ordered_json::object();
     for (std::size_t i = 0; i < pachisim::conditionCount; ++i) {
         pachisim::ParameterTexts texts = pachisim::defaultParameterTexts();

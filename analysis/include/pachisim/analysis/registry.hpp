@@ -139,6 +139,10 @@ std::int64_t mostRunsThatFit(std::int64_t least, std::int64_t most, const Fits& 
 using MachineLookup = std::function<Outcome<const Machine*>(std::string_view)>;
 Outcome<const Machine*> builtinMachineLookup(std::string_view name);
 
+// The place in builtinMachines() of the built-in that `name` names (its id
+// or its name), or the usage error that lists them all.
+Outcome<std::size_t> builtinMachineIndex(std::string_view name);
+
 // A question as a front end asked it: the conditions' texts (defaults where
 // none was given; a machine's balls per round when the machine is given and
 // they are not), and the text of every other option given, by JSON key.

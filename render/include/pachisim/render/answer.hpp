@@ -81,10 +81,11 @@ struct AnswerContext {
 
 // What answer() plays and writes, for a front end that shows more of the
 // result than its JSON (the page's plots and texts): the result and its
-// --format=json text, or no result and the text of errorJson.
+// --format=json text, or no result, the error and the text of errorJson.
 struct Answered {
     std::optional<analysis::QuestionResult> result;
     std::string json;
+    std::optional<analysis::Error> error;
 };
 Answered play(const analysis::QuestionRequest& request, const AnswerContext& context = {});
 
