@@ -39,8 +39,9 @@ import fs from "node:fs";
 // carry, where they differ from the rule (PREFIX + key, PREFIX's initial + option).
 const KEPT = { "risk.bankroll": { name: "riskBankrolls", id: "r-bankrolls" } };
 // The page's inputs of a question: not the conditions' (the conditions form
-// has them), not the seed (one for every pane) and not what only the command
-// line offers.
+// has them), not the seed (one for every pane), not a list of texts (A/B's
+// changes are B's side, a table of its own) and not what only the command
+// line offers (the precision).
 const NOT_IN_PANES = new Set(["condition", "machine", "ballsPer100Yen", "seed", "precision", "textList"]);
 
 const fail = (message) => {
@@ -49,6 +50,7 @@ const fail = (message) => {
 };
 
 const [templateFile, factsProgram, jaFile, output, factsOutput] = process.argv.slice(2);
+if (!factsOutput) fail("usage: node form.mjs TEMPLATE FACTS.js|FACTS.json JA.txt OUTPUT FACTS.json");
 // The facts as the program prints them, or (for the tests) as a file of them.
 const factsText = () => {
   if (factsProgram.endsWith(".json")) return fs.readFileSync(factsProgram, "utf8");

@@ -58,13 +58,11 @@ std::string UsageError::text(render::Language language) const {
     return render::withRuleReadings(render::message(language, key, all), language);
 }
 
-void addParameterOptions(DeclaredCommand command, GivenTexts& texts, const Machine*& machine) {
-    addMachineOption(command, machine);
+void addParameterOptions(DeclaredCommand command, ParameterTexts& texts) {
+    addMachineOption(command, texts.machine);
     for (std::size_t i = 0; i < conditionCount; ++i) {
         const ConditionField& field = conditionFields[i];
-        command
-            .text("--" + std::string(field.option), texts[std::string(field.key)],
-                  "help.condition." + std::string(field.option))
+        command.text("--" + std::string(field.option), texts.texts[i], "help.condition." + std::string(field.option))
             .typeName("TEXT")
             .defaultText(std::string(field.defaultText))
             .group("help.group.parameters");

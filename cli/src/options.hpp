@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,15 +58,12 @@ struct Command {
     std::function<int(const Io& io)> execute;
 };
 
-// The texts of a command's options as given, by the request's key.
-using GivenTexts = std::map<std::string, std::string, std::less<>>;
-
-// The eight condition options, each keeping its text in `texts` under the
-// condition's key, --balls-per-100-yen=N, the exchange rate as 100 / N (N 25
-// or more; not together with --exchange-rate), and --machine, whose machine
-// goes to `machine` (machines.hpp). Each value is checked as it is read;
-// the request's texts come from analysis::readConditions.
-void addParameterOptions(DeclaredCommand command, GivenTexts& texts, const Machine*& machine);
+// The eight condition options, each keeping its text as given in `texts`,
+// --balls-per-100-yen=N, the exchange rate as 100 / N (N 25 or more; not
+// together with --exchange-rate), and --machine, whose machine goes to
+// texts.machine (machines.hpp). Each value is checked as it is read; the
+// request's texts come from analysis::readConditions.
+void addParameterOptions(DeclaredCommand command, ParameterTexts& texts);
 
 inline constexpr std::string_view kBallsPer100Yen = "balls-per-100-yen";
 

@@ -307,7 +307,6 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
             if (positionalsTaken < positionals.size()) {
                 const CLI::Option* positional = positionals[positionalsTaken++];
                 ++seen[positional];
-                request.arguments.push_back(a);
                 request.values.emplace_back(parser.declared(positional), a);
                 continue;
             }
@@ -323,7 +322,6 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
         const bool inlineValue = name.size() < a.size();
         if (option->get_items_expected_max() == 0) {  // a flag
             if (inlineValue) fail("error.flagValue", {name});
-            request.arguments.push_back(name);
             request.values.emplace_back(parser.declared(option), "true");
             continue;
         }
@@ -336,11 +334,10 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
             fail("error.missingValue", {name, exampleOf(*option)});
             continue;
         }
-        request.arguments.push_back(name);
-        request.arguments.push_back(value);
         request.values.emplace_back(parser.declared(option), std::move(value));
     }
 
+    if (help || version) request.values.clear();  // the values are for a run only
     if (help) {
         request.kind = Request::Kind::Help;
         if (command != nullptr) request.command = parser.declared(command);
@@ -375,7 +372,6 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
         return ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, nameOf(command));
     }
     request.command = parser.declared(command);
-    request.arguments.insert(request.arguments.begin(), command->get_name());
     return request;
 }
 

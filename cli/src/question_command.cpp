@@ -26,8 +26,8 @@ using analysis::QuestionOption;
 struct QuestionOptions {
     const Question* question = nullptr;
     DeclaredCommand command;
-    GivenTexts values;                 // the texts of the options, by key (the conditions' too)
-    const Machine* machine = nullptr;  // --machine's, once read
+    ParameterTexts texts;  // the conditions' texts as given and --machine's machine (the request reads them)
+    std::map<std::string, std::string, std::less<>> values;  // the texts of the question's own options, by key
     std::vector<std::string> list;                           // the TextList option's texts
     std::int64_t threads = 0;                                // 0: all cores
     std::string format;
@@ -53,7 +53,9 @@ analysis::Outcome<analysis::QuestionRequest> requestOf(const QuestionOptions& op
         request.values[std::string(o.key)] = value == options.values.end() ? std::string() : value->second;
     }
     request.list = options.list;
-    const auto machineGiven = [&options](std::string_view) -> analysis::Outcome<const Machine*> { return options.machine; };
+    const auto machineGiven = [&options](std::string_view) -> analysis::Outcome<const Machine*> {
+        return options.texts.machine;
+    };
     if (auto error = analysis::readConditions(request, machineGiven)) return *std::move(error);
     return request;
 }
@@ -119,7 +121,7 @@ Command addQuestionCommand(DeclaredCommand program, const Question& question) {
         std::string& text = options->values[std::string(o.key)];
         switch (o.kind) {
             case OptionKind::Conditions:
-                addParameterOptions(command, options->values, options->machine);
+                addParameterOptions(command, options->texts);
                 break;
             case OptionKind::WholeNumber:
                 addWholeNumberTextOption(command, name, text, o.least, o.most, help, std::string(o.defaultText));

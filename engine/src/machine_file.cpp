@@ -112,9 +112,10 @@ struct TomlView {
 // value or skips white space, so the reader refuses such a character first
 // wherever toml++ might ask: outside strings and comments, after a quote
 // that does not open a string (one that follows a bare value, a number's
-// point among them: a point opens a quoted part only on a key), and in the
-// white space after a line-ending backslash of a multi-line string. A
-// machine file needs no such character there.
+// point among them: a point opens a quoted part only on a key), in the
+// white space after a line-ending backslash of a multi-line string, and
+// after a backslash in a multi-line string in a key's place (which toml++
+// reads before it refuses it). A machine file needs no such character there.
 // True when a line that begins outside strings and holds a byte outside
 // ASCII has the one shape of a machine file's line that needs one: a
 // comment; a table's heading, or a key and an ASCII value, followed by a
@@ -164,11 +165,51 @@ bool plainLine(std::string_view line) {
         ++k;
         return rest();
     }
+    const std::size_t value = k;
     while (k < line.size() && static_cast<unsigned char>(line[k]) < 0x80 && line[k] != '#' && line[k] != '"' &&
            line[k] != '\'') {
         ++k;
     }
+    // Ten bytes with a dash fifth and eighth (a date to toml++), a space and
+    // a digit: toml++ reads on as into a date and a time, takes the byte
+    // after the digit whatever it is, and then reads to the next white space,
+    // so a comment right after the digit is read as part of the value.
+    const std::string_view before = line.substr(value, k - value);
+    if (k < line.size() && line[k] == '#' && before.size() >= 12) {
+        const std::string_view last = before.substr(before.size() - 12);
+        if (last[4] == '-' && last[7] == '-' && last[10] == ' ' && last[11] >= '0' && last[11] <= '9') return false;
+    }
     return rest();
+}
+
+// The line (counted on from `line`) of the first byte outside ASCII in a
+// multi-line text in quotes """...""" from `i`, its first byte, to its end
+// that toml++ 3.3 asks about as white space: one after a backslash, and one
+// in the white space after a line-ending backslash; 0 when there is none.
+std::int64_t unreachableInLongText(std::string_view text, std::size_t i, std::int64_t line) {
+    bool trim = false;  // in the white space after a line-ending backslash
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (trim) {
+            if (static_cast<unsigned char>(c) >= 0x80) return line;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+            trim = false;  // the text goes on with this byte
+        }
+        if (c == '\\') {
+            if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) return line;
+            std::size_t k = i + 1;
+            while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+            if (k > i + 1 || (k < text.size() && (text[k] == '\n' || text[k] == '\r'))) {
+                trim = true;
+            } else {
+                ++i;  // an escaped byte
+            }
+        } else if (text.substr(i, 3) == "\"\"\"") {
+            return 0;
+        }
+    }
+    return 0;
 }
 
 std::int64_t nonAsciiOutsideText(std::string_view text) {
@@ -178,6 +219,10 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
     bool valueSide = false;  // after a key's '=' (to the end of its value): a point there is a number's
     int depth = 0;           // brackets and braces open outside strings
     bool stray = false;      // a quote on this line opened no string
+    // A multi-line text in quotes in a key's place, which toml++ reads to its
+    // end (across lines) before it refuses it: the line of its first byte
+    // that toml++ asks about, refused when nothing before toml++ reads it is.
+    std::int64_t inKeysPlace = 0;
     const auto starts = [&](std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; };
     // A multi-line string is a value, never a key.
     const auto opensLongString = [&] { return before == '=' || before == '[' || before == ','; };
@@ -213,6 +258,9 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
                     // A quote that opens no string is one toml++ may read otherwise:
                     // the rest of its line is code, a '#' included.
                     if (c == '"' || c == '\'') stray = true;
+                    if (c == '"' && inKeysPlace == 0 && opensString() && starts(i, "\"\"\"")) {
+                        inKeysPlace = unreachableInLongText(text, i + 3, line);
+                    }
                     before = c;
                     if (c == '=') valueSide = true;
                     if (c == '[' || c == '{') ++depth;
@@ -284,7 +332,7 @@ std::int64_t nonAsciiOutsideText(std::string_view text) {
             lineWide = false;
         }
     }
-    return lineRefused(text.size()) ? line : 0;
+    return lineRefused(text.size()) ? line : inKeysPlace;
 }
 
 }  // namespace

@@ -322,6 +322,31 @@ TEST(CommandLine, ClosestName) {
     }
 }
 
+// The parser's library is spoken to by one source file: every other one
+// declares commands and options through the program's own interface.
+TEST(CommandLine, OneSourceFileNamesTheParsersLibrary) {
+    const std::filesystem::path source(PACHISIM_SOURCE_DIR);
+    const std::string library = "CLI";  // written so that this file names it in no such way
+    const std::vector<std::string> namings = {library + "::", "<" + library + "/", "namespace " + library};
+    std::vector<std::string> naming;
+    std::size_t read = 0;
+    for (const char* tree : {"engine", "analysis", "render", "cli", "app", "web/src", "tests", "fuzz", "bench"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(source / tree)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp" && extension != ".h")) continue;
+            const std::string relative = entry.path().lexically_relative(source).generic_string();
+            if (relative == "cli/src/parser.cpp") continue;
+            ++read;
+            const std::string text = testsupport::contentsOf(entry.path());
+            for (const std::string& name : namings)
+                if (text.find(name) != std::string::npos) naming.push_back(relative + ": " + name);
+        }
+    }
+    EXPECT_GT(read, 100u);  // the trees were found
+    EXPECT_EQ(naming, std::vector<std::string>{});
+    EXPECT_NE(testsupport::contentsOf(source / "cli/src/parser.cpp").find(namings[0]), std::string::npos);
+}
+
 // The texts are Japanese or English by --lang, before or after the command,
 // or else by the locale; the numbers and JSON are the same in both.
 TEST(Languages, ChosenByLangOrTheLocale) {

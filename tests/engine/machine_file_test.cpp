@@ -158,6 +158,14 @@ TEST(MachineFiles, BadFilesNameTheLineAndTheKey) {
          "machine.error.nonAscii"},
         {"a text after a broken value", small("share = 100", "share = 100\nm=-+n+='n\u0310}"), 5, "",
          "machine.error.nonAscii"},
+        {"a comment right after a date and a time", small("share = 100", "share = 100\nm = 1999-01-01 1#\u3041"), 5,
+         "", "machine.error.nonAscii"},
+        {"a comment right after a date and a time in a row", small("share = 100", "share = [1999--1-01 1#a\u3041"),
+         4, "", "machine.error.nonAscii"},
+        {"a comment right after a date-like value and a time", small("99.9", "99.9\nm=4423-01-0\x01 1#\u3041"), 3, "",
+         "machine.error.nonAscii"},
+        {"a comment inside a multi-line text where a key goes",
+         small("share = 100", "share = 100\n\"\"\"\\\n#\\\ufe7f\"\"\""), 6, "", "machine.error.nonAscii"},
         {"balls per round", small("99.9", "99.9\nballs-per-round = 201"), 3, "balls-per-round", "machine.error.number"},
     };
     for (const BadFile& c : cases) {
