@@ -201,8 +201,8 @@ private:
         });
     }
 
-    // One key into its member (inlined where the keys are listed, which
-    // keeps the page's module as small as with a function per kind).
+    // One key into its member, inlined where the keys are listed (the page's
+    // module is smaller so than with a function for each member's type).
     template <class Into, class Member>
     [[gnu::always_inline]] void read(Node table, const std::string& prefix, std::int64_t line,
                                      const Key<Into, Member>& key, Into& into) {
