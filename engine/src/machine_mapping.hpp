@@ -291,10 +291,10 @@ private:
         }
         for (std::size_t i = 0; i < *count && !error_; ++i) {
             const Node row = view_.row(node, i);
-            const std::string at = path + "[" + std::to_string(i + 1) + "]";
-            if constexpr (V::hasLines) lines_[at] = view_.line(row);
+            const std::string rowPrefix = path + "[" + std::to_string(i + 1) + "].";
+            if constexpr (V::hasLines) lines_[rowPrefix.substr(0, rowPrefix.size() - 1)] = view_.line(row);
             OutcomeRow r;
-            table<rowKeys>(row, at + ".", lineOf(row), r);
+            table<rowKeys>(row, rowPrefix, lineOf(row), r);
             out.push_back(r);
         }
         return true;
