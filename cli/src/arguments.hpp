@@ -23,7 +23,6 @@ struct Request {
     enum class Kind { Run, Help, Version };
     Kind kind = Kind::Run;
     std::optional<DeclaredCommand> command;  // the command to run, or whose help to show (none: the program's)
-    std::vector<std::string> arguments;      // for Run: the command's name, then "--NAME" and the value of each option
     // For Run: each value read, with the option of `command` it is for, in the order given.
     std::vector<std::pair<DeclaredOption, std::string>> values;
 };

@@ -89,12 +89,37 @@ void applyNumberRule(ordered_json& value) {
     }
 }
 
+// DEL and the C1 controls (U+0080 to U+009F) as \u escapes, as the dump
+// writes the C0 ones: no control character stands raw in a document. In
+// the dump's valid UTF-8 each is only ever inside a string.
+std::string withControlsEscaped(std::string text) {
+    if (text.find_first_of("\x7f\xc2") == std::string::npos) return text;
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const bool c1 = byte == 0xc2 && next >= 0x80 && next <= 0x9f;
+        if (byte != 0x7f && !c1) {
+            out += text[i];
+            continue;
+        }
+        const unsigned control = c1 ? next : byte;
+        if (c1) ++i;
+        out += "\\u00";
+        out += hex[control >> 4];
+        out += hex[control & 0xf];
+    }
+    return out;
+}
+
 }  // namespace
 
 // Bytes that are not UTF-8 (a text given on the command line) become U+FFFD.
 std::string jsonText(ordered_json value, int indent) {
     applyNumberRule(value);
-    return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    return withControlsEscaped(value.dump(indent, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 std::string documentText(const ordered_json& document) { return jsonText(document, 2) + '\n'; }

@@ -133,5 +133,25 @@ TEST(EdgeValues, TextCsvAndJson) {
     EXPECT_EQ(groupedNumber(-0.0, 0), "0");
 }
 
+// A text in a document holds no control character raw, and reads back as it was given.
+TEST(Json, ControlCharactersAreEscapes) {
+    struct Case { std::string text; const char* written; };
+    const Case cases[] = {
+        {"a\x01" "b", "\"a\\u0001b\""},        // C0, as the dump writes it
+        {"38\x7f", "\"38\\u007f\""},        // DEL
+        {"\xc2\x85|\xc2\x9f", "\"\\u0085|\\u009f\""},  // C1
+        {"\xc2\xa0\xc2\x7f", "\"\xc2\xa0\xef\xbf\xbd\\u007f\""},  // U+00A0 stays; a broken sequence is U+FFFD
+        {"回転率\xcd\xa0", "\"回転率\xcd\xa0\""},  // other characters as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string text = jsonText(nlohmann::ordered_json(c.text), -1);
+        EXPECT_EQ(text, c.written);
+        if (text.find("\xef\xbf\xbd") == std::string::npos) {
+            EXPECT_EQ(nlohmann::json::parse(text).get<std::string>(), c.text);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pachisim::render

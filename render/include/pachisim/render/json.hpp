@@ -32,7 +32,8 @@ nlohmann::ordered_json resultsJson(const RunResults& results);
 nlohmann::ordered_json machineJson(const MachineDescription& description);
 
 // The text of a JSON value with every number by the rule of jsonNumber,
-// indented by `indent` (-1: on one line); bytes that are not UTF-8 become U+FFFD.
+// indented by `indent` (-1: on one line); bytes that are not UTF-8 become U+FFFD,
+// and every control character (C0, DEL, C1) is a \u escape.
 // Every JSON answer is written through it.
 std::string jsonText(nlohmann::ordered_json value, int indent);
 
