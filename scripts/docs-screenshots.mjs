@@ -42,14 +42,14 @@ const SHOTS = [
     ready: ["#run-answer", "#seed-used"],
     view: '#pane-run > h2[data-text="results"]',
   },
-  { name: "web-table", pane: "table", fields: { seed: "5489" }, start: "#table-start", ready: ["#hall-table tbody tr"] },
+  { name: "web-table", pane: "table", fields: { seed: "5489", tableRuns: "10" }, start: "#table-start", ready: ["#hall-table tbody tr"] },
   {
     name: "web-ab",
     pane: "ab",
-    fields: { seed: "5489", "compareB.spinRate": "21" },
+    fields: { seed: "5489", "compareB.spinRate": "21", compareRuns: "100" },
     start: "#compare-start",
     ready: ["#compare-headline"],
-    view: "#ab-fields",
+    view: "#pane-ab .table-wrap",
   },
   { name: "web-chart-run", pane: "run", fields: { seed: "5489" }, start: "#start", ready: ["#run-chart svg"], view: "#run-chart" },
   {
@@ -60,7 +60,7 @@ const SHOTS = [
     ready: ["#border-chart svg", "#border-table tbody tr"],
     view: "#border-chart",
   },
-  { name: "web-chart-risk", pane: "bankroll", fields: { seed: "5489" }, start: "#risk-start", ready: ["#risk-chart svg"],
+  { name: "web-chart-risk", pane: "bankroll", fields: { seed: "5489", riskRuns: "200" }, start: "#risk-start", ready: ["#risk-chart svg"],
     view: "#risk-chart" },
   {
     name: "web-chart-ab",
@@ -110,8 +110,16 @@ async function take(browser, url, shot) {
     // No focus ring or caret on the picture; then the part shown at the top.
     await page.evaluate(() => document.activeElement?.blur());
     await page.evaluate((selector) => {
-      // A little of the page above the part shown, so that its frame is seen whole.
-      const top = selector ? document.querySelector(selector).getBoundingClientRect().top + window.scrollY - 12 : 0;
+      // A little room above the part shown, so that its frame is seen whole,
+      // but none of what comes before it.
+      let top = 0;
+      if (selector) {
+        const element = document.querySelector(selector);
+        const box = element.getBoundingClientRect();
+        const before = element.previousElementSibling?.getBoundingClientRect();
+        const room = before && before.height > 0 ? Math.max(0, Math.min(12, box.top - before.bottom)) : 12;
+        top = box.top + window.scrollY - room;
+      }
       window.scrollTo({ top: Math.max(0, top), behavior: "instant" });
     }, shot.view ?? null);
     // Two frames drawn after the scroll, so that the picture is what is shown.
