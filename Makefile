@@ -8,7 +8,7 @@
 PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 RUN_LOG := build/make-run.log
 
-.PHONY: all build run install uninstall check test fuzz bench bench-web windows gui web serve clean
+.PHONY: all build run install uninstall check test fuzz bench bench-web windows gui web serve screenshots clean
 
 all: build
 
@@ -65,6 +65,13 @@ web:
 PORT ?= 8000
 serve: web
 	node scripts/serve-web.mjs --dir build/web --port $(PORT)
+
+# Takes the page's screenshots in docs/ (docs/web-*.png) anew from build/web,
+# each with the conditions and seed its caption in README.md names
+# (ONLY=web-phone,web-table for some of them).
+screenshots: web
+	scripts/npm-deps
+	node scripts/docs-screenshots.mjs
 
 # The largest run in WebAssembly under node beside the native fast path.
 bench-web: web

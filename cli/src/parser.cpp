@@ -48,8 +48,8 @@ public:
 
     std::string languageText;  // --lang, read by read(); shown in the help
     std::unique_ptr<CLI::App> program;
-    std::vector<CLI::App*> commandTable;     // the program, then each command in the order declared
-    std::vector<CLI::Option*> optionTable;   // each option declared on a command, in order
+    std::vector<CLI::App*> commandTable;    // the program, then each command in the order declared
+    std::vector<CLI::Option*> optionTable;  // each option declared on a command, in order
 
 private:
     template <typename T>
@@ -221,7 +221,6 @@ std::optional<render::Language> languageOption(const std::vector<std::string>& a
 }
 
 Parser::Reading Parser::read(const std::vector<std::string>& args) {
-    Parser& parser = *this;
     const std::vector<CLI::App*> commands = commandsOf(*program);
     CLI::App* const helpCommand = commandNamed(commands, "help");
     CLI::App* command = nullptr;
@@ -307,7 +306,7 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
             if (positionalsTaken < positionals.size()) {
                 const CLI::Option* positional = positionals[positionalsTaken++];
                 ++seen[positional];
-                request.values.emplace_back(parser.declared(positional), a);
+                request.values.emplace_back(declared(positional), a);
                 continue;
             }
             fail("error.unexpectedArgument", {a});
@@ -322,7 +321,7 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
         const bool inlineValue = name.size() < a.size();
         if (option->get_items_expected_max() == 0) {  // a flag
             if (inlineValue) fail("error.flagValue", {name});
-            request.values.emplace_back(parser.declared(option), "true");
+            request.values.emplace_back(declared(option), "true");
             continue;
         }
         std::string value;
@@ -334,13 +333,13 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
             fail("error.missingValue", {name, exampleOf(*option)});
             continue;
         }
-        request.values.emplace_back(parser.declared(option), std::move(value));
+        request.values.emplace_back(declared(option), std::move(value));
     }
 
     if (help || version) request.values.clear();  // the values are for a run only
     if (help) {
         request.kind = Request::Kind::Help;
-        if (command != nullptr) request.command = parser.declared(command);
+        if (command != nullptr) request.command = declared(command);
         return request;
     }
     if (version) {
@@ -361,7 +360,7 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
                 return ArgumentError("error.unknownCommandNear", {topics.front(), *near}, "");
             return ArgumentError("error.unknownCommand", {topics.front(), joined(names, ", ")}, "");
         }
-        request.command = parser.declared(topic);
+        request.command = declared(topic);
         return request;
     }
     for (const CLI::Option* option : command->get_options()) {
@@ -371,7 +370,7 @@ Parser::Reading Parser::read(const std::vector<std::string>& args) {
                                 {command->get_name(), option->get_name(), option->get_type_name()}, nameOf(command));
         return ArgumentError("error.required", {option->get_name(), exampleOf(*option)}, nameOf(command));
     }
-    request.command = parser.declared(command);
+    request.command = declared(command);
     return request;
 }
 

@@ -261,10 +261,16 @@ struct JsonView {
         if (node->kind != Value::Kind::Number) return std::nullopt;
         return parseDecimalText(node->text);
     }
-    // A whole number's value, saturated to 32 bits by the integer rule.
+    // A whole number's value, saturated at 2^32 either way.
     std::optional<std::int64_t> whole(Node node) const {
         if (node->kind != Value::Kind::Number || !node->whole) return std::nullopt;
-        return parseIntegerText(node->text);
+        const std::string_view text = node->text;
+        const bool negative = !text.empty() && text.front() == '-';
+        std::int64_t value = 0;
+        for (const char c : text.substr(negative ? 1 : 0)) {
+            value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 32);
+        }
+        return negative ? -value : value;
     }
 };
 

@@ -201,8 +201,8 @@ private:
         });
     }
 
-    // One key into its member (inlined where the keys are listed, which
-    // keeps the page's module as small as with a function per kind).
+    // One key into its member, inlined where the keys are listed (the page's
+    // module is smaller so than with a function for each member's type).
     template <class Into, class Member>
     [[gnu::always_inline]] void read(Node table, const std::string& prefix, std::int64_t line,
                                      const Key<Into, Member>& key, Into& into) {
@@ -291,10 +291,10 @@ private:
         }
         for (std::size_t i = 0; i < *count && !error_; ++i) {
             const Node row = view_.row(node, i);
-            const std::string at = path + "[" + std::to_string(i + 1) + "]";
-            if constexpr (V::hasLines) lines_[at] = view_.line(row);
+            const std::string rowPrefix = path + "[" + std::to_string(i + 1) + "].";
+            if constexpr (V::hasLines) lines_[rowPrefix.substr(0, rowPrefix.size() - 1)] = view_.line(row);
             OutcomeRow r;
-            table<rowKeys>(row, at + ".", lineOf(row), r);
+            table<rowKeys>(row, rowPrefix, lineOf(row), r);
             out.push_back(r);
         }
         return true;

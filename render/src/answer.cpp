@@ -170,6 +170,25 @@ std::optional<std::string> answerPlot(const analysis::QuestionResult& result, La
     return std::visit(Plot{language}, result);
 }
 
+std::optional<std::string> answerPlot(const analysis::QuestionResult& result, Language language, int width) {
+    struct Plot {
+        Language language;
+        int width;
+        std::optional<std::string> operator()(const RunAnswer&) const { return std::nullopt; }
+        std::optional<std::string> operator()(const DaysReport& r) const { return daysPlotSvg(r, language, width); }
+        std::optional<std::string> operator()(const SweepResult& r) const { return sweepPlotSvg(r, language, width); }
+        std::optional<std::string> operator()(const RiskResult& r) const { return riskPlotSvg(r, language, width); }
+        std::optional<std::string> operator()(const CompareResult& r) const {
+            return comparePlotSvg(r, language, ChangeNames::Labels, width);
+        }
+        std::optional<std::string> operator()(const MeasuredResult& r) const {
+            return measuredPlotSvg(r, language, width);
+        }
+        std::optional<std::string> operator()(const HallTableResult&) const { return std::nullopt; }
+    };
+    return std::visit(Plot{language, width}, result);
+}
+
 std::string csvSeedNote(const analysis::QuestionResult& result, std::uint32_t seed, Language language) {
     const std::string first = std::to_string(seed);
     const std::optional<std::uint32_t> last = analysis::lastSeedOf(result);

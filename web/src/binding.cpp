@@ -250,63 +250,45 @@ ordered_json tableTexts(const analysis::HallTableResult& table) {
     return texts;
 }
 
-// The members the page's answer has besides "report": the plots drawn for
-// the page's chart boxes `width` wide in both languages, and the texts of
-// the figures as the page shows them.
-struct PageMembers {
-    int width;
+// The texts of a result's figures as the page shows them, besides the
+// JSON, set in `page`: a question without a pane of its own needs none.
+struct PageTexts {
+    ordered_json& page;
 
-    static ordered_json plots(std::string ja, std::string en) {
-        return {{"svgJa", std::move(ja)}, {"svgEn", std::move(en)}};
-    }
     template <class Draw>
     static ordered_json inBoth(const char* name, const Draw& draw) {
         return {{"ja", {{name, draw(Language::Japanese)}}}, {"en", {{name, draw(Language::English)}}}};
     }
 
-    ordered_json operator()(const analysis::RunAnswer&) const { return ordered_json::object(); }
-    ordered_json operator()(const analysis::DaysReport& r) const {
-        ordered_json members = plots(render::daysPlotSvg(r, Language::Japanese, width),
-                                     render::daysPlotSvg(r, Language::English, width));
-        members["texts"] = daysTexts(r);
-        return members;
+    template <class Result>
+    void operator()(const Result&) const {}
+    void operator()(const analysis::DaysReport& r) const { page["texts"] = daysTexts(r); }
+    void operator()(const analysis::SweepResult& r) const { page["texts"] = sweepTexts(r); }
+    void operator()(const analysis::RiskResult& r) const {
+        page["shares"] = inBoth("ruin", [&](Language l) { return render::ruinShareTexts(r, l); });
+        page["texts"] = riskTexts(r);
     }
-    ordered_json operator()(const analysis::SweepResult& r) const {
-        ordered_json members = plots(render::sweepPlotSvg(r, Language::Japanese, width),
-                                     render::sweepPlotSvg(r, Language::English, width));
-        members["texts"] = sweepTexts(r);
-        return members;
+    void operator()(const analysis::CompareResult& r) const { page["texts"] = compareTexts(r); }
+    void operator()(const analysis::MeasuredResult& r) const {
+        page["shares"] = inBoth("aboveBreakEven", [&](Language l) { return render::aboveBreakEvenText(r, l); });
+        page["texts"] = measuredTexts(r);
     }
-    ordered_json operator()(const analysis::RiskResult& r) const {
-        ordered_json members =
-            plots(render::riskPlotSvg(r, Language::Japanese, width), render::riskPlotSvg(r, Language::English, width));
-        members["shares"] = inBoth("ruin", [&](Language l) { return render::ruinShareTexts(r, l); });
-        members["texts"] = riskTexts(r);
-        return members;
-    }
-    ordered_json operator()(const analysis::CompareResult& r) const {
-        ordered_json members = plots(render::comparePlotSvg(r, Language::Japanese, render::ChangeNames::Labels, width),
-                                     render::comparePlotSvg(r, Language::English, render::ChangeNames::Labels, width));
-        members["texts"] = compareTexts(r);
-        return members;
-    }
-    ordered_json operator()(const analysis::MeasuredResult& r) const {
-        ordered_json members = plots(render::measuredPlotSvg(r, Language::Japanese, width),
-                                     render::measuredPlotSvg(r, Language::English, width));
-        members["shares"] = inBoth("aboveBreakEven", [&](Language l) { return render::aboveBreakEvenText(r, l); });
-        members["texts"] = measuredTexts(r);
-        return members;
-    }
-    ordered_json operator()(const analysis::HallTableResult& r) const { return {{"texts", tableTexts(r)}}; }
+    void operator()(const analysis::HallTableResult& r) const { page["texts"] = tableTexts(r); }
 };
 
-// The page's answer: {"report": the bytes of --format=json, then the page's members}.
+// The page's answer: {"report": the bytes of --format=json, then the plot
+// drawn for the page's chart boxes `width` wide in both languages, where the
+// question has one, and the texts of its figures}.
 std::string pageAnswer(const analysis::QuestionResult& result, const std::string& report, int width) {
-    const std::string members = textOf(std::visit(PageMembers{width}, result));
+    ordered_json page;
+    if (auto ja = render::answerPlot(result, Language::Japanese, width)) {
+        page["svgJa"] = std::move(*ja);
+        page["svgEn"] = *render::answerPlot(result, Language::English, width);
+    }
+    std::visit(PageTexts{page}, result);
     std::string out = "{\"report\":" + report;
-    if (members.size() > 2) out += "," + members.substr(1);
-    else out += "}";
-    return out;
+    if (page.is_null()) return out + "}";
+    return out + "," + textOf(page).substr(1);
 }
 
 // ---- risk in parts

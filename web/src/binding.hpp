@@ -16,12 +16,6 @@
 
 namespace pachisim::web {
 
-// The most characters the page's inputs take (their maxlength): always
-// within the registry's limit on a text (analysis::maxTextBytes), since a
-// UTF-16 unit is at most 3 bytes of UTF-8.
-inline constexpr std::size_t maxTextCharacters = 1000;
-static_assert(3 * maxTextCharacters <= analysis::maxTextBytes);
-
 // The most parts a request's runs are split into (the page's workers).
 inline constexpr std::int64_t maxParts = 64;
 

@@ -34,6 +34,10 @@ std::string answerText(const analysis::QuestionResult& result, Language language
 std::string answerCsv(const analysis::QuestionResult& result);  // empty for a question without CSV (run)
 // The plot, or none for a question without one (run, table).
 std::optional<std::string> answerPlot(const analysis::QuestionResult& result, Language language);
+// The same drawn for a page's box `width` CSS px wide (held to
+// plotWidthFor): texts of at least 11 px, the legend below, the
+// conditions in the page's words.
+std::optional<std::string> answerPlot(const analysis::QuestionResult& result, Language language, int width);
 
 // The note that names the seeds a CSV answer played (its first, and its
 // last when it played many), one line; empty for a question without CSV.
