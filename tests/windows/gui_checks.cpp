@@ -1,15 +1,16 @@
 // Drives the real pachisim.exe with window messages and checks what it shows.
 //
-//   gui_checks CASE PROGRAM
+//   gui_checks --gtest_filter=TEST PROGRAM
 //
-// PROGRAM is the Windows path of pachisim.exe. Each case starts its own copy
-// and closes it, except the steps that the driver script strings together
-// around a screenshot or a processor-time measurement:
-//   launch        start a copy and leave it running; print where the window is
-//   launch-run    start a copy, press start once; print where the window is
-//   close         close the running copy and check its exit code
-// Prints one line per check; the exit code is the number of failed checks.
+// PROGRAM is the Windows path of pachisim.exe; the driver script runs one
+// test at a time. Each test of Gui starts its own copy and closes it; those
+// of Step are the steps that the driver strings together around a
+// screenshot or a processor-time measurement:
+//   Step.Launch     start a copy and leave it running; print where the window is
+//   Step.LaunchRun  start a copy, press start once; print where the window is
+//   Step.Close      close the running copy and check its exit code
 
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -23,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,10 +36,8 @@ namespace {
 using pachisim::RunParameters;
 using pachisim::RunResults;
 
-// ----------------------------------------------------------------------------
-// Reporting
-
-int failures = 0;
+// The Windows path of pachisim.exe, from the command line.
+std::wstring program;
 
 std::string utf8(std::wstring_view text) {
     if (text.empty()) return {};
@@ -51,52 +49,10 @@ std::string utf8(std::wstring_view text) {
     return out;
 }
 
-void report(bool passed, const std::string& what) {
-    std::printf("%s %s\n", passed ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!passed) ++failures;
-}
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
-    return out;
-}
-
-template <typename T>
-std::string shown(const T& value) {
-    if constexpr (std::is_convertible_v<T, std::wstring_view>) {
-        return quoted(utf8(value));
-    } else if constexpr (std::is_convertible_v<T, std::string_view>) {
-        return quoted(value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return value ? "yes" : "no";
-    } else if constexpr (std::is_floating_point_v<T>) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(value));
-        return buffer;
-    } else {
-        return std::to_string(value);
-    }
-}
-
-template <typename T, typename U>
-bool expectEqual(const std::string& what, const T& actual, const U& expected) {
-    const bool passed = actual == expected;
-    report(passed, what + (passed ? ": " + shown(actual) : ": got " + shown(actual) + ", want " + shown(expected)));
-    return passed;
-}
-
 std::string hex(unsigned long value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08lX", value);
     return buffer;
-}
-
-void expectBits(const std::string& what, unsigned long actual, unsigned long expected) {
-    const bool passed = actual == expected;
-    report(passed, what + (passed ? ": " + hex(actual) : ": got " + hex(actual) + ", want " + hex(expected)));
 }
 
 // ----------------------------------------------------------------------------
@@ -135,9 +91,8 @@ std::wstring fullWindowText(HWND window) {
 }
 
 void setWindowText(HWND window, const std::wstring& text) {
-    if (!sendPatiently(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()))) {
-        report(false, "the program takes a text of " + std::to_string(text.size()) + " units in time");
-    }
+    EXPECT_TRUE(sendPatiently(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())))
+        << "the program takes a text of " << text.size() << " units in time";
 }
 
 std::wstring className(HWND window) {
@@ -214,7 +169,7 @@ struct Target {
     }
 };
 
-bool startProcess(const std::wstring& program, PROCESS_INFORMATION& info) {
+bool startProcess(PROCESS_INFORMATION& info) {
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -223,9 +178,9 @@ bool startProcess(const std::wstring& program, PROCESS_INFORMATION& info) {
 }
 
 // Starts a copy and waits until its window is there and idle.
-bool launch(const std::wstring& program, Target& target) {
-    if (!startProcess(program, target.process)) {
-        report(false, "start " + utf8(program) + ": error " + std::to_string(GetLastError()));
+bool launch(Target& target) {
+    if (!startProcess(target.process)) {
+        ADD_FAILURE() << "start " << utf8(program) << ": error " << GetLastError();
         return false;
     }
     WaitForInputIdle(target.process.hProcess, kPatienceMs);
@@ -240,18 +195,23 @@ bool launch(const std::wstring& program, Target& target) {
         }
         if (WaitForSingleObject(target.process.hProcess, 50) == WAIT_OBJECT_0) break;
     }
-    report(false, "the main window appears");
+    ADD_FAILURE() << "the main window does not appear";
     return false;
+}
+
+// Waits for the process's end and checks its exit code.
+void expectEndWithExitCodeZero(HANDLE process) {
+    ASSERT_EQ(WaitForSingleObject(process, kPatienceMs), DWORD{WAIT_OBJECT_0}) << "the process ends";
+    DWORD code = 12345;
+    GetExitCodeProcess(process, &code);
+    EXPECT_EQ(code, 0u) << "exit code";
 }
 
 // Closes the window as its close box does and waits for the process's end.
 void closeAndExpectExitCodeZero(HANDLE process, HWND window) {
+    SCOPED_TRACE("WM_CLOSE");
     PostMessageW(window, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(process, kPatienceMs) == WAIT_OBJECT_0;
-    report(ended, "WM_CLOSE ends the process");
-    DWORD code = 12345;
-    GetExitCodeProcess(process, &code);
-    if (ended) expectEqual("exit code after WM_CLOSE", static_cast<long>(code), 0L);
+    expectEndWithExitCodeZero(process);
 }
 
 // ----------------------------------------------------------------------------
@@ -386,28 +346,28 @@ std::optional<std::uint32_t> seedThatShows(const RunParameters& parameters, std:
 // ----------------------------------------------------------------------------
 // Cases
 
-void checkWindow(const std::wstring& program) {
+TEST(Gui, Window) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     const HWND window = target.window;
-    expectEqual("window class", className(window), std::wstring(L"SIMULATOR"));
-    expectEqual("window title", windowText(window), std::wstring(L"  ミラクシオ"));
+    EXPECT_EQ(utf8(className(window)), "SIMULATOR");
+    EXPECT_EQ(utf8(windowText(window)), "  ミラクシオ") << "window title";
     const auto style = static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE));
     // The system adds WS_CLIPSIBLINGS to every top-level window; ShowWindow adds WS_VISIBLE.
-    expectBits("window style", style & ~static_cast<unsigned long>(WS_CLIPSIBLINGS), 0x00CA0000 | WS_VISIBLE);
+    EXPECT_EQ(hex(style & ~static_cast<unsigned long>(WS_CLIPSIBLINGS)), hex(0x00CA0000 | WS_VISIBLE)) << "window style";
     // WS_EX_WINDOWEDGE comes with every caption.
     const auto exStyle = static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE));
-    expectBits("window extended style", exStyle & ~static_cast<unsigned long>(WS_EX_WINDOWEDGE), 0);
-    expectBits("class style", static_cast<unsigned long>(GetClassLongPtrW(window, GCL_STYLE)),
-               CS_HREDRAW | CS_VREDRAW);
-    expectEqual("no owner", GetWindow(window, GW_OWNER) == nullptr, true);
-    expectEqual("no menu", GetMenu(window) == nullptr, true);
-    expectEqual("one window of the class", topLevelWindows(L"SIMULATOR").size(), std::size_t{1});
+    EXPECT_EQ(hex(exStyle & ~static_cast<unsigned long>(WS_EX_WINDOWEDGE)), hex(0)) << "window extended style";
+    EXPECT_EQ(hex(static_cast<unsigned long>(GetClassLongPtrW(window, GCL_STYLE))), hex(CS_HREDRAW | CS_VREDRAW))
+        << "class style";
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr) << "no owner";
+    EXPECT_EQ(GetMenu(window), nullptr) << "no menu";
+    EXPECT_EQ(topLevelWindows(L"SIMULATOR").size(), 1u) << "one window of the class";
 
     RECT client{};
     GetClientRect(window, &client);
-    expectEqual("client width", client.right - client.left, 480L);
-    expectEqual("client height", client.bottom - client.top, 400L);
+    EXPECT_EQ(client.right - client.left, 480) << "client width";
+    EXPECT_EQ(client.bottom - client.top, 400) << "client height";
 
     const int width = 480 + GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER) +
                       GetSystemMetrics(SM_CXDLGFRAME);
@@ -417,19 +377,18 @@ void checkWindow(const std::wstring& program) {
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
     RECT outer{};
     GetWindowRect(window, &outer);
-    expectEqual("window x", outer.left, static_cast<long>(x));
-    expectEqual("window y", outer.top, static_cast<long>(y));
-    expectEqual("window width", outer.right - outer.left, static_cast<long>(width));
-    expectEqual("window height", outer.bottom - outer.top, static_cast<long>(height));
+    EXPECT_EQ((std::array<long, 4>{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
+              (std::array<long, 4>{x, y, width, height}))
+        << "window x, y, width and height";
 
     closeAndExpectExitCodeZero(target.process.hProcess, window);
 }
 
-void checkControls(const std::wstring& program) {
+TEST(Gui, Controls) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     const std::vector<HWND> children = childWindows(target.window);
-    if (!expectEqual("number of controls", children.size(), std::size_t{43})) return;
+    ASSERT_EQ(children.size(), 43u) << "number of controls";
 
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -438,24 +397,23 @@ void checkControls(const std::wstring& program) {
     for (std::size_t i = 0; i < 43; ++i) {
         const ExpectedControl& expected = kControls[i];
         const HWND child = children[i];  // in creation order
-        const std::string name = "control " + std::to_string(expected.id);
-        expectEqual(name + " identifier", GetDlgCtrlID(child), expected.id);
-        report(sameClass(child, expected.className), name + " class " + utf8(className(child)));
+        SCOPED_TRACE("control " + std::to_string(expected.id));
+        EXPECT_EQ(GetDlgCtrlID(child), expected.id);
+        EXPECT_TRUE(sameClass(child, expected.className)) << "class " << utf8(className(child));
         auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
         // An edit control keeps WS_BORDER to itself and draws that border.
         if (sameClass(child, L"Edit")) style |= WS_BORDER;
-        expectBits(name + " style", style, expected.style);
-        expectBits(name + " extended style", static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)), 0);
+        EXPECT_EQ(hex(style), hex(expected.style)) << "style";
+        EXPECT_EQ(hex(static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE))), hex(0)) << "extended style";
         RECT rect{};
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, target.window, reinterpret_cast<POINT*>(&rect), 2);
-        const bool placed = rect.left == expected.x && rect.top == expected.y && rect.right - rect.left == expected.width &&
-                            rect.bottom - rect.top == expected.height;
-        report(placed, name + " rectangle " + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
-                           std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top));
-        expectEqual(name + " text", windowText(child), std::wstring(expected.text));
-        expectEqual(name + " has no font of its own", SendMessageW(child, WM_GETFONT, 0, 0), LRESULT{0});
-        expectEqual(name + " has no focus", gui.hwndFocus != child, true);
+        EXPECT_EQ((std::array<long, 4>{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}),
+                  (std::array<long, 4>{expected.x, expected.y, expected.width, expected.height}))
+            << "rectangle";
+        EXPECT_EQ(utf8(windowText(child)), utf8(expected.text)) << "text";
+        EXPECT_EQ(SendMessageW(child, WM_GETFONT, 0, 0), 0) << "has no font of its own";
+        EXPECT_NE(gui.hwndFocus, child) << "has no focus";
     }
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
@@ -480,33 +438,43 @@ std::optional<LRESULT> pressStart(const Target& target) {
     return sendWithTimeLimit(control(target, kStartButtonId), BM_CLICK, 0, 0);
 }
 
-// Presses the start button and checks the six figures against the engine
-// for every seed that the millisecond clock showed during the press.
-void pressAndCheckFigures(const Target& target, const std::string& name, const RunParameters& parameters,
-                          const std::function<std::optional<LRESULT>()>& press) {
+// Checks figures against the engine's runs of the seeds in [first, last];
+// returns the seed.
+std::optional<std::uint32_t> expectRunOfSeed(const RunParameters& parameters, std::uint32_t first,
+                                             std::uint32_t last, const std::array<std::wstring, 6>& shown,
+                                             std::optional<std::uint32_t> around = std::nullopt) {
+    const bool read = std::find(shown.begin(), shown.end(), kNoAnswer) == shown.end();
+    const std::optional<std::uint32_t> seed = read ? seedThatShows(parameters, first, last, shown, around) : std::nullopt;
+    EXPECT_TRUE(seed) << "figures " << joined(shown)
+                      << (read ? " are the run of no seed in " + std::to_string(first) + ".." + std::to_string(last)
+                               : " not read from the fields");
+    return seed;
+}
+
+// Presses the start button (by default, a BM_CLICK sent to it) and checks
+// the six figures against the engine for every seed that the millisecond
+// clock showed during the press.
+void pressAndCheckFigures(const Target& target, const RunParameters& parameters,
+                          const std::function<std::optional<LRESULT>()>& press = {}) {
     const std::uint32_t before = timeGetTime();
-    const std::optional<LRESULT> result = press();
+    const std::optional<LRESULT> result = press ? press() : pressStart(target);
     const std::uint32_t after = timeGetTime();
     if (!result) {
-        report(false, name + ": the press is answered within a minute");
+        ADD_FAILURE() << "the press is not answered within a minute";
         // A message box in place of the run would hold up every later check.
         if (const HWND box = findMessageBox(target.thread, 0)) {
-            report(false, name + ": a message box shows " + shown(windowText(GetDlgItem(box, 0xFFFF))));
+            ADD_FAILURE() << "a message box shows " << utf8(windowText(GetDlgItem(box, 0xFFFF)));
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
         return;
     }
-    expectEqual(name + ": the command returns", *result, LRESULT{0});
-    const std::array<std::wstring, 6> shown = resultTexts(target);
-    const std::optional<std::uint32_t> seed = seedThatShows(parameters, before, after, shown);
-    report(seed.has_value(), name + ": figures " + joined(shown) + " are the run of seed " +
-                                 (seed ? std::to_string(*seed) : "none") + " in " + std::to_string(before) +
-                                 ".." + std::to_string(after));
+    EXPECT_EQ(*result, 0) << "the command returns";
+    expectRunOfSeed(parameters, before, after, resultTexts(target));
 }
 
-void checkStartCommand(const std::wstring& program) {
+TEST(Gui, Start) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     const HWND button = control(target, kStartButtonId);
 
     const std::array<std::wstring, 8> oneDay = {L"3.0", L"20.0", L"71.0", L"0", L"12", L"2500", L"0", L"1"};
@@ -525,36 +493,38 @@ void checkStartCommand(const std::wstring& program) {
          {3, 20, 71, 0, 12, 2500, 1, 1}},
     };
     std::array<std::wstring, 6> previous = resultTexts(target);
-    report(previous == std::array<std::wstring, 6>{}, "result fields empty before the first run");
+    EXPECT_EQ(previous, (std::array<std::wstring, 6>{})) << "result fields empty before the first run";
     for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
         if (c.texts) {
             setInputTexts(target, *c.texts);
             for (int i = 0; i < 8; ++i) {
-                expectEqual(std::string(c.name) + ": field " + std::to_string(kFirstInputId + i) + " holds its text",
-                            windowText(control(target, kFirstInputId + i)).size(), (*c.texts)[static_cast<std::size_t>(i)].size());
+                EXPECT_EQ(windowText(control(target, kFirstInputId + i)).size(), (*c.texts)[static_cast<std::size_t>(i)].size())
+                    << "field " << kFirstInputId + i << " holds its text";
             }
             // Typing (the fields' change notifications) starts no run.
-            expectEqual(std::string(c.name) + ": results unchanged by typing", joined(resultTexts(target)),
-                        joined(previous));
+            EXPECT_EQ(joined(resultTexts(target)), joined(previous)) << "results unchanged by typing";
         }
-        pressAndCheckFigures(target, c.name, c.parameters, [&] { return pressStart(target); });
+        pressAndCheckFigures(target, c.parameters);
         previous = resultTexts(target);
     }
 
     // The command runs whatever the notification code; other identifiers do nothing.
     setInputTexts(target, oneDay);
-    pressAndCheckFigures(target, "WM_COMMAND 1000 with a double-click code", {3, 20, 71, 0, 12, 2500, 0, 1}, [&] {
-        return sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_DOUBLECLICKED),
-                                 reinterpret_cast<LPARAM>(button));
-    });
+    {
+        SCOPED_TRACE("WM_COMMAND 1000 with a double-click code");
+        pressAndCheckFigures(target, {3, 20, 71, 0, 12, 2500, 0, 1}, [&] {
+            return sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(kStartButtonId, BN_DOUBLECLICKED),
+                                     reinterpret_cast<LPARAM>(button));
+        });
+    }
     previous = resultTexts(target);
     for (int id : {1001, 1009, 1014, 1020, 0}) {
-        const std::string name = "WM_COMMAND " + std::to_string(id);
-        expectEqual(name + " returns 0",
-                    sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0).value_or(-1),
-                    LRESULT{0});
-        expectEqual(name + " changes no result", joined(resultTexts(target)), joined(previous));
-        report(findMessageBox(target.thread, 0) == nullptr, name + " shows no message box");
+        SCOPED_TRACE("WM_COMMAND " + std::to_string(id));
+        EXPECT_EQ(sendWithTimeLimit(target.window, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), 0).value_or(-1), 0)
+            << "returns 0";
+        EXPECT_EQ(joined(resultTexts(target)), joined(previous)) << "changes no result";
+        EXPECT_EQ(findMessageBox(target.thread, 0), nullptr) << "shows no message box";
     }
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
@@ -580,17 +550,14 @@ bool postedMessagesHandled(const Target& target) {
 // Presses start and checks the message box that the press shows: caption,
 // owner, the one message, no icon and one OK button, which closes it. The
 // result fields must still show `before` afterwards.
-void pressAndExpectMessageBox(const Target& target, const std::string& name, const std::wstring& message,
+void pressAndExpectMessageBox(const Target& target, const std::wstring& message,
                               const std::array<std::wstring, 6>& before) {
     // The box is modal inside the command, so the press is posted.
     PostMessageW(control(target, kStartButtonId), BM_CLICK, 0, 0);
     const HWND box = findMessageBox(target.thread, kPatienceMs);
-    if (box == nullptr) {
-        report(false, name + ": a message box appears");
-        return;
-    }
-    expectEqual(name + ": caption", windowText(box), std::wstring(L"メッセージ"));
-    expectEqual(name + ": owned by the main window", GetWindow(box, GW_OWNER) == target.window, true);
+    ASSERT_NE(box, nullptr) << "a message box appears";
+    EXPECT_EQ(utf8(windowText(box)), "メッセージ") << "caption";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), target.window) << "owned by the main window";
     std::vector<HWND> buttons;
     std::vector<std::wstring> statics;
     int icons = 0;
@@ -606,23 +573,25 @@ void pressAndExpectMessageBox(const Target& target, const std::string& name, con
             }
         }
     }
-    expectEqual(name + ": one text", statics.size(), std::size_t{1});
-    if (!statics.empty()) expectEqual(name + ": message", statics[0], message);
-    expectEqual(name + ": no icon", icons, 0);
-    expectEqual(name + ": one button", buttons.size(), std::size_t{1});
+    EXPECT_EQ(statics.size(), 1u) << "one text";
+    if (!statics.empty()) {
+        EXPECT_EQ(utf8(statics[0]), utf8(message)) << "message";
+    }
+    EXPECT_EQ(icons, 0) << "no icon";
+    EXPECT_EQ(buttons.size(), 1u) << "one button";
     if (!buttons.empty()) {
-        expectEqual(name + ": the button is OK", GetDlgCtrlID(buttons[0]), IDOK);
+        EXPECT_EQ(GetDlgCtrlID(buttons[0]), IDOK) << "the button is OK";
         PostMessageW(buttons[0], BM_CLICK, 0, 0);
     } else {
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     const DWORD start = GetTickCount();
     while (IsWindow(box) && GetTickCount() - start < kPatienceMs) Sleep(10);
-    report(!IsWindow(box), name + ": OK closes the box");
+    EXPECT_FALSE(IsWindow(box)) << "OK closes the box";
     // A second box would show before the program handles what was posted after the first one's OK.
-    report(postedMessagesHandled(target), name + ": the program handles the messages posted after OK");
-    report(findMessageBox(target.thread, 0) == nullptr, name + ": no second box");
-    expectEqual(name + ": results unchanged", joined(resultTexts(target)), joined(before));
+    EXPECT_TRUE(postedMessagesHandled(target)) << "the program handles the messages posted after OK";
+    EXPECT_EQ(findMessageBox(target.thread, 0), nullptr) << "no second box";
+    EXPECT_EQ(joined(resultTexts(target)), joined(before)) << "results unchanged";
 }
 
 struct BadCase {
@@ -631,9 +600,9 @@ struct BadCase {
     const wchar_t* message;
 };
 
-void checkBadFields(const std::wstring& program) {
+TEST(Gui, BadFields) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
 
     const BadCase cases[] = {
         {"exchange rate 4.01", {{0, L"4.01"}}, kRuleMessages[0]},
@@ -654,59 +623,43 @@ void checkBadFields(const std::wstring& program) {
     setInputTexts(target, good);
     pressStart(target);
     const std::array<std::wstring, 6> before = resultTexts(target);
-    report(!before[0].empty(), "a good run fills the result fields: " + joined(before));
+    EXPECT_FALSE(before[0].empty()) << "a good run fills the result fields: " << joined(before);
 
     for (const BadCase& c : cases) {
-        const std::string name = c.name;
+        SCOPED_TRACE(c.name);
         std::array<std::wstring, 8> texts = good;
         for (const auto& [index, text] : c.texts) texts[static_cast<std::size_t>(index)] = text;
         setInputTexts(target, texts);
-
-        pressAndExpectMessageBox(target, name, c.message, before);
+        pressAndExpectMessageBox(target, c.message, before);
     }
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
-void checkSingleInstance(const std::wstring& program) {
+TEST(Gui, SingleInstance) {
     Target first;
-    if (!launch(program, first)) return;
+    ASSERT_TRUE(launch(first));
     const std::wstring title = windowText(first.window);
-
-    PROCESS_INFORMATION second{};
-    if (startProcess(program, second)) {
-        const DWORD start = GetTickCount();
-        const bool ended = WaitForSingleObject(second.hProcess, kPatienceMs) == WAIT_OBJECT_0;
-        report(ended, "a second copy ends by itself, after " + std::to_string(GetTickCount() - start) + " ms");
-        DWORD code = 12345;
-        GetExitCodeProcess(second.hProcess, &code);
-        if (!ended) TerminateProcess(second.hProcess, 99);
-        expectEqual("exit code of the second copy", static_cast<long>(code), 0L);
-        CloseHandle(second.hProcess);
-        CloseHandle(second.hThread);
-    } else {
-        report(false, "start a second copy");
+    {
+        SCOPED_TRACE("a second copy ends by itself");
+        Target second;
+        ASSERT_TRUE(startProcess(second.process)) << "start a second copy";
+        expectEndWithExitCodeZero(second.process.hProcess);
     }
     const std::vector<HWND> windows = topLevelWindows(L"SIMULATOR");
-    expectEqual("windows of the class while the second copy ran", windows.size(), std::size_t{1});
-    expectEqual("the first copy's window stays", windows.size() == 1 && windows[0] == first.window, true);
-    expectEqual("the first copy's title is unchanged", windowText(first.window), title);
-    expectEqual("the first copy still runs", WaitForSingleObject(first.process.hProcess, 0), DWORD{WAIT_TIMEOUT});
+    EXPECT_EQ(windows, std::vector<HWND>{first.window}) << "the first copy's window is the one of the class";
+    EXPECT_EQ(utf8(windowText(first.window)), utf8(title)) << "the first copy's title is unchanged";
+    EXPECT_EQ(WaitForSingleObject(first.process.hProcess, 0), DWORD{WAIT_TIMEOUT}) << "the first copy still runs";
 
     closeAndExpectExitCodeZero(first.process.hProcess, first.window);
     // Once the first copy has ended, a new copy runs again.
     Target third;
-    if (launch(program, third)) {
-        report(true, "a copy starts after the first has ended");
-        closeAndExpectExitCodeZero(third.process.hProcess, third.window);
-    }
+    ASSERT_TRUE(launch(third)) << "a copy starts after the first has ended";
+    closeAndExpectExitCodeZero(third.process.hProcess, third.window);
 }
 
-void checkResources(const std::wstring& program) {
+TEST(Gui, Resources) {
     const HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) {
-        report(false, "load the program as a resource file");
-        return;
-    }
+    ASSERT_NE(module, nullptr) << "load the program as a resource file";
     std::vector<ULONG_PTR> types;
     EnumResourceTypesW(
         module,
@@ -716,16 +669,16 @@ void checkResources(const std::wstring& program) {
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&types));
-    expectEqual("resource types", types.size() == 1 && types[0] == 24, true);
+    EXPECT_EQ(types, std::vector<ULONG_PTR>{24}) << "resource types";
     const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    report(found != nullptr, "manifest resource 1");
+    EXPECT_NE(found, nullptr) << "manifest resource 1";
     if (found != nullptr) {
         const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
         const std::string manifest(data, SizeofResource(module, found));
-        report(manifest.find("level=\"asInvoker\"") != std::string::npos, "manifest asks for asInvoker");
-        report(manifest.find("uiAccess=\"false\"") != std::string::npos, "manifest asks for no UI access");
-        report(manifest.find("Common-Controls") == std::string::npos && manifest.find("dependency") == std::string::npos,
-               "manifest names no themed common controls");
+        EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << "manifest asks for asInvoker";
+        EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos) << "manifest asks for no UI access";
+        EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos) << "manifest names no themed common controls";
+        EXPECT_EQ(manifest.find("dependency"), std::string::npos) << "manifest names no dependency";
     }
     FreeLibrary(module);
 }
@@ -738,14 +691,6 @@ constexpr std::size_t kReadUnits = 254;
 
 // Two days of one hour: cases that run cost little.
 const std::array<std::wstring, 8> kSmallRunTexts = {L"3.0", L"20.0", L"71.0", L"0", L"1", L"2500", L"0", L"2"};
-
-std::wstring wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
 
 // What the engine makes of the texts that the fields hold: the first 254
 // units of each, in UTF-8 (the system's conversion, a lone surrogate
@@ -772,10 +717,10 @@ double fieldValue(const RunParameters& p, int field) {
 // The program answers a sent message and a further press still gives the
 // engine's figures.
 void expectAnswering(const Target& target, const std::string& when) {
-    report(sendPatiently(target.window, WM_NULL, 0, 0).has_value(), "WM_NULL is answered " + when);
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(sendPatiently(target.window, WM_NULL, 0, 0)) << "WM_NULL is answered";
     setInputTexts(target, kSmallRunTexts);
-    pressAndCheckFigures(target, "a further press " + when, engineReading(kSmallRunTexts),
-                         [&] { return pressStart(target); });
+    pressAndCheckFigures(target, engineReading(kSmallRunTexts));
 }
 
 struct AbuseCase {
@@ -786,9 +731,9 @@ struct AbuseCase {
     const wchar_t* message;  // the box that the press shows, or none: a run
 };
 
-void checkAbusedFields(const std::wstring& program) {
+TEST(Gui, AbusedFields) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
 
     const double infinity = std::numeric_limits<double>::infinity();
     const AbuseCase cases[] = {
@@ -834,32 +779,30 @@ void checkAbusedFields(const std::wstring& program) {
 
     // A run first, so that "results unchanged" after a box has figures to keep.
     setInputTexts(target, kSmallRunTexts);
-    pressAndCheckFigures(target, "small run", engineReading(kSmallRunTexts), [&] { return pressStart(target); });
+    pressAndCheckFigures(target, engineReading(kSmallRunTexts));
 
     for (const AbuseCase& c : cases) {
-        const std::string name = c.name;
+        SCOPED_TRACE(c.name);
         std::array<std::wstring, 8> texts = kSmallRunTexts;
         texts[static_cast<std::size_t>(c.field)] = c.text;
         setInputTexts(target, texts);
         std::array<std::wstring, 8> held;
         for (int i = 0; i < 8; ++i) held[static_cast<std::size_t>(i)] = fullWindowText(control(target, kFirstInputId + i));
         const std::wstring& got = held[static_cast<std::size_t>(c.field)];
-        report(got == c.text, name + ": field " + std::to_string(kFirstInputId + c.field) + " holds the " +
-                                  std::to_string(c.text.size()) + " units given" +
-                                  (got == c.text ? "" : ", not " + std::to_string(got.size()) + " units " +
-                                                            shown(got.substr(0, 40))));
+        EXPECT_TRUE(got == c.text) << "field " << kFirstInputId + c.field << " holds not the " << c.text.size()
+                                   << " units given but " << got.size() << " units " << utf8(got.substr(0, 40));
 
         // The expectation, from the engine and from the table.
         const RunParameters reading = engineReading(held);
-        expectEqual(name + ": the engine reads the field as", fieldValue(reading, c.field), c.readsAs);
+        EXPECT_EQ(fieldValue(reading, c.field), c.readsAs) << "the engine's reading of the field";
         const std::optional<std::string_view> verdict = pachisim::validateRunParameters(reading);
-        expectEqual(name + ": the engine's message", verdict ? wide(*verdict) : std::wstring(L"none"),
-                    std::wstring(c.message != nullptr ? c.message : L"none"));
+        EXPECT_EQ(verdict ? std::string(*verdict) : "none", utf8(c.message != nullptr ? c.message : L"none"))
+            << "the engine's message";
 
         if (c.message != nullptr) {
-            pressAndExpectMessageBox(target, name, c.message, resultTexts(target));
+            pressAndExpectMessageBox(target, c.message, resultTexts(target));
         } else {
-            pressAndCheckFigures(target, name, reading, [&] { return pressStart(target); });
+            pressAndCheckFigures(target, reading);
         }
     }
     expectAnswering(target, "after the abused fields");
@@ -888,7 +831,7 @@ public:
         RegisterClassW(&windowClass);  // fails harmlessly once it exists
         owner_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
         ready_ = owner_ != nullptr && takeClipboard();
-        report(ready_, "this process's window owns the clipboard before the messages are posted");
+        EXPECT_TRUE(ready_) << "this process's window owns the clipboard before the messages are posted";
     }
     QueuedSnapshot(const QueuedSnapshot&) = delete;
     QueuedSnapshot& operator=(const QueuedSnapshot&) = delete;
@@ -914,15 +857,14 @@ public:
         }
         if (!ready_) return std::nullopt;
         if (lost_) {
-            report(false, "the clipboard stays this process's until the program's copy (another window emptied it)");
+            ADD_FAILURE() << "the clipboard stays this process's until the program's copy (another window emptied it)";
             return std::nullopt;
         }
-        report(taken_, "the program takes the copy queued behind the press");
+        EXPECT_TRUE(taken_) << "the program takes the copy queued behind the press";
         if (!taken_) return std::nullopt;
         // The program waits that long for the owner's answer, then goes on.
         constexpr DWORD kOwnerAnswerMs = 5000;
-        report(readMs_ < kOwnerAnswerMs, "the fields are read while the program waits: " + std::to_string(readMs_) +
-                                             " ms of at most " + std::to_string(kOwnerAnswerMs));
+        EXPECT_LT(readMs_, kOwnerAnswerMs) << "the fields are read while the program waits (ms)";
         if (readMs_ >= kOwnerAnswerMs) return std::nullopt;
         return texts_;
     }
@@ -1000,37 +942,20 @@ void postPress(const Target& target, const PostedPress& press) {
     }
 }
 
-// Checks figures that the snapshot took against the engine's runs of the
-// seeds in [first, last]; returns the seed.
-std::optional<std::uint32_t> expectRunOfSeed(const std::string& what, const RunParameters& parameters,
-                                             std::uint32_t first, std::uint32_t last,
-                                             const std::array<std::wstring, 6>& shown,
-                                             std::optional<std::uint32_t> around = std::nullopt) {
-    if (std::find(shown.begin(), shown.end(), kNoAnswer) != shown.end()) {
-        report(false, what + ": figures " + joined(shown) + " read from the fields");
-        return std::nullopt;
-    }
-    const std::optional<std::uint32_t> seed = seedThatShows(parameters, first, last, shown, around);
-    report(seed.has_value(), what + ": figures " + joined(shown) + " are the run of seed " +
-                                 (seed ? std::to_string(*seed) : "none") + " in " + std::to_string(first) + ".." +
-                                 std::to_string(last));
-    return seed;
-}
-
 // Two presses posted back to back, with only the snapshot's copy between
 // them: two complete runs, one after the other. The initial texts make runs
 // of 1000 days, which last some milliseconds, so the second run starts from
 // a later clock value than the first.
-void checkDoublePress(const std::wstring& program) {
+TEST(Gui, DoublePress) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     const RunParameters parameters = engineReading(kDefaultTexts);
     // Handled after both presses: a selection in the first input field.
     const HWND marked = control(target, kFirstInputId);
     const LRESULT mark = MAKELONG(1, 2);
 
     for (const PostedPress& press : kPostedPresses) {
-        const std::string name = std::string("two ") + press.name;
+        SCOPED_TRACE(std::string("two ") + press.name);
         setInputTexts(target, kDefaultTexts);
         clearResults(target);
         sendPatiently(marked, EM_SETSEL, 0, 0);
@@ -1047,16 +972,17 @@ void checkDoublePress(const std::wstring& program) {
         for (const DWORD waitStart = GetTickCount(); !handled && GetTickCount() - waitStart < kPatienceMs; Sleep(5)) {
             handled = sendPatiently(marked, EM_GETSEL, 0, 0) == mark;
         }
-        report(handled, name + ": the message posted behind them is handled");
+        EXPECT_TRUE(handled) << "the message posted behind them is handled";
         const std::uint32_t end = timeGetTime();
         if (!between) continue;
 
-        const std::optional<std::uint32_t> first =
-            expectRunOfSeed(name + ": first run", parameters, start, snapshot.takenAt(), *between);
-        if (first) {
-            expectRunOfSeed(name + ": second run, from a later seed", parameters, *first + 1, end,
-                            resultTexts(target), snapshot.takenAt());
+        std::optional<std::uint32_t> first;
+        {
+            SCOPED_TRACE("first run");
+            first = expectRunOfSeed(parameters, start, snapshot.takenAt(), *between);
         }
+        SCOPED_TRACE("second run, from a later seed");
+        if (first) expectRunOfSeed(parameters, *first + 1, end, resultTexts(target), snapshot.takenAt());
     }
     expectAnswering(target, "after the double presses");
     closeAndExpectExitCodeZero(target.process.hProcess, target.window);
@@ -1065,12 +991,12 @@ void checkDoublePress(const std::wstring& program) {
 // WM_CLOSE posted right behind a press (and the snapshot's copy): the run
 // completes and writes its figures, then the window closes and the process
 // ends with exit code 0.
-void checkCloseDuringRun(const std::wstring& program) {
+TEST(Gui, CloseDuringRun) {
     const RunParameters parameters = engineReading(kDefaultTexts);
     for (const PostedPress& press : kPostedPresses) {
-        const std::string name = std::string("WM_CLOSE behind ") + press.name;
+        SCOPED_TRACE(std::string("WM_CLOSE behind ") + press.name);
         Target target;
-        if (!launch(program, target)) return;
+        ASSERT_TRUE(launch(target));
 
         QueuedSnapshot snapshot(target);
         const std::uint32_t start = timeGetTime();
@@ -1079,42 +1005,34 @@ void checkCloseDuringRun(const std::wstring& program) {
         PostMessageW(target.window, WM_CLOSE, 0, 0);
         const std::optional<std::array<std::wstring, 6>> shown = snapshot.take();
 
-        const bool ended = WaitForSingleObject(target.process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
-        report(ended, name + ": the process ends");
-        DWORD code = 12345;
-        GetExitCodeProcess(target.process.hProcess, &code);
-        if (ended) expectEqual(name + ": exit code", static_cast<long>(code), 0L);
-        report(!IsWindow(target.window), name + ": the window is gone");
-        if (shown) expectRunOfSeed(name + ": the run completes first", parameters, start, snapshot.takenAt(), *shown);
+        expectEndWithExitCodeZero(target.process.hProcess);
+        EXPECT_FALSE(IsWindow(target.window)) << "the window is gone";
+        SCOPED_TRACE("the run completes first");
+        if (shown) expectRunOfSeed(parameters, start, snapshot.takenAt(), *shown);
     }
 
     // WM_CLOSE while a message box is open: the box's own loop hands it to
     // the window, which goes with its box.
-    const std::string name = "WM_CLOSE while a message box is open";
+    SCOPED_TRACE("WM_CLOSE while a message box is open");
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     std::array<std::wstring, 8> texts = kSmallRunTexts;
     texts[7] = L"0";
     setInputTexts(target, texts);
     PostMessageW(control(target, kStartButtonId), BM_CLICK, 0, 0);
-    const HWND box = findMessageBox(target.thread, kPatienceMs);
-    report(box != nullptr, name + ": the box is open");
-    PostMessageW(target.window, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(target.process.hProcess, kPatienceMs) == WAIT_OBJECT_0;
-    report(ended, name + ": the process ends");
-    DWORD code = 12345;
-    GetExitCodeProcess(target.process.hProcess, &code);
-    if (ended) expectEqual(name + ": exit code", static_cast<long>(code), 0L);
+    EXPECT_NE(findMessageBox(target.thread, kPatienceMs), nullptr) << "the box is open";
+    closeAndExpectExitCodeZero(target.process.hProcess, target.window);
 }
 
 // Steps that the driver script combines with work on the host side.
 
-void stepLaunch(const std::wstring& program, bool press) {
+void stepLaunch(bool press) {
     Target target;
-    if (!launch(program, target)) return;
+    ASSERT_TRUE(launch(target));
     if (press) {
         pressStart(target);
-        report(!windowText(control(target, kFirstResultId)).empty(), "the run shows figures: " + joined(resultTexts(target)));
+        EXPECT_FALSE(windowText(control(target, kFirstResultId)).empty())
+            << "the run shows figures: " << joined(resultTexts(target));
     }
     POINT origin{0, 0};
     ClientToScreen(target.window, &origin);
@@ -1129,14 +1047,14 @@ void stepLaunch(const std::wstring& program, bool press) {
     target.process = {};
 }
 
-void stepClose() {
+TEST(Step, Launch) { stepLaunch(false); }
+TEST(Step, LaunchRun) { stepLaunch(true); }
+
+TEST(Step, Close) {
     const std::vector<HWND> windows = topLevelWindows(L"SIMULATOR");
-    if (!expectEqual("one running copy", windows.size(), std::size_t{1})) return;
+    ASSERT_EQ(windows.size(), 1u) << "one running copy";
     const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processOf(windows[0]));
-    if (process == nullptr) {
-        report(false, "open the running copy");
-        return;
-    }
+    ASSERT_NE(process, nullptr) << "open the running copy";
     closeAndExpectExitCodeZero(process, windows[0]);
     CloseHandle(process);
 }
@@ -1144,39 +1062,13 @@ void stepClose() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gui_checks CASE [PROGRAM]\n");
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gui_checks --gtest_filter=TEST PROGRAM\n");
         return 100;
     }
-    const std::wstring which = argv[1];
-    const std::wstring program = argc > 2 ? argv[2] : L"";
-    if (which == L"window") {
-        checkWindow(program);
-    } else if (which == L"controls") {
-        checkControls(program);
-    } else if (which == L"start") {
-        checkStartCommand(program);
-    } else if (which == L"bad-fields") {
-        checkBadFields(program);
-    } else if (which == L"single-instance") {
-        checkSingleInstance(program);
-    } else if (which == L"resources") {
-        checkResources(program);
-    } else if (which == L"abused-fields") {
-        checkAbusedFields(program);
-    } else if (which == L"double-press") {
-        checkDoublePress(program);
-    } else if (which == L"close-during-run") {
-        checkCloseDuringRun(program);
-    } else if (which == L"launch") {
-        stepLaunch(program, false);
-    } else if (which == L"launch-run") {
-        stepLaunch(program, true);
-    } else if (which == L"close") {
-        stepClose();
-    } else {
-        std::fprintf(stderr, "unknown case %s\n", utf8(which).c_str());
-        return 100;
-    }
-    return failures;
+    program = argv[1];
+    const int status = RUN_ALL_TESTS();
+    // A filter that names no test is the caller's mistake, not a pass.
+    return testing::UnitTest::GetInstance()->test_to_run_count() == 0 ? 100 : status;
 }
