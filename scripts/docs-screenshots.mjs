@@ -42,7 +42,8 @@ const SHOTS = [
     ready: ["#run-answer", "#seed-used"],
     view: '#pane-run > h2[data-text="results"]',
   },
-  { name: "web-table", pane: "table", fields: { seed: "5489", tableRuns: "10" }, start: "#table-start", ready: ["#hall-table tbody tr"] },
+  { name: "web-table", pane: "table", fields: { seed: "5489", tableRuns: "10" }, start: "#table-start", ready: ["#hall-table tbody tr"],
+    view: "#table-result" },
   {
     name: "web-ab",
     pane: "ab",
