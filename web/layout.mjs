@@ -3,13 +3,15 @@
 // (app.js becomes app.0123456789.js), with every reference to it rewritten
 // in the files that name it, so that a browser can keep such a file for as
 // long as it likes and an update can never mix old and new files. sw.js
-// gets the version and the list of what it keeps offline. Every file is
+// gets the version and the list of what it keeps offline. The page's scripts
+// and style sheet are minified (below). Every file is
 // written beside a gzip and a brotli copy (NAME.gz, NAME.br) for servers
 // that hand out precompressed files. Old digests of these files are removed.
 //
-//   node layout.mjs STAGE SITE
+//   NODE_PATH=/usr/share/nodejs node layout.mjs STAGE SITE
 import crypto from "node:crypto";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
 import zlib from "node:zlib";
 
@@ -35,31 +37,70 @@ function rewritten(text) {
   return text;
 }
 
-// The page's own scripts are sent without their whole-line comments and
-// their indentation (the sources keep both): fewer bytes on the first
-// visit, the same code. None of them has a text literal over several lines.
-const OWN_SCRIPTS = new Set(["app.js", "i18n.js", "worker.js"]);
-const uncommented = (data) => Buffer.from(data.toString("utf8").split("\n").filter((line) => !/^\s*\/\//.test(line))
-  .map((line) => line.replace(/^[ \t]+/, "")).join("\n"));
+// The page's own scripts and its style sheet are sent minified (the sources
+// keep their comments, layout and names). The scripts go through terser,
+// compressed and with their local names shortened. Only local names change:
+// every script is a classic script whose top-level names are the globals
+// that the other scripts, the worker's messages and the tests look up, and
+// terser keeps those, as it keeps every property name. The style sheet goes
+// through clean-css at its first level, which only drops what a browser
+// ignores (comments, spaces, the last semicolon of a rule) and writes values
+// shorter; it never merges or moves rules. Both are Debian's node modules,
+// found through NODE_PATH (the build sets it); without them no site is laid
+// out, since it would differ in its bytes.
+const OWN_SCRIPTS = new Set(["app.js", "i18n.js", "messages.js", "sheet.js", "worker.js"]);
+const STYLE_SHEETS = new Set(["style.css"]);
+const require = createRequire(import.meta.url);
+function nodeModule(name, packageName) {
+  try {
+    return require(name);
+  } catch {
+    process.stderr.write(`layout.mjs: ${name} is missing: the site is minified with it (Debian's ${packageName}, ` +
+      "scripts/install-deps web; node finds it in NODE_PATH, e.g. /usr/share/nodejs)\n");
+    process.exit(1);
+  }
+}
+const terser = nodeModule("terser", "terser");
+const CleanCSS = nodeModule("clean-css", "node-clean-css");
 
-function read(name) {
+function failed(name, why) {
+  process.stderr.write(`layout.mjs: ${name} cannot be minified: ${why}\n`);
+  process.exit(1);
+}
+
+async function minified(name, text) {
+  if (STYLE_SHEETS.has(name)) {
+    const css = new CleanCSS({ level: 1 }).minify(text);
+    if (css.errors.length || css.warnings.length) failed(name, [...css.errors, ...css.warnings].join("; "));
+    return Buffer.from(css.styles);
+  }
+  const options = { ecma: 2020, compress: { ecma: 2020 }, mangle: true, format: { ecma: 2020 } };
+  try {
+    return Buffer.from((await terser.minify(text, options)).code);
+  } catch (error) {
+    failed(name, error.message);
+  }
+}
+
+async function read(name) {
   let data = fs.readFileSync(path.join(stage, name));
-  if (OWN_SCRIPTS.has(name)) data = uncommented(data);
   // The worker's file begins with the engine module's JavaScript.
   if (name === "worker.js") data = Buffer.concat([fs.readFileSync(path.join(stage, "pachisim-simd.js")), Buffer.from("\n"), data]);
-  return TEXT.test(name) ? Buffer.from(rewritten(data.toString("utf8"))) : data;
+  if (!TEXT.test(name)) return data;
+  const text = rewritten(data.toString("utf8"));
+  return OWN_SCRIPTS.has(name) || STYLE_SHEETS.has(name) ? minified(name, text) : Buffer.from(text);
 }
 
 for (const name of HASHED) {
   if (!fs.existsSync(path.join(stage, name))) continue;
-  const data = read(name);
+  const data = await read(name);
   const digest = crypto.createHash("sha256").update(data).digest("hex").slice(0, 10);
   const dot = name.indexOf(".");
   const hashed = `${name.slice(0, dot)}.${digest}${name.slice(dot)}`;
   names.set(name, hashed);
   contents.set(hashed, data);
 }
-contents.set("index.html", read("index.html"));
+contents.set("index.html", await read("index.html"));
 
 // The service worker: a version made of every digest, the files that every
 // browser keeps and those of each module.

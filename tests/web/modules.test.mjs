@@ -312,6 +312,49 @@ test("the form's maker names the catalogue text or directive that is missing", (
   }
 });
 
+// The site's scripts and style sheet are minified by node modules that node
+// finds in NODE_PATH: without one the layout names it and lays nothing out;
+// with both it lays out the same files, byte for byte, as the build did.
+test("the layout needs its minifiers and lays out the same site every time", () => {
+  const modules = process.env.NODE_PATH;
+  assert.ok(modules && fs.existsSync(path.join(modules, "terser")), `NODE_PATH=${modules}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pachisim-layout-"));
+  const lay = (nodePath) => spawnSync(process.execPath, [path.join(repo, "web/layout.mjs"), path.join(webBuildDir, "web/stage"),
+    path.join(dir, "site")], { encoding: "utf8", env: { ...process.env, NODE_PATH: nodePath } });
+  try {
+    const cases = [
+      { name: "neither", links: [], says: "layout.mjs: terser is missing" },
+      { name: "terser only", links: ["terser", "@jridgewell", "acorn"], says: "layout.mjs: clean-css is missing" },
+    ];
+    for (const c of cases) {
+      const some = path.join(dir, c.name);
+      fs.mkdirSync(some);
+      for (const link of c.links.filter((l) => fs.existsSync(path.join(modules, l)))) {
+        fs.symlinkSync(path.join(modules, link), path.join(some, link));
+      }
+      const run = lay(some);
+      assert.equal(run.status, 1, c.name);
+      assert.ok(run.stderr.startsWith(c.says), `${c.name}: ${run.stderr}`);
+      assert.ok(!fs.existsSync(path.join(dir, "site")), c.name);
+    }
+    const run = lay(modules);
+    assert.equal(run.status, 0, run.stderr);
+    const files = (site) => fs.readdirSync(site).filter((f) => !/\.(gz|br)$/.test(f)).sort();
+    assert.deepEqual(files(path.join(dir, "site")), files(siteDir));
+    for (const f of files(siteDir)) {
+      assert.ok(fs.readFileSync(path.join(dir, "site", f)).equals(fs.readFileSync(path.join(siteDir, f))), f);
+    }
+    // What the page runs is minified: no comment, no indentation, and the
+    // names of locals are not the source's.
+    const source = fs.readFileSync(path.join(repo, "web/app.js"), "utf8");
+    const app = fs.readFileSync(siteFile("app.js"), "utf8");
+    assert.ok(source.includes("const carrySwitch =") && source.includes("\n  // "));
+    assert.ok(!app.includes("carrySwitch") && !/^\s*\/\//m.test(app) && !/^[ \t]/m.test(app), "app.js minified");
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test("the page's texts are the catalogues', in its own words; its defaults the engine's", async () => {
   const context = {};
   const scripts = [siteFile("messages.js"), path.join(repo, "web/i18n.js")].map((f) => fs.readFileSync(f, "utf8"));

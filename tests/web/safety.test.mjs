@@ -145,10 +145,12 @@ test("an engine that fails during a request is replaced by a fresh one", async (
   const dir = siteCopy((copy) => {
     const file = path.join(copy, path.basename(siteFile("worker.js")));
     const text = fs.readFileSync(file, "utf8");
-    const marker = "function callEngine(module, name, values) {";
-    assert.ok(text.includes(marker));
-    fs.writeFileSync(file, text.replace(marker,
-      `${marker}\n  if (String(values[0]).includes('"seed":"4242"')) throw new WebAssembly.RuntimeError("unreachable");`));
+    // The site's worker is minified: its parameters' names are not the source's.
+    const marker = /function callEngine\((\w+),\s*(\w+),\s*(\w+)\)\s*\{/;
+    const [header, , , values] = text.match(marker) ?? [];
+    assert.ok(header, "callEngine in the worker");
+    fs.writeFileSync(file, text.replace(header,
+      () => `${header}\n  if (String(${values}[0]).includes('"seed":"4242"')) throw new WebAssembly.RuntimeError("unreachable");`));
   });
   const own = await serveSite(dir);
   try {
