@@ -188,6 +188,14 @@ std::string breakEvenIntervalText(const analysis::SweepResult& s, const analysis
                     b.highAtGridEnd ? message(language, "text.interval.orAbove", {high}) : high});
 }
 
+std::vector<std::string> sweepRowTexts(const analysis::SweepResult& s, std::size_t g, Language language) {
+    const analysis::ValueStatistics& v = s.values[g];
+    return {s.vary.grid[g].text, amount(v.daily.mean, 1), amount(v.daily.standardError, 1), amount(v.hourly, 1),
+            detail::quantileCell(v.percentiles[0]), detail::quantileCell(v.percentiles[1]),
+            detail::quantileCell(v.percentiles[2]),
+            message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})};
+}
+
 std::string sweepText(const analysis::SweepResult& s, Language language) {
     const analysis::Vary& vary = s.vary;
     const std::string name = sweptName(vary, language);
@@ -213,13 +221,7 @@ std::string sweepText(const analysis::SweepResult& s, Language language) {
 
     out += '\n' + message(language, "text.sweep.tableHeading", {name}) + '\n';
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t g = 0; g < s.values.size(); ++g) {
-        const analysis::ValueStatistics& v = s.values[g];
-        rows.push_back({vary.grid[g].text, amount(v.daily.mean, 1), amount(v.daily.standardError, 1),
-                        amount(v.hourly, 1), detail::quantileCell(v.percentiles[0]),
-                        detail::quantileCell(v.percentiles[1]), detail::quantileCell(v.percentiles[2]),
-                        message(language, "text.sweep.aheadValue", {formatFixed(v.aheadShare * 100, 1)})});
-    }
+    for (std::size_t g = 0; g < s.values.size(); ++g) rows.push_back(sweepRowTexts(s, g, language));
     out += textTable({name, text("text.sweep.mean"), text("text.sweep.standardError"),
                       text("text.sweep.perHour"), "p5", "p50", "p95", text("text.sweep.ahead")},
                      rows);

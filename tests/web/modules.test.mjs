@@ -12,7 +12,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import vm from "node:vm";
 
-import { ask, assertSameMeasured, entryRequest, loadModule, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
+import { ask, assertSameMeasured, entryRequest, loadModule, nativeCommand, workerScope, nativeAnswers, nativeDir, program, random, repo, runRequests, siteDir,
   siteFile, formFacts, webBuildDir } from "./support.mjs";
 
 const RUNS = runRequests(300, 20240601);
@@ -170,6 +170,21 @@ for (const name of ["simd", "scalar"]) {
       assert.equal(JSON.parse(expectedSweeps[0]).report.grid.length, 5);
       assert.equal(JSON.parse(expectedSweeps[0]).texts.grid.length, 5);
       assert.ok(JSON.parse(expectedSweeps[0]).report.breakEven);
+    });
+
+    test("writes the border table's cells as the command line's sweep table does", () => {
+      const { texts, from, to, step, runs, seed } = SWEEPS[0];
+      const cli = nativeCommand("sweep", texts, seed, [`--vary=spin-rate=${from}:${to}:${step}`, `--runs=${runs}`]);
+      assert.equal(cli.status, 0, cli.stderr);
+      const lines = cli.stdout.split("\n").map((line) => line.trim().replace(/ {2,}/g, " "));
+      const grid = JSON.parse(ask(module, SWEEPS[0])).texts.grid;
+      assert.equal(grid.length, 5);
+      // The page's row is the command line's without the hourly result (its fourth cell).
+      for (const [value, mean, error, ...rest] of grid) {
+        const row = lines.find((line) => line.startsWith(`${value} ${mean} ${error} `));
+        assert.ok(row, `no row ${value} ${mean} ${error} in\n${cli.stdout}`);
+        assert.ok(row.endsWith(` ${rest.join(" ")}`), `${row} against ${rest.join(" ")}`);
+      }
     });
 
     test("answers the player's analyses as the native binding does", () => {

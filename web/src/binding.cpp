@@ -152,20 +152,16 @@ ordered_json daysTexts(const analysis::DaysReport& report) {
     return texts;
 }
 
-// The border table's cells as the command line's table rounds them, the
-// border's texts, and the runs that would show every percentile when some
-// are withheld (the same at every value).
+// The border table's cells as the command line's table writes them (the
+// page's table leaves out the hourly result), the border's texts, and the
+// runs that would show every percentile when some are withheld (the same at
+// every value).
 ordered_json sweepTexts(const analysis::SweepResult& sweep) {
+    constexpr std::size_t hourlyColumn = 3;
     ordered_json grid = ordered_json::array();
     for (std::size_t g = 0; g < sweep.values.size(); ++g) {
-        const analysis::ValueStatistics& v = sweep.values[g];
-        ordered_json cells = ordered_json::array();
-        cells.push_back(sweep.vary.grid[g].text);
-        cells.push_back(render::formatFixed(v.daily.mean, 0));
-        cells.push_back(render::formatFixed(v.daily.standardError, 1));
-        for (const analysis::QuantileEstimate& q : v.percentiles)
-            cells.push_back(q.shown() ? render::formatFixed(q.value, 0) : "-");
-        cells.push_back(render::formatFixed(100 * v.aheadShare, 0) + "%");
+        std::vector<std::string> cells = render::sweepRowTexts(sweep, g, Language::English);
+        cells.erase(cells.begin() + hourlyColumn);
         grid.push_back(std::move(cells));
     }
     ordered_json breakEven = nullptr;

@@ -54,6 +54,11 @@ std::string daysText(const analysis::DaysReport& report, Language language);
 // `pachisim sweep`: what was swept, the per-value tables and the break-even.
 std::string sweepText(const analysis::SweepResult& sweep, Language language);
 
+// The cells of the sweep table's row for value `value` as sweepText writes
+// them: the value, the mean daily net gain, its standard error, the hourly
+// result, p5, p50 and p95 ("-" where too few runs), and the share of runs ahead.
+std::vector<std::string> sweepRowTexts(const analysis::SweepResult& sweep, std::size_t value, Language language);
+
 // The break-even value with the grid's decimals plus two ("17.735").
 std::string breakEvenValueText(const analysis::SweepResult& sweep, double value);
 
