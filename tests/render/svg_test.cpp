@@ -92,17 +92,17 @@ TEST(Svg, SweepBandOnlyWithRunsEnough) {
     }
 }
 
-// Small fixed plots compared with their committed pictures; a change in the
-// drawing shows up as a diff of these files (tests/render/golden/*.svg;
-// PACHISIM_UPDATE_GOLDEN=1 rewrites them).
-TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
+// The small fixed data of the golden plots.
+DaysPlot smallDaysPlot() {
     DaysPlot days;
     days.title = "Cumulative net gain over 6 days";
     days.subtitle = "fixed data";
     days.cumulative = {1200, -800, -2500.5, 400, 3100, 2950};
     days.drawdown = analysis::deepestDrawdown(days.cumulative);
-    expectGolden("days.svg", renderDaysPlot(days));
+    return days;
+}
 
+SweepPlot smallSweepPlot() {
     SweepPlot sweep;
     sweep.title = "Mean daily net gain by spin rate";
     sweep.subtitle = "fixed data";
@@ -114,7 +114,15 @@ TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
     sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
     sweep.breakEvenText = "17.89";
     sweep.intervalText = "16.98 to 19.05";
-    expectGolden("sweep.svg", renderSweepPlot(sweep));
+    return sweep;
+}
+
+// Small fixed plots compared with their committed pictures; a change in the
+// drawing shows up as a diff of these files (tests/render/golden/*.svg;
+// PACHISIM_UPDATE_GOLDEN=1 rewrites them).
+TEST(RenderPlots, SmallPlotsMatchTheirGoldenFiles) {
+    expectGolden("days.svg", renderDaysPlot(smallDaysPlot()));
+    expectGolden("sweep.svg", renderSweepPlot(smallSweepPlot()));
 }
 
 // Two plots drawn for the width of a page box, or with 0 as the command line's pictures.
@@ -201,26 +209,12 @@ TEST(RenderPlots, PagePlotsShortenAmountsAndWrapTexts) {
 // The same small plots drawn for a phone's chart box (334 px), in both
 // languages' fonts: a change of the page's layout shows up as a diff.
 TEST(RenderPlots, SmallPagePlotsMatchTheirGoldenFiles) {
-    DaysPlot days;
+    DaysPlot days = smallDaysPlot();
     days.language = Language::Japanese;
     days.title = "6日間の累計収支（シード 1）";
     days.subtitle = "固定のデータ";
-    days.cumulative = {1200, -800, -2500.5, 400, 3100, 2950};
-    days.drawdown = analysis::deepestDrawdown(days.cumulative);
     expectGolden("days_page_ja.svg", renderDaysPlot(days, 334));
-
-    SweepPlot sweep;
-    sweep.title = "Mean daily net gain by spin rate";
-    sweep.subtitle = "fixed data";
-    sweep.axisLabel = "Spin rate (spins per 1000 yen)";
-    sweep.values = {16, 17.5, 19, 20.5};
-    sweep.means = {-900, -150, 420, 1100};
-    sweep.low = {-2500, -1700, -1200, -400};
-    sweep.high = {600, 1300, 2100, 2700};
-    sweep.breakEven = analysis::findBreakEven(sweep.values, sweep.means, std::vector<double>{200, 210, 220, 230});
-    sweep.breakEvenText = "17.89";
-    sweep.intervalText = "16.98 to 19.05";
-    expectGolden("sweep_page.svg", renderSweepPlot(sweep, 334));
+    expectGolden("sweep_page.svg", renderSweepPlot(smallSweepPlot(), 334));
 }
 
 TEST(RenderPlots, FlatDataKeepsItsRanges) {
