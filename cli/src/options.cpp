@@ -129,32 +129,38 @@ void addFormatOption(DeclaredCommand command, std::string& format, std::vector<s
         });
 }
 
-void addWholeNumberOption(DeclaredCommand command, const std::string& name, std::int64_t& value, std::int64_t min,
-                          std::int64_t max, const std::string& help, const std::string& defaultText) {
-    const std::string option = "--" + name;
-    DeclaredOption added =
-        command
-            .action(
-                option, [&value, option, min, max](const std::string& text) { value = wholeNumberValue(option, text, min, max); },
-                help)
-            .typeName("N:" + std::to_string(min) + ".." + std::to_string(max));
-    if (!defaultText.empty()) added.defaultText(defaultText);
-}
+namespace {
 
-void addWholeNumberTextOption(DeclaredCommand command, const std::string& name, std::string& text, std::int64_t min,
-                              std::int64_t max, const std::string& help, const std::string& defaultText) {
+// Option --`name`, a whole number from `min` to `max` read by the one rule,
+// handed to `keep` with its text once read.
+template <class Keep>
+void declareWholeNumber(DeclaredCommand command, const std::string& name, std::int64_t min, std::int64_t max,
+                        const std::string& help, const std::string& defaultText, Keep keep) {
     const std::string option = "--" + name;
     DeclaredOption added =
         command
             .action(
                 option,
-                [&text, option, min, max](const std::string& given) {
-                    wholeNumberValue(option, given, min, max);
-                    text = given;
+                [keep, option, min, max](const std::string& text) {
+                    keep(wholeNumberValue(option, text, min, max), text);
                 },
                 help)
             .typeName("N:" + std::to_string(min) + ".." + std::to_string(max));
     if (!defaultText.empty()) added.defaultText(defaultText);
+}
+
+}  // namespace
+
+void addWholeNumberOption(DeclaredCommand command, const std::string& name, std::int64_t& value, std::int64_t min,
+                          std::int64_t max, const std::string& help, const std::string& defaultText) {
+    declareWholeNumber(command, name, min, max, help, defaultText,
+                       [&value](std::int64_t read, const std::string&) { value = read; });
+}
+
+void addWholeNumberTextOption(DeclaredCommand command, const std::string& name, std::string& text, std::int64_t min,
+                              std::int64_t max, const std::string& help, const std::string& defaultText) {
+    declareWholeNumber(command, name, min, max, help, defaultText,
+                       [&text](std::int64_t, const std::string& given) { text = given; });
 }
 
 void addThreadsOption(DeclaredCommand command, std::int64_t& threads) {
