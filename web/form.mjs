@@ -35,6 +35,8 @@
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 
+import { pageTexts } from "./catalogue.mjs";
+
 // The names and ids of inputs that the page's addresses and tests already
 // carry, where they differ from the rule (PREFIX + key, PREFIX's initial + option).
 const KEPT = { "risk.bankroll": { name: "riskBankrolls", id: "r-bankrolls" } };
@@ -62,14 +64,7 @@ const facts = JSON.parse(factsText());
 const registry = facts.registry;
 
 // The catalogue's page.* texts, read as i18n.js reads them.
-const catalogue = new Map();
-for (const raw of fs.readFileSync(jaFile, "utf8").replace(/\r/g, "").split("\n")) {
-  const line = raw.trim();
-  const equals = line.indexOf(" = ");
-  if (line === "" || line[0] === "#" || equals < 0 || !line.startsWith("page.")) continue;
-  const key = line.slice(5, equals).trim();
-  if (!catalogue.has(key)) catalogue.set(key, line.slice(equals + 3).replace(/\\([n\\])/g, (_, c) => (c === "n" ? "\n" : "\\")));
-}
+const catalogue = pageTexts(fs.readFileSync(jaFile, "utf8"));
 const escaped = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 const shown = (key) => {
   if (!catalogue.has(key)) fail(`the catalogue has no page.${key}`);

@@ -10,6 +10,8 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
+import { pageTexts } from "../../web/catalogue.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, "../..");
 export const siteDir = process.env.PACHISIM_SITE_DIR || path.join(repo, "build/web");
@@ -42,15 +44,7 @@ export function formFacts() {
 // keys without "page." (as data-text names them), read from the files as
 // the library reads them.
 export function pageCatalogue(language) {
-  const texts = new Map();
-  for (const raw of fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8").split("\n")) {
-    const line = raw.trim();
-    const equals = line.indexOf(" = ");
-    if (!line.startsWith("page.") || equals < 0) continue;
-    const key = line.slice(5, equals).trim();
-    if (!texts.has(key)) texts.set(key, line.slice(equals + 3).replace(/\\([n\\])/g, (_, c) => (c === "n" ? "\n" : "\\")));
-  }
-  return texts;
+  return pageTexts(fs.readFileSync(path.join(repo, `render/messages/${language}.txt`), "utf8"));
 }
 
 // The site's worker script run in a context of its own, as a browser's
